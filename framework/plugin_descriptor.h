@@ -1,0 +1,62 @@
+// The constants one plug-in is compiled with: its manifest. Each effect folder defines exactly one
+// `PluginDescriptor` (effects/<name>/descriptor.cpp) and the framework is driven by it alone.
+#pragma once
+
+#include <windows.h>
+#include <cstdint>
+
+class EffectParams;
+struct IUnknown;
+
+enum class MeterKind : uint8_t {
+    ShowMeter, // the framework meter row, switched by the "ShowMeter" registry value
+    Own,       // the effect draws its own meters (interface layout B)
+};
+
+enum class ChannelRule : uint8_t {
+    OutputSwitch, // mono input widened to stereo by the program's Output switch word
+    EqualToInput, // output channels follow the input
+    AlwaysTwo,    // output is always stereo
+};
+
+enum class InterfaceLayout : uint8_t { A, B, C };
+
+struct PluginDescriptor {
+    const wchar_t* name;        // L"ZephDelay": filter name, registry name, page-title base
+    GUID filterClsid;           // CLSID_EffectFilter (base of the class-id scheme)
+    GUID pageClsid;             // CLSID_EffectPage  = base + 1
+    GUID page2Clsid;            // CLSID_EffectPage2 = base + 2 (GUID_NULL for one-page plug-ins)
+    GUID paramsIid;             // IID_IEffectParams
+    char programId[5];          // four-character id of effect-program files, e.g. "ZDly"
+    int programWords;           // length of EffectProgram in 32-bit words
+    int fxpParamCount;          // parameter count written into effect-program files
+    int factoryPresetCount;     // entries of the factory-program table
+    int pageCount;              // 1 or 2
+    int notifySlots;            // NotifyTarget entries: 4 with two pages, 2 otherwise
+    const char* helpFile;       // "ZephLine.HLP"
+    int helpBase;               // help context base
+    MeterKind meter;
+    bool midi;
+    ChannelRule channelRule;
+    int outputSwitchWord;       // program word whose low byte is the Output switch (OutputSwitch rule), else -1
+    bool tail;                  // keeps delivering its tail after the end of the stream
+    int namePlateBitmapId;      // 101 or 103
+    InterfaceLayout layout;
+
+    // The effect's parameter object (derived from EffectParams); called by the filter's
+    // constructor. Returns nullptr when out of memory.
+    EffectParams* (*createParams)(IUnknown* outerUnknown);
+    // The effect's property pages (nullptr until the page code exists). Signature of the class
+    // factory's creation functions: controlling unknown, HRESULT out; returns the object's own
+    // non-delegating IUnknown.
+    IUnknown* (*createPage1)(IUnknown* outerUnknown, HRESULT* result);
+    IUnknown* (*createPage2)(IUnknown* outerUnknown, HRESULT* result);
+
+    uint32_t programBytes() const { return 4u * static_cast<uint32_t>(programWords); }
+    uint32_t factoryPresetBytes() const { return 64u + programBytes(); }
+    uint32_t persistedStateBytes() const { return 24u + programBytes(); }
+    uint32_t fxpChunkBytes() const { return programBytes() + 28u; }
+};
+
+// The descriptor of the plug-in this module is built for (defined in the effect's folder).
+extern const PluginDescriptor g_Plugin;

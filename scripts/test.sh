@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The test command: installs what is needed, builds, makes the build's own Wine prefix and runs
+# every test program through Wine with ctest. Extra arguments go to ctest (e.g. -R fxp).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+export ZEPH_WINEPREFIX=$BUILD_DIR/wineprefix
+"$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
+# One warm wineserver per prefix for the whole run keeps the start-up of each test program small.
+# The prefix's services are started here, detached from ctest's output pipes: services started by
+# the first test would inherit them and keep ctest waiting for as long as the server lives.
+warm() {
+  WINEPREFIX=$1 wineserver -p >/dev/null 2>&1 || true
+  WINEPREFIX=$1 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
+}
+stop() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }
+trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
+"$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX-x11"
+warm "$ZEPH_WINEPREFIX"
+
+cd "$BUILD_DIR"
+# Tests that need a real display use the X11 prefix under a private Xvfb server.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -p >/dev/null 2>&1 || true
+  WINEPREFIX=$ZEPH_WINEPREFIX-x11 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+  rc=$?
+  WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
+  exit $rc' ctest-run "$@"
