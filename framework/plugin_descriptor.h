@@ -1,12 +1,10 @@
 // The constants one plug-in is compiled with: its manifest. Each effect folder defines exactly one
-// `PluginDescriptor` (effects/<name>/descriptor.cpp) and the framework is driven by it alone.
+// `PluginDescriptor` as plain data (effects/<name>/descriptor.cpp, e.g. `kZephDelay`), and the
+// framework is driven by it alone. What a plug-in module provides besides: plugin_entry.h.
 #pragma once
 
 #include <windows.h>
 #include <cstdint>
-
-class EffectParams;
-struct IUnknown;
 
 enum class MeterKind : uint8_t {
     ShowMeter, // the framework meter row, switched by the "ShowMeter" registry value
@@ -43,20 +41,9 @@ struct PluginDescriptor {
     int namePlateBitmapId;      // 101 or 103
     InterfaceLayout layout;
 
-    // The effect's parameter object (derived from EffectParams); called by the filter's
-    // constructor. Returns nullptr when out of memory.
-    EffectParams* (*createParams)(IUnknown* outerUnknown);
-    // The effect's property pages (nullptr until the page code exists). Signature of the class
-    // factory's creation functions: controlling unknown, HRESULT out; returns the object's own
-    // non-delegating IUnknown.
-    IUnknown* (*createPage1)(IUnknown* outerUnknown, HRESULT* result);
-    IUnknown* (*createPage2)(IUnknown* outerUnknown, HRESULT* result);
-
     uint32_t programBytes() const { return 4u * static_cast<uint32_t>(programWords); }
     uint32_t factoryPresetBytes() const { return 64u + programBytes(); }
     uint32_t persistedStateBytes() const { return 24u + programBytes(); }
     uint32_t fxpChunkBytes() const { return programBytes() + 28u; }
 };
 
-// The descriptor of the plug-in this module is built for (defined in the effect's folder).
-extern const PluginDescriptor g_Plugin;
