@@ -1,29 +1,52 @@
 // Base of every effect's parameter object: program slots A and B, the lock, change flags, editor
-// notifications, meters, and the effect block contract the filter streams through.
+// notifications, meters, and the effect block contract the filter streams through. Its COM face is
+// the private interface IEffectParams, assembled from the plug-in's interface layout and the
+// effect's parameter rows (param_interface.h).
 //
 // The members in the "filter contract" section below are what EffectFilter calls; their
-// signatures are fixed. Everything else belongs to the parameter object and its interface.
+// signatures are fixed.
 #pragma once
 
 #include <windows.h>
+#include <unknwn.h>
 #include <mmreg.h>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "plugin_descriptor.h"
+#include "param_table.h"
+
+class MidiOut;
+
+// One registered editor window and the command id it is notified under (low 16 bits used).
+struct NotifyTarget {
+    HWND window;
+    int commandId;
+};
 
 class EffectParams {
 public:
+    static constexpr int kMaxProgramWords = 64;
+    static constexpr int kMaxNotifyTargets = 4;
+
+    // A parameter object without parameter groups (framework slots only).
     explicit EffectParams(const PluginDescriptor& plugin);
+    // The effect's constructor passes its rows, extras and factory programs.
+    EffectParams(const PluginDescriptor& plugin, const ParamTable& table);
     virtual ~EffectParams();
     EffectParams(const EffectParams&) = delete;
     EffectParams& operator=(const EffectParams&) = delete;
 
     const PluginDescriptor& plugin() const { return m_plugin; }
+    const ParamTable& paramTable() const { return m_table; }
 
     // ---- filter contract ------------------------------------------------------------------
     // The private COM interface IEffectParams of this object. Reference counting and
     // QueryInterface delegate to `outer` (the filter's controlling unknown), set by the filter
-    // right after construction.
+    // right after construction. Without an outer unknown the interface answers IUnknown and the
+    // plug-in's IID itself and counts nothing (the object is owned by whoever created it).
     void setOuterUnknown(IUnknown* outer);
     IUnknown* privateInterface();
 
@@ -44,6 +67,7 @@ public:
     // changed flag and clears it.
     bool SnapshotProgram(void* dest);
     // Low byte of program word `word` of the current slot (the Output switch), read under the lock.
+    // 0 for a word outside the program.
     uint8_t ProgramByte(int word);
     // Filter (SetMediaType): which 0 = input, 1 = output; the record stays owned by the filter.
     HRESULT SetWaveFormat(const WAVEFORMATEX* format, int which);
@@ -51,17 +75,178 @@ public:
     HRESULT NotifyEditors(int code);
     HRESULT NotifyControl(int controlId);
     // Loads factory program `index` into the current slot through SetProgram (no notification).
+    // E_INVALIDARG outside 0..count-1.
     HRESULT LoadFactoryProgram(int index);
     // Makes slot 0 (A) or 1 (B) current without applying it (filter construction order).
     void SetCurrentSlotIndex(int slot);
 
     // Applies a complete program to the current slot with every word clamped as its setter
-    // would; sets changed and dirty; no editor notification. Implemented by each effect.
+    // would; sets changed and dirty; no editor notification. Implemented by each effect; must
+    // allow `source` to be the current slot itself. Any thread; takes the lock.
     virtual HRESULT SetProgram(const void* source) = 0;
     HRESULT GetProgram(void* dest);
 
+    // ---- framework operations of IEffectParams (any thread unless noted) -------------------
+    // MIDI input thread: moves the parameter of `controller` (0..127, others ignored) to the
+    // controller value 0..1 through the parameter's setter and notifies its control. The default
+    // walks the rows: the first row whose controller range holds `controller` takes it.
+    virtual HRESULT SetMidiController(int controller, float value);
+    HRESULT GetWaveFormat(WAVEFORMATEX* dest, int which);
+    HRESULT RegisterEditorWindow(HWND window, int commandId);
+    HRESULT SelectProgramSlot(int slot);
+    // Effect-program files and MIDI ports: filled in by the framework's file and MIDI parts.
+    virtual HRESULT LoadProgramFile(const char* path);
+    virtual HRESULT SaveProgramFile(const char* path);
+    virtual HRESULT OpenMidiPorts();
+    HRESULT Undo();
+    HRESULT Redo();
+    HRESULT CopyProgramSlot();
+    // markRead: layouts A and B mark the values as read (next block starts from 0); C does not.
+    HRESULT GetMeter(float* dest, int channel, bool markRead = true);
+    HRESULT GetPeakHold(float* dest);
+    HRESULT ResetPeakHold();
+    HRESULT GetMeterSource(BYTE* dest);
+    HRESULT SetMeterSource(BYTE value);
+    HRESULT GetMeterEnabled(BYTE* dest);
+    HRESULT SetMeterEnabled(BYTE value);
+    HRESULT GetMeterActive(BYTE* dest);
+    HRESULT SetMeterActive(BYTE value);
+
+    // ---- parameter groups (row = index into the effect's rows, ch = channel/band/tap) ------
+    // E_INVALIDARG for a row of the wrong kind or a channel outside the row's channels,
+    // E_POINTER for a null destination or text. The Set/Format/Parse operations are virtual so
+    // that an effect can take over single rows; the defaults are the row-driven behaviour.
+    HRESULT GetParam(int row, int ch, float* dest);
+    HRESULT GetSwitch(int row, int ch, BYTE* dest);
+    HRESULT GetChoice(int row, int ch, int* dest);
+    virtual HRESULT SetParam(int row, int ch, float value);
+    virtual HRESULT SetSwitch(int row, int ch, bool on);
+    virtual HRESULT SetChoice(int row, int ch, int index);
+    HRESULT SendMidi(int row, int ch);
+    virtual HRESULT FormatParam(int row, int ch, char* buffer);
+    virtual HRESULT ParseParam(int row, int ch, const char* text);
+    // Display value the default Format shows (row mapping of the stored value).
+    virtual double ParamDisplayValue(int row, int ch);
+
+    // ---- persistence, program list, MIDI seam --------------------------------------------
+    bool IsDirty() const { return m_dirty.load(std::memory_order_relaxed); }
+    void ClearDirty() { m_dirty.store(false, std::memory_order_relaxed); }
+    bool IsChanged() const { return m_changed.load(std::memory_order_relaxed); }
+    int CurrentSlotIndex();
+    // Copies slot 0 or 1 (programBytes) under the lock; E_INVALIDARG / E_POINTER.
+    HRESULT GetSlotProgram(int slot, void* dest);
+    int FactoryProgramCount() const { return m_plugin.factoryPresetCount; }
+    // Name of factory program `index` (64 chars, zero-terminated), nullptr outside the table.
+    const char* FactoryProgramName(int index) const;
+    const void* FactoryProgramData(int index) const;
+    // Installs the MIDI output (nullptr: closed) and its channel; user-interface thread.
+    void SetMidiOut(MidiOut* out);
+    void SetMidiOutChannel(int channel) { m_midiOutChannel.store(channel & 0x0F, std::memory_order_relaxed); }
+    void SetMidiInChannel(int channel) { m_midiInChannel.store(channel & 0x0F, std::memory_order_relaxed); }
+    int MidiInChannel() const { return m_midiInChannel.load(std::memory_order_relaxed); }
+    // Sends controller/data on the MIDI-Out channel when the output is open.
+    void SendController(int controller, int data);
+
+    // The object behind an IEffectParams pointer (for the effect's extra operations).
+    static EffectParams* FromInterface(void* self);
+
+    // ---- meters (streaming thread, from Process) -----------------------------------------
+    // Measure one block per the meter switches: input before processing, output after.
+    void MeterInputBlock(const float* samples, int frames, int channels);
+    void MeterOutputBlock(const float* samples, int frames, int channels);
+    bool MeterInputOn() const { return m_meterInput.load(std::memory_order_relaxed); }
+    bool MeterOutputOn() const { return m_meterOutput.load(std::memory_order_relaxed); }
+
 protected:
+    // Scoped hold of the parameter object's lock (re-entrant critical section).
+    class Lock {
+    public:
+        explicit Lock(EffectParams& p) : m_p(p) { EnterCriticalSection(&m_p.m_lock); }
+        ~Lock() { LeaveCriticalSection(&m_p.m_lock); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        EffectParams& m_p;
+    };
+
+    // Current slot's bytes; use under the lock.
+    uint8_t* currentSlot() { return m_slots[m_currentSlot]; }
+    float slotFloat(int word) { return loadWord<float>(word); }
+    void storeSlotFloat(int word, float v) { storeWord(word, v); }
+    template <typename T> T loadWord(int word);
+    template <typename T> void storeWord(int word, T v);
+    // Sets the changed and dirty flags (call under the lock after storing).
+    void markChanged();
+    // Input / output format handed over by the filter (nullptr until connected).
+    const WAVEFORMATEX* inputFormat() const { return m_inFormat.load(std::memory_order_acquire); }
+    const WAVEFORMATEX* outputFormat() const { return m_outFormat.load(std::memory_order_acquire); }
+    // Input sample rate, 44100 when no input format is known.
+    double inputSampleRate() const;
+
+    // Called under the lock after a row-driven setter stored a new value (derived values).
+    virtual void onParamStored(int row, int ch) {}
+
+    // Row-driven behaviour, for overrides that handle some rows themselves.
+    HRESULT setParamDefault(int row, int ch, float value);
+    HRESULT formatParamDefault(int row, int ch, char* buffer);
+    HRESULT parseParamDefault(int row, int ch, const char* text);
+    const ParamRow* rowOf(int row, int ch, ParamKind kind) const;
+    float readStoredFloat(const ParamRow& r, int ch);
+    int readStoredInt(const ParamRow& r, int ch);
+    void writeStoredInt(const ParamRow& r, int ch, int v);
+
+    std::atomic<bool> m_coefficientsValid{false};
+
     const PluginDescriptor& m_plugin;
-    // The remaining state (slots, lock, flags, notify table, wave-format pointers, meters, MIDI)
-    // is declared by the implementation of this class.
+
+private:
+    struct ComFace {
+        const void* const* vtbl;
+        EffectParams* owner;
+    };
+    friend struct InterfaceThunks;
+
+    void init();
+    void recomputeMeterFlags();
+    void meterBlock(const float* samples, int frames, int channels);
+
+    CRITICAL_SECTION m_lock;
+    alignas(8) uint8_t m_slots[2][kMaxProgramWords * 4];
+    int m_currentSlot = 0; // written under the lock
+    std::atomic<bool> m_changed{true};
+    std::atomic<bool> m_dirty{false};
+    NotifyTarget m_targets[kMaxNotifyTargets] = {};
+    std::atomic<const WAVEFORMATEX*> m_inFormat{nullptr};
+    std::atomic<const WAVEFORMATEX*> m_outFormat{nullptr};
+
+    std::atomic<float> m_meter[2] = {{0.0f}, {0.0f}};
+    std::atomic<float> m_peakHold{0.0f};
+    std::atomic<bool> m_meterRead{false};
+    std::atomic<bool> m_meterInput{false};
+    std::atomic<bool> m_meterOutput{false};
+    std::atomic<uint8_t> m_meterEnabled{1};
+    std::atomic<uint8_t> m_meterActive{0};
+    std::atomic<uint8_t> m_meterSource{1};
+
+    std::atomic<MidiOut*> m_midiOut;
+    std::atomic<int> m_midiOutChannel{0};
+    std::atomic<int> m_midiInChannel{0};
+
+    ParamTable m_table;
+    std::vector<const void*> m_vtable;
+    ComFace m_face;
+    IUnknown* m_outer = nullptr;
 };
+
+template <typename T> T EffectParams::loadWord(int word) {
+    static_assert(sizeof(T) == 4, "program words are 32 bits");
+    T v;
+    memcpy(&v, currentSlot() + 4 * word, 4);
+    return v;
+}
+
+template <typename T> void EffectParams::storeWord(int word, T v) {
+    static_assert(sizeof(T) == 4, "program words are 32 bits");
+    memcpy(currentSlot() + 4 * word, &v, 4);
+}

@@ -1,0 +1,313 @@
+#include "effect_params.h"
+
+#include <vfwmsgs.h>
+#include <cmath>
+
+#include "message_box.h"
+#include "midi_out.h"
+#include "param_interface.h"
+
+namespace {
+
+class ClosedOutput final : public MidiOut {
+public:
+    bool isOpen() const override { return false; }
+    void sendShortMessage(uint32_t) override {}
+};
+
+float largerOf(float a, float b) {
+    return b > a ? b : a;
+}
+
+} // namespace
+
+MidiOut& ClosedMidiOut() {
+    static ClosedOutput closed;
+    return closed;
+}
+
+EffectParams::EffectParams(const PluginDescriptor& plugin) : EffectParams(plugin, ParamTable{}) {}
+
+EffectParams::EffectParams(const PluginDescriptor& plugin, const ParamTable& table)
+    : m_plugin(plugin), m_midiOut(&ClosedMidiOut()), m_table(table) {
+    InitializeCriticalSection(&m_lock);
+    memset(m_slots, 0, sizeof m_slots);
+    m_vtable = BuildInterfaceTable(plugin.layout, table);
+    m_face.vtbl = m_vtable.empty() ? nullptr : m_vtable.data();
+    m_face.owner = this;
+}
+
+EffectParams::~EffectParams() {
+    DeleteCriticalSection(&m_lock);
+}
+
+void EffectParams::setOuterUnknown(IUnknown* outer) {
+    m_outer = outer;
+}
+
+IUnknown* EffectParams::privateInterface() {
+    return m_face.vtbl ? reinterpret_cast<IUnknown*>(&m_face) : nullptr;
+}
+
+EffectParams* EffectParams::FromInterface(void* self) {
+    return static_cast<ComFace*>(self)->owner;
+}
+
+// ---- slots, snapshot, flags ---------------------------------------------------------------
+
+bool EffectParams::SnapshotProgram(void* dest) {
+    Lock lock(*this);
+    if (dest) memcpy(dest, currentSlot(), m_plugin.programBytes());
+    return m_changed.exchange(false, std::memory_order_relaxed);
+}
+
+uint8_t EffectParams::ProgramByte(int word) {
+    if (word < 0 || word >= m_plugin.programWords) return 0;
+    Lock lock(*this);
+    return currentSlot()[4 * word];
+}
+
+HRESULT EffectParams::GetProgram(void* dest) {
+    if (!dest) return E_POINTER;
+    Lock lock(*this);
+    memcpy(dest, currentSlot(), m_plugin.programBytes());
+    return S_OK;
+}
+
+HRESULT EffectParams::GetSlotProgram(int slot, void* dest) {
+    if (!dest) return E_POINTER;
+    if (slot != 0 && slot != 1) return E_INVALIDARG;
+    Lock lock(*this);
+    memcpy(dest, m_slots[slot], m_plugin.programBytes());
+    return S_OK;
+}
+
+int EffectParams::CurrentSlotIndex() {
+    Lock lock(*this);
+    return m_currentSlot;
+}
+
+void EffectParams::SetCurrentSlotIndex(int slot) {
+    if (slot != 0 && slot != 1) return;
+    Lock lock(*this);
+    m_currentSlot = slot;
+}
+
+void EffectParams::markChanged() {
+    m_changed.store(true, std::memory_order_relaxed);
+    m_dirty.store(true, std::memory_order_relaxed);
+}
+
+HRESULT EffectParams::SelectProgramSlot(int slot) {
+    if (slot != 0 && slot != 1) return E_INVALIDARG;
+    HRESULT hr;
+    {
+        // The switch and the apply happen under one hold of the lock, so no setter or snapshot
+        // sees the new index before its program is applied.
+        Lock lock(*this);
+        m_currentSlot = slot;
+        hr = SetProgram(currentSlot());
+    }
+    NotifyEditors(0);
+    return hr;
+}
+
+HRESULT EffectParams::CopyProgramSlot() {
+    Lock lock(*this);
+    memcpy(m_slots[1 - m_currentSlot], m_slots[m_currentSlot], m_plugin.programBytes());
+    return S_OK;
+}
+
+HRESULT EffectParams::LoadFactoryProgram(int index) {
+    const void* program = FactoryProgramData(index);
+    if (!program) return E_INVALIDARG;
+    return SetProgram(program);
+}
+
+const char* EffectParams::FactoryProgramName(int index) const {
+    if (!m_table.factoryPresets || index < 0 || index >= m_plugin.factoryPresetCount) return nullptr;
+    return static_cast<const char*>(m_table.factoryPresets) +
+           static_cast<size_t>(index) * m_plugin.factoryPresetBytes();
+}
+
+const void* EffectParams::FactoryProgramData(int index) const {
+    const char* name = FactoryProgramName(index);
+    return name ? name + 64 : nullptr;
+}
+
+// ---- wave formats ---------------------------------------------------------------------------
+
+HRESULT EffectParams::SetWaveFormat(const WAVEFORMATEX* format, int which) {
+    if (which == 0)
+        m_inFormat.store(format, std::memory_order_release);
+    else if (which == 1)
+        m_outFormat.store(format, std::memory_order_release);
+    else
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+HRESULT EffectParams::GetWaveFormat(WAVEFORMATEX* dest, int which) {
+    if (!dest) return E_POINTER;
+    const WAVEFORMATEX* format = which == 0 ? inputFormat() : which == 1 ? outputFormat() : nullptr;
+    if (!format) return VFW_E_NOT_CONNECTED;
+    *dest = *format;
+    return S_OK;
+}
+
+double EffectParams::inputSampleRate() const {
+    const WAVEFORMATEX* format = inputFormat();
+    return format && format->nSamplesPerSec ? static_cast<double>(format->nSamplesPerSec) : 44100.0;
+}
+
+// ---- editor windows -----------------------------------------------------------------------
+
+HRESULT EffectParams::RegisterEditorWindow(HWND window, int commandId) {
+    Lock lock(*this);
+    const int count = m_plugin.notifySlots < kMaxNotifyTargets ? m_plugin.notifySlots : kMaxNotifyTargets;
+    NotifyTarget* entry = nullptr;
+    NotifyTarget* lastEmpty = nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (window && m_targets[i].window == window) {
+            entry = &m_targets[i];
+            break;
+        }
+        if (!m_targets[i].window) lastEmpty = &m_targets[i];
+    }
+    if (!entry) entry = lastEmpty;
+    if (!entry) return commandId ? E_OUTOFMEMORY : S_OK;
+    entry->commandId = commandId;
+    entry->window = commandId ? window : nullptr;
+    return S_OK;
+}
+
+HRESULT EffectParams::NotifyEditors(int code) {
+    Lock lock(*this);
+    for (NotifyTarget& t : m_targets) {
+        if (!t.window) continue;
+        if (IsWindow(t.window))
+            PostMessageW(t.window, WM_COMMAND, MAKEWPARAM(t.commandId & 0xFFFF, code & 0xFFFF), 0);
+        else
+            t = NotifyTarget{};
+    }
+    return S_OK;
+}
+
+HRESULT EffectParams::NotifyControl(int controlId) {
+    Lock lock(*this);
+    for (NotifyTarget& t : m_targets) {
+        if (!t.window) continue;
+        if (IsWindow(t.window))
+            PostMessageW(t.window, WM_COMMAND, MAKEWPARAM(controlId & 0xFFFF, 0), 0);
+        else
+            t = NotifyTarget{};
+    }
+    return S_OK;
+}
+
+// ---- undo, redo, files, MIDI ports ------------------------------------------------------------
+
+HRESULT EffectParams::Undo() {
+    ShowMessageBox(nullptr, L"Undo nicht implementiert !", L"Fehler", MB_OK | MB_ICONERROR);
+    return S_OK;
+}
+
+HRESULT EffectParams::Redo() {
+    ShowMessageBox(nullptr, L"Redo nicht implementiert !", L"Fehler", MB_OK | MB_ICONERROR);
+    return S_OK;
+}
+
+HRESULT EffectParams::LoadProgramFile(const char*) {
+    return E_NOTIMPL;
+}
+HRESULT EffectParams::SaveProgramFile(const char*) {
+    return E_NOTIMPL;
+}
+HRESULT EffectParams::OpenMidiPorts() {
+    return E_NOTIMPL;
+}
+
+void EffectParams::SetMidiOut(MidiOut* out) {
+    m_midiOut.store(out ? out : &ClosedMidiOut());
+}
+
+void EffectParams::SendController(int controller, int data) {
+    MidiOut* out = m_midiOut.load();
+    if (!out->isOpen()) return;
+    out->sendShortMessage(
+        ControlChangeMessage(m_midiOutChannel.load(std::memory_order_relaxed), controller, data));
+}
+
+// ---- meters ---------------------------------------------------------------------------------
+
+HRESULT EffectParams::GetMeter(float* dest, int channel, bool markRead) {
+    if (!dest) return E_POINTER;
+    if (channel != 0 && channel != 1) return E_INVALIDARG;
+    *dest = m_meter[channel].load(std::memory_order_relaxed);
+    if (markRead) m_meterRead.store(true, std::memory_order_relaxed);
+    return S_OK;
+}
+
+HRESULT EffectParams::GetPeakHold(float* dest) {
+    if (!dest) return E_POINTER;
+    *dest = m_peakHold.load(std::memory_order_relaxed);
+    return S_OK;
+}
+
+HRESULT EffectParams::ResetPeakHold() {
+    m_peakHold.store(0.0f, std::memory_order_relaxed);
+    return S_OK;
+}
+
+#define ZEPH_METER_SWITCH(Name, member)                                                                      \
+    HRESULT EffectParams::Get##Name(BYTE* dest) {                                                            \
+        if (!dest) return E_POINTER;                                                                         \
+        *dest = member.load(std::memory_order_relaxed);                                                      \
+        return S_OK;                                                                                         \
+    }                                                                                                        \
+    HRESULT EffectParams::Set##Name(BYTE value) {                                                            \
+        member.store(value, std::memory_order_relaxed);                                                      \
+        recomputeMeterFlags();                                                                               \
+        return S_OK;                                                                                         \
+    }
+ZEPH_METER_SWITCH(MeterSource, m_meterSource)
+ZEPH_METER_SWITCH(MeterEnabled, m_meterEnabled)
+ZEPH_METER_SWITCH(MeterActive, m_meterActive)
+#undef ZEPH_METER_SWITCH
+
+void EffectParams::recomputeMeterFlags() {
+    const bool on =
+        m_meterActive.load(std::memory_order_relaxed) && m_meterEnabled.load(std::memory_order_relaxed);
+    const bool source = m_meterSource.load(std::memory_order_relaxed) != 0;
+    m_meterInput.store(on && source, std::memory_order_relaxed);
+    m_meterOutput.store(on && !source, std::memory_order_relaxed);
+    m_peakHold.store(0.0f, std::memory_order_relaxed);
+}
+
+void EffectParams::MeterInputBlock(const float* samples, int frames, int channels) {
+    if (samples && MeterInputOn()) meterBlock(samples, frames, channels);
+}
+
+void EffectParams::MeterOutputBlock(const float* samples, int frames, int channels) {
+    if (samples && MeterOutputOn()) meterBlock(samples, frames, channels);
+}
+
+void EffectParams::meterBlock(const float* samples, int frames, int channels) {
+    const bool read = m_meterRead.exchange(false, std::memory_order_relaxed);
+    float left = read ? 0.0f : m_meter[0].load(std::memory_order_relaxed);
+    float right = read ? 0.0f : m_meter[1].load(std::memory_order_relaxed);
+    if (channels == 1) {
+        for (int i = 0; i < frames; ++i)
+            left = largerOf(left, std::fabs(samples[i]));
+        right = left;
+    } else if (channels >= 2) {
+        for (int i = 0; i < frames; ++i) {
+            left = largerOf(left, std::fabs(samples[channels * i]));
+            right = largerOf(right, std::fabs(samples[channels * i + 1]));
+        }
+    }
+    m_meter[0].store(left, std::memory_order_relaxed);
+    m_meter[1].store(right, std::memory_order_relaxed);
+    const float peak = largerOf(m_peakHold.load(std::memory_order_relaxed), largerOf(left, right));
+    m_peakHold.store(peak, std::memory_order_relaxed);
+}
