@@ -1,0 +1,43 @@
+#include "files/program_list.h"
+
+#include <cstring>
+
+const IID IID_IProgramList = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
+
+namespace {
+
+constexpr int kPresetNameChars = 64; // FactoryPreset name field
+
+bool inTable(ProgramTarget& target, int index) {
+    return index >= 0 && index < target.factoryProgramCount();
+}
+
+} // namespace
+
+HRESULT ProgramListCount(ProgramTarget& target, int* count) {
+    if (!count) return E_POINTER;
+    *count = target.factoryProgramCount();
+    return S_OK;
+}
+
+HRESULT ProgramListName(ProgramTarget& target, int index, WCHAR* name, int length) {
+    if (!inTable(target, index)) return E_INVALIDARG;
+    if (!name) return E_POINTER;
+    if (length < 1) return E_INVALIDARG;
+
+    const char* ansi = target.factoryProgramName(index);
+    // The name field holds at most 64 characters and need not be terminated.
+    const int ansiChars = ansi ? static_cast<int>(strnlen(ansi, kPresetNameChars)) : 0;
+    WCHAR wide[kPresetNameChars + 1] = {};
+    const int wideChars =
+        ansiChars ? MultiByteToWideChar(CP_ACP, 0, ansi, ansiChars, wide, kPresetNameChars) : 0;
+    const int copied = wideChars < length - 1 ? wideChars : length - 1;
+    memcpy(name, wide, sizeof(WCHAR) * static_cast<size_t>(copied));
+    name[copied] = 0;
+    return S_OK;
+}
+
+HRESULT ProgramListLoad(ProgramTarget& target, int index) {
+    if (!inTable(target, index)) return E_INVALIDARG;
+    return target.applyProgram(target.factoryProgram(index));
+}
