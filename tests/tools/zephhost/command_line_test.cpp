@@ -1,0 +1,119 @@
+// The host's command line: the sox-like positional form, options, and every malformed form.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "command_line.h"
+
+using namespace zephhost;
+
+namespace {
+
+bool parseArgs(std::vector<const wchar_t*> args, HostOptions* options, std::string* error) {
+    args.insert(args.begin(), L"zephhost");
+    return parseCommandLine(int(args.size()), args.data(), options, error);
+}
+
+} // namespace
+
+TEST(CommandLine, AcceptsPositionalAndOptionForms) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> args;
+        HostAction action;
+        const wchar_t* plugin;
+        const wchar_t* program;
+        const wchar_t* fxp;
+    };
+    const Case cases[] = {
+        {"positional",
+         {L"in.wav", L"out.wav", L"ZephDelay", L"Echos"},
+         HostAction::Run,
+         L"ZephDelay",
+         L"Echos",
+         L""},
+        {"no program", {L"in.wav", L"out.wav", L"ZephDelay"}, HostAction::Run, L"ZephDelay", L"", L""},
+        {"options",
+         {L"-p", L"ZephDelay", L"--program", L"3", L"in.wav", L"out.wav"},
+         HostAction::Run,
+         L"ZephDelay",
+         L"3",
+         L""},
+        {"fxp",
+         {L"in.wav", L"out.wav", L"ZephDelay", L"--fxp", L"my.fxp"},
+         HostAction::Run,
+         L"ZephDelay",
+         L"",
+         L"my.fxp"},
+        {"none", {L"in.wav", L"out.wav", L"none"}, HostAction::Run, L"none", L"", L""},
+        {"dash names",
+         {L"--", L"-in.wav", L"out.wav", L"ZephDelay"},
+         HostAction::Run,
+         L"ZephDelay",
+         L"",
+         L""},
+        {"list", {L"--list"}, HostAction::List, L"", L"", L""},
+        {"help wins", {L"in.wav", L"--help"}, HostAction::Help, L"", L"", L""},
+        {"demo", {L"--make-demo", L"demo.wav", L"--seconds", L"2.5"}, HostAction::MakeDemo, L"", L"", L""},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(parseArgs(c.args, &options, &error)) << "case " << c.name << ": " << error;
+        EXPECT_EQ(int(options.action), int(c.action)) << "case " << c.name;
+        if (c.action != HostAction::Run) continue;
+        EXPECT_EQ(options.plugin, c.plugin) << "case " << c.name;
+        EXPECT_EQ(options.program, c.program) << "case " << c.name;
+        EXPECT_EQ(options.fxpPath, c.fxp) << "case " << c.name;
+        EXPECT_FALSE(options.output.empty()) << "case " << c.name;
+    }
+    HostOptions demo;
+    std::string error;
+    ASSERT_TRUE(parseArgs({L"--make-demo", L"d.wav", L"--seconds", L"2.5"}, &demo, &error));
+    EXPECT_EQ(demo.demoPath, L"d.wav");
+    EXPECT_DOUBLE_EQ(demo.demoSeconds, 2.5);
+    HostOptions forced;
+    ASSERT_TRUE(parseArgs({L"--source", L"own", L"-q", L"a.wav", L"b.wav", L"none"}, &forced, &error));
+    EXPECT_EQ(int(forced.source), int(SourceChoice::Own));
+    EXPECT_TRUE(forced.quiet);
+    EXPECT_EQ(forced.input, L"a.wav");
+}
+
+TEST(CommandLine, RefusesMalformedFormsWithOneSentence) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"nothing", {}, "give an input and an output"},
+        {"one file", {L"in.wav"}, "give an input and an output"},
+        {"no plug-in", {L"in.wav", L"out.wav"}, "name a plug-in"},
+        {"too many", {L"a", L"b", L"c", L"d", L"e"}, "too many arguments"},
+        {"unknown option", {L"--frobnicate", L"a", L"b", L"c"}, "unknown option --frobnicate"},
+        {"missing value", {L"a", L"b", L"c", L"--fxp"}, "option --fxp needs a value"},
+        {"plugin twice", {L"-p", L"X", L"a", L"b", L"ZephDelay"}, "plug-in is given twice"},
+        {"program twice", {L"-P", L"1", L"a", L"b", L"ZephDelay", L"2"}, "program is given twice"},
+        {"program and fxp", {L"a", L"b", L"ZephDelay", L"1", L"-f", L"x.fxp"}, "not both"},
+        {"program without plug-in", {L"a", L"b", L"none", L"Echos"}, "needs a plug-in"},
+        {"list with files", {L"--list", L"a"}, "--list takes no files"},
+        {"bad seconds", {L"--make-demo", L"d.wav", L"--seconds", L"-1"}, "--seconds"},
+        {"bad source", {L"--source", L"gst", L"a", L"b", L"none"}, "--source"},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        std::string error;
+        EXPECT_FALSE(parseArgs(c.args, &options, &error)) << "case " << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << "case " << c.name << ": " << error;
+    }
+}
+
+TEST(CommandLine, TellsProgramIndexesFromNames) {
+    int index = -1;
+    EXPECT_TRUE(parseProgramIndex(L"0", &index));
+    EXPECT_EQ(index, 0);
+    EXPECT_TRUE(parseProgramIndex(L"12", &index));
+    EXPECT_EQ(index, 12);
+    for (const wchar_t* name : {L"", L"Echos", L"-1", L"1a", L"9999999"})
+        EXPECT_FALSE(parseProgramIndex(name, &index)) << "case " << name;
+}

@@ -1,0 +1,51 @@
+// zephhost: runs WAV files through the pack's plug-ins in the system's DirectShow filter graph.
+#include <windows.h>
+#include <cstdio>
+
+#include "command_line.h"
+#include "demo_signal.h"
+#include "wav_file.h"
+
+using namespace zephhost;
+
+namespace {
+
+int errorLine(const std::string& text) {
+    std::fprintf(stderr, "zephhost: %s\n", text.c_str());
+    return 1;
+}
+
+int makeDemo(const HostOptions& options) {
+    const DemoSignal demo = makeDemoSignal(44100, options.demoSeconds);
+    WavFormat format;
+    format.sample = SampleFormat::Pcm16;
+    format.channels = demo.channels;
+    format.sampleRate = demo.sampleRate;
+    TempFileSink file;
+    WavWriter writer;
+    std::string error;
+    if (!file.open(options.demoPath, &error) || !writer.begin(&file, format, &error) ||
+        !writer.writeFrames(demo.samples.data(), demo.samples.size() * sizeof(int16_t), &error) ||
+        !writer.finish(&error) || !file.commit(&error))
+        return errorLine(narrow(options.demoPath) + ": " + error);
+    std::printf("demo signal: %s (%.1f s, 16-bit stereo, %u Hz)\n", narrow(options.demoPath).c_str(),
+                double(writer.frames()) / demo.sampleRate, demo.sampleRate);
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    HostOptions options;
+    std::string error;
+    if (!parseCommandLine(argc, argv, &options, &error)) return errorLine(error);
+    switch (options.action) {
+    case HostAction::Help:
+        std::fputs(usageText(), stdout);
+        return 0;
+    case HostAction::MakeDemo:
+        return makeDemo(options);
+    default:
+        return errorLine("this build has no filter graph support");
+    }
+}
