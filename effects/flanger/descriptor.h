@@ -1,0 +1,6 @@
+// The constants of the ZephFlanger plug-in.
+#pragma once
+
+#include "plugin_descriptor.h"
+
+extern const PluginDescriptor kZephFlanger;

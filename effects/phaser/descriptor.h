@@ -1,0 +1,6 @@
+// The constants of the ZephPhaser plug-in.
+#pragma once
+
+#include "plugin_descriptor.h"
+
+extern const PluginDescriptor kZephPhaser;
