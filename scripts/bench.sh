@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Benchmark of the plug-ins against their closest open peers (not part of the tests). Installs
+# sox and the LADSPA packages, builds, registers the plug-ins, makes a seeded input of pink noise
+# and a swept sine (stereo, 44.1 kHz, 32-bit float) and prints one table, all measured in this run:
+#   - each plug-in's block routine, frames per second per channel, float stereo, factory program
+#     0, blocks of 64, 512 and 4096 frames (tools/bench_blocks, median of several runs);
+#   - the peers as whole sox processes on the same input, net of a plain sox copy of it;
+#   - the ratio of each plug-in to its best peer;
+#   - the host's whole-graph time with and without a plug-in (the framework's overhead).
+#   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  runs per measurement (default 3)
+#   BUILD_DIR      build folder (default <repo>/build)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
+seconds=${BENCH_SECONDS:-300}
+runs=${BENCH_RUNS:-3}
+
+peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3)
+missing=()
+for p in "${peer_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then SUDO=sudo; else SUDO=; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Build, prefix and registration are the main job's.
+"$root/scripts/run.sh" --setup-only
+
+bin=$BUILD_DIR/bin
+work=$BUILD_DIR/bench
+mkdir -p "$work"
+export LADSPA_PATH=${LADSPA_PATH:-/usr/lib/ladspa}
+export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
+results=$work/results.tsv
+: >"$results"
+
+input=$work/input-${seconds}s.wav
+if [ ! -f "$input" ]; then
+  echo "making the input: ${seconds} s of pink noise and a 20 Hz - 20 kHz sweep (seeded)" >&2
+  sox -R -n -r 44100 -c 2 -e floating-point -b 32 "$input.tmp.wav" \
+    synth "$seconds" pinknoise synth "$seconds" sine mix 20/20000 gain -6
+  mv "$input.tmp.wav" "$input"
+fi
+frames=$((seconds * 44100))
+
+win_path() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
+now() { date +%s.%N; }
+# median_time CMD...: median wall time of $runs runs, in seconds; fails when the command fails.
+median_time() {
+  local times=() start end
+  for _ in $(seq "$runs"); do
+    start=$(now)
+    "$@" >/dev/null 2>"$work/last.err" || return 1
+    end=$(now)
+    times+=("$(echo "$end - $start" | bc -l)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+# --- peers: whole sox processes, net of a plain copy -------------------------------------------
+sox_run() { sox -q -V1 "$input" -t wav -e floating-point -b 32 /dev/null "$@"; }
+echo "timing a plain sox copy" >&2
+copy=$(median_time sox_run)
+printf 'copy\t-\t%s\n' "$copy" >>"$results"
+
+# effect|peer name|sox effect arguments (labels as analyseplugin shows them)
+peers=(
+  "delay|sox echo|echo 0.8 0.9 500 0.5"
+  "delay|tap_stereo_echo|ladspa tap_echo tap_stereo_echo 500 50 500 50 0 0 0 0 0 0"
+  "delay|cmt fbdelay_1s|ladspa -r cmt fbdelay_1s 0.5 0.5 0.5"
+  "multitap|sox echos|echos 0.8 0.7 100 0.25 200 0.3 300 0.25 400 0.2"
+  "multitap|swh lcrDelay|ladspa lcr_delay_1436 lcrDelay"
+  "chorus|sox chorus|chorus 0.7 0.9 55 0.4 0.25 2 -t"
+  "chorus|tap_chorusflanger|ladspa tap_chorusflanger tap_chorusflanger"
+  "flanger|sox flanger|flanger"
+  "flanger|swh flanger|ladspa -r flanger_1191 flanger"
+  "flanger|swh djFlanger|ladspa -r dj_flanger_1438 djFlanger 0 1 4 0"
+  "phaser|sox phaser|phaser 0.89 0.85 1 0.24 2 -t"
+  "phaser|swh lfoPhaser|ladspa -r phasers_1217 lfoPhaser"
+  "reverb|sox reverb|reverb 50 50 100"
+  "reverb|cmt freeverb3|ladspa cmt freeverb3"
+  "reverb|caps PlateX2|ladspa caps PlateX2"
+  "stereo|sox remix M/S|remix 1v0.5,2v0.5 1v0.5,2v-0.5"
+  "stereo|swh matrixSpatialiser|ladspa matrix_spatialiser_1422 matrixSpatialiser"
+  "filter|caps AutoFilter|ladspa -r caps AutoFilter"
+  "equaliser|sox equalizer x4|equalizer 100 1q 3 equalizer 500 1q -3 equalizer 2000 1q 3 equalizer 8000 1q -3"
+  "equaliser|caps EqFA4p|ladspa -r caps EqFA4p 1 100 1 3 1 500 1 -3 1 2000 1 3 1 8000 1 -3 0"
+  "vocoder|swh vocoder|ladspa vocoder_1337 vocoder 16 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"
+  "compressor|sox compand|compand 0.01,0.2 -60,-60,-30,-20,0,-10 -5"
+  "compressor|swh sc4|ladspa sc4_1882 sc4 0 10 100 -20 4 3 0 0 0"
+  "gate|swh gate|ladspa -r gate_1410 gate"
+  "distortion|sox overdrive|overdrive 20 20"
+  "distortion|swh foverdrive|ladspa -r foverdrive_1196 foverdrive 2"
+)
+for entry in "${peers[@]}"; do
+  IFS='|' read -r effect name args <<<"$entry"
+  echo "timing $name" >&2
+  # shellcheck disable=SC2086
+  if t=$(median_time sox_run $args); then
+    printf 'peer\t%s\t%s\t%s\n' "$effect" "$name" "$t" >>"$results"
+  else
+    reason=$(grep -m1 -v 'header will be wrong' "$work/last.err" | tr '\t' ' ' || true)
+    printf 'absent\t%s\t%s\t%s\n' "$effect" "$name" "${reason:-does not load}" >>"$results"
+  fi
+done
+
+# --- our block routines -------------------------------------------------------------------------
+if [ -f "$bin/bench_blocks.exe" ]; then
+  echo "timing the plug-ins' block routines" >&2
+  (cd "$bin" && "$root/scripts/wine-run.sh" ./bench_blocks.exe --runs "$runs" \
+    "$(win_path "$input")") >"$work/blocks.tsv" 2>"$work/blocks.err" || true
+  sed 's/^/block\t/' "$work/blocks.tsv" >>"$results"
+fi
+
+# --- the host's whole graph, with and without a plug-in -----------------------------------------
+if [ -f "$bin/zephhost.exe" ]; then
+  win_in=$(win_path "$input")
+  win_out=$(win_path "$work/host-out.wav")
+  host() { (cd "$bin" && "$root/scripts/wine-run.sh" ./zephhost.exe -q "$win_in" "$win_out" "$@"); }
+  for plugin in none ZephDelay; do
+    echo "timing the host graph with plug-in $plugin" >&2
+    if t=$(median_time host "$plugin"); then
+      printf 'host\t%s\t%s\n' "$plugin" "$t" >>"$results"
+    else
+      printf 'hostfail\t%s\t%s\n' "$plugin" "$(head -1 "$work/last.err" | tr '\t' ' ')" >>"$results"
+    fi
+  done
+  rm -f "$work/host-out.wav"
+fi
+
+python3 - "$results" "$frames" "$seconds" <<'EOF'
+import sys
+path, frames, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+ours = {  # effect -> plug-ins
+    "delay": ["ZephDelay"], "multitap": ["ZephMultiTap"], "chorus": ["ZephChorus"],
+    "flanger": ["ZephFlanger", "AmbrotFlanger"], "phaser": ["ZephPhaser"], "reverb": ["ZephReverb"],
+    "stereo": ["ZephStereo"], "filter": ["ZephFilter"], "equaliser": ["ZephParamEQ"],
+    "vocoder": ["AmbrotVocoder"], "compressor": ["ZephCompressor"], "gate": ["ZephGate"],
+    "distortion": ["PyrelDistortion"],
+}
+copy = None
+peers, absent, blocks, block_absent, host = {}, {}, {}, {}, {}
+for line in open(path):
+    f = line.rstrip("\n").split("\t")
+    if f[0] == "copy": copy = float(f[2])
+    elif f[0] == "peer": peers.setdefault(f[1], []).append((f[2], float(f[3])))
+    elif f[0] == "absent": absent.setdefault(f[1], []).append((f[2], f[3]))
+    elif f[0] == "block" and len(f) >= 4:
+        if f[2] == "absent": block_absent[f[1]] = f[3]
+        else: blocks.setdefault(f[1], {})[int(f[2])] = float(f[3])
+    elif f[0] == "host": host[f[1]] = float(f[2])
+    elif f[0] == "hostfail": host[f[1]] = None
+
+def mfps(v): return "-" if v is None else ("%.1f" % (v / 1e6))
+print()
+print("Input: %g s stereo 44.1 kHz float (%d frames); sox copy of it %.2f s." % (seconds, frames, copy))
+print("Throughput in millions of frames per second per channel (real time = 0.044).")
+print("Ours: the block routine through the filter (float stereo, factory program 0, own source ->")
+print("plug-in -> null sink); peers: whole sox processes net of the plain copy.")
+print()
+head = "| effect | plug-in | 64 | 512 | 4096 | peer | peer | ratio |"
+print(head)
+print("|---|---|---|---|---|---|---|---|")
+for effect, names in ours.items():
+    plist = []
+    for name, t in peers.get(effect, []):
+        net = t - copy
+        plist.append((name, frames / net if net > 0.005 else None))
+    best = max((v for _, v in plist if v), default=None)
+    for name in names:
+        b = blocks.get(name)
+        cells = [mfps(b.get(n)) if b else "absent" for n in (64, 512, 4096)]
+        ratio = "-"
+        if b and best and b.get(4096): ratio = "%.2f" % (b[4096] / best)
+        first = True
+        rows = plist + [(n, "absent: " + r) for n, r in absent.get(effect, [])]
+        for pname, pv in rows or [("(none)", None)]:
+            pcell = pv if isinstance(pv, str) else ("below copy noise" if pv is None else mfps(pv))
+            if first:
+                print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, name, *cells, pname, pcell, ratio))
+                first = False
+            else:
+                print("| | | | | | %s | %s | |" % (pname, pcell))
+        if not b and name in block_absent:
+            print("| | (%s: %s) | | | | | | |" % (name, block_absent[name]))
+print()
+if "none" in host:
+    print("Host whole graph on the same input (zephhost, median wall time incl. Wine start):")
+    for k in ("none", "ZephDelay"):
+        if k in host:
+            v = host[k]
+            print("  %-10s %s" % (k, "failed" if v is None else "%.2f s (%.0fx real time)" % (v, seconds / v)))
+    if host.get("none") and host.get("ZephDelay"):
+        print("  plug-in and framework cost in the graph: %.2f s" % (host["ZephDelay"] - host["none"]))
+EOF

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# The main job: runs real WAV files through the plug-ins in Wine's own DirectShow filter graph.
+# Installs what is needed, builds, makes the build's own Wine prefix, registers the plug-ins in it
+# with regsvr32, then:
+#   run.sh                                  a demo signal made here, through ZephDelay's "Echos",
+#                                           written to out/demo-echos.wav
+#   run.sh IN.wav OUT.wav PLUGIN [PROGRAM]  your own file (Linux paths) through PLUGIN, with a
+#                                           factory program by index or name; any zephhost option
+#                                           may be added (-f FILE.fxp, --source own, -q ...)
+#   run.sh --list                           the registered plug-ins and their factory programs
+#   run.sh --setup-only                     install, build, prefix and register, nothing else
+#   BUILD_DIR     build folder (default <repo>/build)
+#   ZEPH_PLUGINS  plug-in names to register (default: every Zeph*, Ambrot* and Pyrel* DLL of the
+#                 build but ZephCtrl)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh" >&2
+
+bin=$BUILD_DIR/bin
+export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
+"$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
+wine_run() { (cd "$bin" && "$root/scripts/wine-run.sh" "$@"); }
+win_path() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
+
+# Registration: each plug-in once per build of its DLL (a stamp in the prefix remembers it).
+if [ -n "${ZEPH_PLUGINS:-}" ]; then
+  read -r -a plugins <<<"$ZEPH_PLUGINS"
+else
+  plugins=()
+  for dll in "$bin"/Zeph*.dll "$bin"/Ambrot*.dll "$bin"/Pyrel*.dll; do
+    [ -f "$dll" ] || continue
+    name=$(basename "$dll" .dll)
+    [ "$name" = ZephCtrl ] && continue
+    plugins+=("$name")
+  done
+fi
+stamps=$ZEPH_WINEPREFIX/zeph-registered
+mkdir -p "$stamps"
+for name in "${plugins[@]}"; do
+  dll=$bin/$name.dll
+  if [ ! -f "$dll" ]; then
+    echo "run.sh: $name.dll was not built" >&2
+    exit 1
+  fi
+  if [ ! -f "$stamps/$name" ] || [ "$dll" -nt "$stamps/$name" ]; then
+    if ! wine_run regsvr32 /s "$(win_path "$dll")" </dev/null; then
+      echo "run.sh: regsvr32 failed for $name.dll" >&2
+      exit 1
+    fi
+    touch "$stamps/$name"
+  fi
+done
+
+if [ "${1:-}" = --setup-only ]; then
+  exit 0
+fi
+
+host() { wine_run ./zephhost.exe "$@" </dev/null; }
+
+if [ $# -eq 0 ]; then
+  if [ ${#plugins[@]} -eq 0 ]; then
+    echo "run.sh: no plug-in was built" >&2
+    exit 1
+  fi
+  out=$root/out
+  mkdir -p "$out"
+  host --make-demo "$(win_path "$out/demo-input.wav")"
+  host "$(win_path "$out/demo-input.wav")" "$(win_path "$out/demo-echos.wav")" ZephDelay Echos
+  echo "input:  $out/demo-input.wav"
+  echo "output: $out/demo-echos.wav"
+  exit 0
+fi
+
+# The user's own files: the first two plain arguments and the values of the file options are
+# Linux paths, turned into Windows paths for the host.
+args=()
+files=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+  -f | --fxp | --make-demo)
+    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
+    args+=("$1" "$(win_path "$2")")
+    shift 2
+    continue
+    ;;
+  -p | --plugin | -P | --program | --seconds | --source)
+    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
+    args+=("$1" "$2")
+    shift 2
+    continue
+    ;;
+  -*) args+=("$1") ;;
+  *)
+    if [ $files -lt 2 ]; then
+      args+=("$(win_path "$1")")
+      files=$((files + 1))
+    else
+      args+=("$1")
+    fi
+    ;;
+  esac
+  shift
+done
+host "${args[@]}"
