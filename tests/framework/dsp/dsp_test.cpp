@@ -1,0 +1,134 @@
+// The signal-processing kit against formulas: bilinear designs against their analog prototypes,
+// the section's difference equation against its transfer function, delay-line positions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "biquad.h"
+#include "decibels.h"
+#include "delay_line.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+using cd = std::complex<double>;
+
+// Analog prototypes at s = j * (analog frequency / corner).
+cd prototype(int kind, cd s) {
+    switch (kind) {
+    case 0:
+        return s / (s + 1.0); // HP1
+    case 1:
+        return 1.0 / (s + 1.0); // LP1
+    case 2:
+        return s * s / (s * s + std::sqrt(2.0) * s + 1.0); // HP2
+    default:
+        return 1.0 / (s * s + std::sqrt(2.0) * s + 1.0); // LP2
+    }
+}
+
+BiquadSection design(int kind, double f, double fs) {
+    switch (kind) {
+    case 0:
+        return DesignHighpass1(f, fs);
+    case 1:
+        return DesignLowpass1(f, fs);
+    case 2:
+        return DesignHighpass2(f, fs);
+    default:
+        return DesignLowpass2(f, fs);
+    }
+}
+
+const char* const kKindNames[] = {"HP1", "LP1", "HP2", "LP2"};
+
+} // namespace
+
+TEST(Biquad, BilinearDesignsMatchTheAnalogPrototype) {
+    const double rates[] = {8000, 44100, 192000};
+    const double corners[] = {50, 800, 3000};
+    for (int kind = 0; kind < 4; ++kind)
+        for (double fs : rates)
+            for (double fc : corners) {
+                if (fc >= fs / 2.1) continue;
+                const BiquadSection s = design(kind, fc, fs);
+                // At the corner: |H| = 1/sqrt2 exactly (the prewarp maps the corner onto itself).
+                EXPECT_NEAR(std::abs(BiquadResponse(s, fc, fs)), std::sqrt(0.5), 1e-9)
+                    << "case " << kKindNames[kind] << " fs " << fs << " fc " << fc;
+                // Elsewhere: the prototype at the prewarped analog frequency tan(pi f/fs)/K.
+                const double k = BilinearK(fc, fs);
+                for (double f : {fc / 4, fc / 2, fc * 2, fs / 2.5}) {
+                    const cd s_ = cd(0, std::tan(kPi * f / fs) / k);
+                    EXPECT_NEAR(std::abs(BiquadResponse(s, f, fs)), std::abs(prototype(kind, s_)), 1e-9)
+                        << "case " << kKindNames[kind] << " fs " << fs << " fc " << fc << " f " << f;
+                }
+            }
+}
+
+TEST(Biquad, DifferenceEquationRealisesTheTransferFunction) {
+    // Impulse response of the running section, transformed at a few frequencies, equals the
+    // response formula (so a1 and a2 are added, not subtracted).
+    const double fs = 48000;
+    for (int kind = 0; kind < 4; ++kind) {
+        const BiquadSection s = design(kind, 1000, fs);
+        BiquadState st{};
+        std::vector<double> h(20000);
+        for (size_t n = 0; n < h.size(); ++n)
+            h[n] = ProcessBiquad(s, st, n == 0 ? 1.0 : 0.0, 0.0);
+        for (double f : {100.0, 1000.0, 5000.0}) {
+            cd sum = 0;
+            for (size_t n = 0; n < h.size(); ++n)
+                sum += h[n] * std::polar(1.0, -2 * kPi * f / fs * n);
+            EXPECT_NEAR(std::abs(sum - BiquadResponse(s, f, fs)), 0.0, 1e-9)
+                << "case " << kKindNames[kind] << " f " << f;
+        }
+    }
+}
+
+TEST(Biquad, SmallOutputsFlushToZero) {
+    const BiquadSection s = DesignLowpass1(1000, 44100);
+    BiquadState st{};
+    ProcessBiquad(s, st, 1.0);
+    int n = 0;
+    while (st.y1 != 0.0 && n < 100000) {
+        ProcessBiquad(s, st, 0.0);
+        ++n;
+    }
+    EXPECT_EQ(st.y1, 0.0);
+    EXPECT_LT(n, 100000);
+    EXPECT_EQ(ProcessBiquad(s, st, 0.0), 0.0);
+}
+
+TEST(DelayLineTest, ReadsTheSampleWrittenDFramesAgo) {
+    DelayLine line;
+    ASSERT_TRUE(line.allocate(5));
+    EXPECT_EQ(line.writePosition(), 0);
+    // Write 1, 2, 3, ... one per frame; the write position runs downwards 0, 4, 3, ...
+    std::vector<int> positions;
+    for (int i = 1; i <= 12; ++i) {
+        positions.push_back(line.writePosition());
+        if (i > 5) {
+            for (int d = 1; d <= 5; ++d)
+                EXPECT_EQ(line.read(d), static_cast<float>(i - d)) << "case frame " << i << " delay " << d;
+        }
+        line.write(static_cast<float>(i));
+        line.advance();
+    }
+    EXPECT_EQ((std::vector<int>{positions.begin(), positions.begin() + 6}),
+              (std::vector<int>{0, 4, 3, 2, 1, 0}));
+    // The sample d frames ago lies d positions after the write position (wrapping).
+    EXPECT_EQ(line.readPosition(1), (line.writePosition() + 1) % 5);
+    EXPECT_EQ(line.readPosition(5), line.writePosition());
+    line.clear();
+    EXPECT_EQ(line.read(3), 0.0f);
+    EXPECT_FALSE(line.allocate(0));
+    EXPECT_FALSE(line.allocated());
+}
+
+TEST(Decibels, RoundTrip) {
+    EXPECT_NEAR(DecibelsToGain(-6.0205999), 0.5, 1e-7);
+    EXPECT_NEAR(DecibelsToGain(15.0), std::pow(10.0, 0.75), 1e-12);
+    EXPECT_NEAR(GainToDecibels(DecibelsToGain(-3.5)), -3.5, 1e-12);
+}
