@@ -187,17 +187,17 @@ std::vector<double> faderScaleValues(double defaultValue, double step, const std
 }
 
 FaderBoxTexts faderBoxTexts(int mode, bool editOpen, int selection, int dragZone,
-                            const char* const formats[2], const char* const valueTexts[2]) {
+                            const wchar_t* const formats[2], const wchar_t* const valueTexts[2]) {
     FaderBoxTexts t;
     t.split = mode == kFaderDual || (mode == kFaderStereo && !editOpen);
     int f0 = 0, f1 = 0;
     if (mode == kFaderStereo && !editOpen) f0 = f1 = 1;
     if (mode == kFaderDual) f1 = 1;
-    const char* format0 = formats[f0] ? formats[f0] : "%s";
-    const char* format1 = formats[f1] ? formats[f1] : "%s";
-    t.text0 = editOpen && selection != kSelectRight ? std::string(format0)
+    const wchar_t* format0 = formats[f0] ? formats[f0] : L"%s";
+    const wchar_t* format1 = formats[f1] ? formats[f1] : L"%s";
+    t.text0 = editOpen && selection != kSelectRight ? std::wstring(format0)
                                                     : applyUnitFormat(format0, valueTexts[0]);
-    t.text1 = editOpen && selection == kSelectRight ? std::string(format1)
+    t.text1 = editOpen && selection == kSelectRight ? std::wstring(format1)
                                                     : applyUnitFormat(format1, valueTexts[1]);
     if (editOpen)
         t.state = selection == kSelectRight ? 4 : 3;

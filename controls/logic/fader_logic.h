@@ -109,13 +109,13 @@ std::vector<double> faderScaleValues(double defaultValue, double step, const std
 
 // What the value box shows.
 struct FaderBoxTexts {
-    std::string text0, text1;
+    std::wstring text0, text1;
     bool split = false; // two boxes
     int state = 0;      // value-box state 0..4
 };
 // formats / valueTexts: per channel, null for unset (a null format is "%s").
 FaderBoxTexts faderBoxTexts(int mode, bool editOpen, int selection, int dragZone,
-                            const char* const formats[2], const char* const valueTexts[2]);
+                            const wchar_t* const formats[2], const wchar_t* const valueTexts[2]);
 
 // Which format and which value text the in-place edit of a selection uses.
 int faderEditFormatChannel(int mode, int selection);

@@ -236,25 +236,25 @@ TEST(FaderLogic, ValuesFarOutsideTheTrackStayInsideInt) {
 }
 
 TEST(FaderLogic, ValueBoxTextsByModeAndEdit) {
-    const char* formats[2] = {"%s dB", "%s %%"};
-    const char* texts[2] = {"-3.0", "50"};
+    const wchar_t* formats[2] = {L"%s dB", L"%s %%"};
+    const wchar_t* texts[2] = {L"-3.0", L"50"};
     struct Case {
         const char* name;
         int mode;
         bool edit;
         int selection, zone;
-        const char *t0, *t1;
+        const wchar_t *t0, *t1;
         bool split;
         int state;
     } cases[] = {
-        {"mono", kFaderMono, false, 0, 0, "-3.0 dB", "50 dB", false, 0},
-        {"mono pressed", kFaderMono, false, 0, kZoneBox0, "-3.0 dB", "50 dB", false, 1},
-        {"mono edit", kFaderMono, true, 0, 0, "%s dB", "50 dB", false, 3},
-        {"stereo uses format 1", kFaderStereo, false, 1, kZoneBox1, "-3.0 %", "50 %", true, 2},
-        {"stereo edit left", kFaderStereo, true, 0, 0, "%s dB", "50 dB", false, 3},
-        {"stereo edit right", kFaderStereo, true, 2, 0, "-3.0 dB", "%s dB", false, 4},
-        {"dual", kFaderDual, false, 0, 0, "-3.0 dB", "50 %", true, 0},
-        {"dual edit right", kFaderDual, true, 2, 0, "-3.0 dB", "%s %%", true, 4},
+        {"mono", kFaderMono, false, 0, 0, L"-3.0 dB", L"50 dB", false, 0},
+        {"mono pressed", kFaderMono, false, 0, kZoneBox0, L"-3.0 dB", L"50 dB", false, 1},
+        {"mono edit", kFaderMono, true, 0, 0, L"%s dB", L"50 dB", false, 3},
+        {"stereo uses format 1", kFaderStereo, false, 1, kZoneBox1, L"-3.0 %", L"50 %", true, 2},
+        {"stereo edit left", kFaderStereo, true, 0, 0, L"%s dB", L"50 dB", false, 3},
+        {"stereo edit right", kFaderStereo, true, 2, 0, L"-3.0 dB", L"%s dB", false, 4},
+        {"dual", kFaderDual, false, 0, 0, L"-3.0 dB", L"50 %", true, 0},
+        {"dual edit right", kFaderDual, true, 2, 0, L"-3.0 dB", L"%s %%", true, 4},
     };
     for (const Case& c : cases) {
         const FaderBoxTexts t = faderBoxTexts(c.mode, c.edit, c.selection, c.zone, formats, texts);
@@ -263,8 +263,8 @@ TEST(FaderLogic, ValueBoxTextsByModeAndEdit) {
         EXPECT_EQ(t.split, c.split) << "case " << c.name;
         EXPECT_EQ(t.state, c.state) << "case " << c.name;
     }
-    const char* unset[2] = {nullptr, nullptr};
-    EXPECT_EQ(faderBoxTexts(kFaderMono, false, 0, 0, unset, unset).text0, "") << "case unset";
+    const wchar_t* unset[2] = {nullptr, nullptr};
+    EXPECT_EQ(faderBoxTexts(kFaderMono, false, 0, 0, unset, unset).text0, L"") << "case unset";
 }
 
 TEST(FaderLogic, EditRectLeavesRoomForTheUnit) {

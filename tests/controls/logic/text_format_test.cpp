@@ -7,20 +7,20 @@ using namespace logic;
 TEST(TextFormat, UnitFormatSubstitutesOnlyTheFirstMarkerAndPercent) {
     struct Case {
         const char* name;
-        const char* format;
-        const char* text;
-        const char* expected;
+        const wchar_t* format;
+        const wchar_t* text;
+        const wchar_t* expected;
     } cases[] = {
-        {"unit", "%s dB", "-3.0", "-3.0 dB"},
-        {"percent", "%s %%", "50", "50 %"},
-        {"null format", nullptr, "7", "7"},
-        {"null text", "%s Hz", nullptr, " Hz"},
-        {"printf conversions stay text", "%d %n %s", "5", "%d %n 5"},
-        {"second marker stays", "%s/%s", "1", "1/%s"},
-        {"escaped marker is no marker", "%%s %s", "x", "%s x"},
-        {"no marker", "Off", "1", "Off"},
-        {"cut to 23", "%s", "123456789012345678901234567890", "12345678901234567890123"},
-        {"cut after unit", "%s milliseconds", "1234567890", "1234567890 milliseconds"},
+        {"unit", L"%s dB", L"-3.0", L"-3.0 dB"},
+        {"percent", L"%s %%", L"50", L"50 %"},
+        {"null format", nullptr, L"7", L"7"},
+        {"null text", L"%s Hz", nullptr, L" Hz"},
+        {"printf conversions stay text", L"%d %n %s", L"5", L"%d %n 5"},
+        {"second marker stays", L"%s/%s", L"1", L"1/%s"},
+        {"escaped marker is no marker", L"%%s %s", L"x", L"%s x"},
+        {"no marker", L"Off", L"1", L"Off"},
+        {"cut to 23", L"%s", L"123456789012345678901234567890", L"12345678901234567890123"},
+        {"cut after unit", L"%s milliseconds", L"1234567890", L"1234567890 milliseconds"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(applyUnitFormat(c.format, c.text), c.expected) << "case " << c.name;
@@ -29,14 +29,14 @@ TEST(TextFormat, UnitFormatSubstitutesOnlyTheFirstMarkerAndPercent) {
 TEST(TextFormat, FormatPartsAroundTheMarker) {
     struct Case {
         const char* name;
-        const char* format;
-        const char* prefix;
-        const char* suffix;
+        const wchar_t* format;
+        const wchar_t* prefix;
+        const wchar_t* suffix;
         bool marker;
     } cases[] = {
-        {"suffix", "%s Hz", "", "Hz", true},        {"both", "Gain: %s dB", "Gain:", "dB", true},
-        {"percent suffix", "%s %%", "", "%", true}, {"bare", "%s", "", "", true},
-        {"no marker", "Off ", "Off", "", false},
+        {"suffix", L"%s Hz", L"", L"Hz", true},        {"both", L"Gain: %s dB", L"Gain:", L"dB", true},
+        {"percent suffix", L"%s %%", L"", L"%", true}, {"bare", L"%s", L"", L"", true},
+        {"no marker", L"Off ", L"Off", L"", false},
     };
     for (const Case& c : cases) {
         const FormatParts p = splitUnitFormat(c.format);
@@ -47,22 +47,22 @@ TEST(TextFormat, FormatPartsAroundTheMarker) {
 }
 
 TEST(TextFormat, SplitAtMarkerKeepsBlanksAndCutsTo31) {
-    MarkerSplit s = splitAtMarker("%s dB");
+    MarkerSplit s = splitAtMarker(L"%s dB");
     EXPECT_TRUE(s.split);
-    EXPECT_EQ(s.left, "");
-    EXPECT_EQ(s.right, " dB");
-    s = splitAtMarker("centred");
+    EXPECT_EQ(s.left, L"");
+    EXPECT_EQ(s.right, L" dB");
+    s = splitAtMarker(L"centred");
     EXPECT_FALSE(s.split);
-    EXPECT_EQ(s.left, "centred");
-    s = splitAtMarker("%sabcdefghijklmnopqrstuvwxyz0123456789");
+    EXPECT_EQ(s.left, L"centred");
+    s = splitAtMarker(L"%sabcdefghijklmnopqrstuvwxyz0123456789");
     EXPECT_EQ(s.right.size(), 31u);
 }
 
 TEST(TextFormat, TypedTextTurnsCommasIntoPointsAndIsCut) {
-    EXPECT_EQ(cleanTypedText("1,5"), "1.5");
-    EXPECT_EQ(cleanTypedText("-1,000,5"), "-1.000.5");
-    EXPECT_EQ(cleanTypedText("123456789012345678901234567"), "12345678901234567890123");
-    EXPECT_EQ(cleanTypedText(nullptr), "");
-    EXPECT_TRUE(isBlank("  "));
-    EXPECT_FALSE(isBlank(" 1"));
+    EXPECT_EQ(cleanTypedText(L"1,5"), L"1.5");
+    EXPECT_EQ(cleanTypedText(L"-1,000,5"), L"-1.000.5");
+    EXPECT_EQ(cleanTypedText(L"123456789012345678901234567"), L"12345678901234567890123");
+    EXPECT_EQ(cleanTypedText(nullptr), L"");
+    EXPECT_TRUE(isBlank(L"  "));
+    EXPECT_FALSE(isBlank(L" 1"));
 }
