@@ -1,0 +1,78 @@
+// The delay's parameter object: its parameter rows, the tempo-fitting setters, SetProgram, and
+// the block routine over DelayDsp. Created by the plug-in module (CreateEffectParams).
+#pragma once
+
+#include "delay_dsp.h"
+#include "delay_program.h"
+#include "effect_params.h"
+
+struct DelayPreset {
+    char name[64];
+    DelayProgram program;
+};
+static_assert(sizeof(DelayPreset) == 132, "factory record: 64 name bytes and the program");
+
+extern const DelayPreset kDelayPresets[4];
+
+class DelayParams : public EffectParams {
+public:
+    // Parameter groups in slot order.
+    enum Row : int {
+        kRowGain,
+        kRowMix,
+        kRowDelay,
+        kRowTempo,
+        kRowFitMode,
+        kRowFitDelay,
+        kRowDivision,
+        kRowFeedback,
+        kRowHighpass,
+        kRowLowpass,
+        kRowOutput,
+        kRowHpMode,
+        kRowLpMode,
+        kRowCount
+    };
+
+    DelayParams();
+    ~DelayParams() override;
+
+    HRESULT PrepareDsp(const WAVEFORMATEX* inFormat, const WAVEFORMATEX* outFormat) override;
+    int Process(int mode, const float* in, int* inFrames, float* out, int* outFrames) override;
+    HRESULT ReleaseDsp() override;
+    HRESULT SetProgram(const void* source) override;
+
+    // Rows whose behaviour is the delay's own.
+    HRESULT SetParam(int row, int ch, float value) override;
+    HRESULT SetSwitch(int row, int ch, bool on) override;
+    HRESULT FormatParam(int row, int ch, char* buffer) override;
+    HRESULT ParseParam(int row, int ch, const char* text) override;
+    double ParamDisplayValue(int row, int ch) override;
+
+    // Any thread; each takes the lock (re-entrant: the nested fitting calls run inside it).
+    // A value off the note grid switches the channel to Free.
+    HRESULT SetDelay(float value, int ch);
+    // Snaps to the note grid when the channel is in Fit; the mode stays.
+    HRESULT SetFitDelay(float value, int ch);
+    // Switching to Fit snaps the channel's delay.
+    HRESULT SetFitMode(bool fit, int ch);
+    // Snapped to 1/13; a channel in Fit snaps its delay to the new division.
+    HRESULT SetDivision(float value, int ch);
+    // Clamped to 20..300 BPM; channels in Fit keep their note count (delay scaled old / new).
+    HRESULT SetTempo(float bpm);
+    HRESULT GetDivisionValue(int* dest, int ch);
+
+    // Streaming thread only (tests).
+    const DelayDsp& dsp() const { return m_dsp; }
+
+private:
+    HRESULT setFitDelayLocked(float value, int ch);
+    // Under the lock: the current slot's tempo, delay word, Fit byte and note division.
+    float tempo() { return slotFloat(delay::kWordTempo); }
+    float delayWord(int ch) { return slotFloat(delay::kWordDelay + ch); }
+    bool fit(int ch) { return currentSlot()[4 * delay::kWordFitMode + ch] != 0; }
+    int division(int ch) { return delay::NoteDivision(slotFloat(delay::kWordDivision + ch)); }
+
+    DelayDsp m_dsp;
+    double m_sampleRateHz = 44100.0;
+};

@@ -1,0 +1,427 @@
+// The delay's parameter object through its interface: slots, factory programs, texts, tempo
+// fitting, SetProgram clamping and the controller map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "delay_interface.h"
+#include "delay_params.h"
+#include "descriptor.h"
+#include "midi_out.h"
+#include "param_interface.h"
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct MessageWindow {
+    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ~MessageWindow() { DestroyWindow(hwnd); }
+    std::vector<WPARAM> commands() {
+        std::vector<WPARAM> got;
+        MSG msg;
+        while (PeekMessageW(&msg, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            got.push_back(msg.wParam);
+        return got;
+    }
+};
+
+struct LoopbackMidi : MidiOut {
+    std::vector<uint32_t> sent;
+    bool isOpen() const override { return true; }
+    void sendShortMessage(uint32_t m) override { sent.push_back(m); }
+};
+
+uint32_t bits(float f) {
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    return u;
+}
+
+class DelayParamsTest : public ::testing::Test {
+protected:
+    DelayParams params;
+    IDelayParams* d = reinterpret_cast<IDelayParams*>(params.privateInterface());
+    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    DelayProgram prog() {
+        DelayProgram p;
+        EXPECT_EQ(d->GetProgram(&p), S_OK);
+        return p;
+    }
+    std::string text(HRESULT (STDMETHODCALLTYPE IDelayParams::*format)(char*, int), int ch) {
+        char buffer[kParamTextChars] = "unset";
+        EXPECT_EQ((d->*format)(buffer, ch), S_OK);
+        return buffer;
+    }
+    void fitSetup(float tempo, float division, int ch) {
+        d->SetTempo(tempo);
+        d->SetDivision(division, ch);
+        d->SetFitMode(1, ch);
+    }
+};
+
+} // namespace
+
+TEST_F(DelayParamsTest, GroupsSitAtTheirSlots) {
+    const ParamTable& t = params.paramTable();
+    const int first[] = {24, 29, 34, 39, 44, 47, 52, 57, 62, 67, 72, 75, 78};
+    for (int row = 0; row < DelayParams::kRowCount; ++row)
+        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
+    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 82);
+    // Through the raw table: slot 81 is GetDivisionValue, slot 39 GetTempo.
+    void** vtbl = *reinterpret_cast<void***>(d);
+    int division = 0;
+    EXPECT_EQ(reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)(void*, int*, int)>(vtbl[81])(d, &division, 1),
+              S_OK);
+    EXPECT_EQ(division, 3);
+    float tempo = 0;
+    EXPECT_EQ(reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)(void*, float*)>(vtbl[39])(d, &tempo), S_OK);
+    EXPECT_EQ(tempo, 100.0f);
+    EXPECT_EQ(d->GetDivisionValue(nullptr, 0), E_POINTER);
+    EXPECT_EQ(d->GetDivisionValue(&division, 2), E_INVALIDARG);
+}
+
+TEST_F(DelayParamsTest, FactoryPrograms) {
+    struct Row {
+        const char* name;
+        float mix, delay, feedback, highpass;
+        uint32_t lowpassBits;
+        int hp, lp;
+    } rows[] = {
+        {"(Default)", 0.5f, 0.5f, 0.0f, 0.5f, 0x3F2AAAAB, 0, 0},
+        {"Short Delay", 0.3f, 0.1f, 0.0f, 0.5f, 0x3F2AAAAB, 0, 0},
+        {"Tape Delay", 0.5f, 0.2f, 0.2f, 0.25f, 0x3F5C955E, 2, 1},
+        {"Echos", 0.35f, 0.3f, 0.5f, 0.5f, 0x3F2AAAAB, 0, 0},
+    };
+    ASSERT_EQ(params.FactoryProgramCount(), 4);
+    EXPECT_EQ(params.FactoryProgramName(4), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        const Row& r = rows[i];
+        EXPECT_STREQ(params.FactoryProgramName(i), r.name) << "case " << r.name;
+        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
+        const DelayProgram p = prog();
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(p.gain[c], 0.5f) << "case " << r.name;
+            EXPECT_EQ(p.mix[c], r.mix) << "case " << r.name;
+            EXPECT_EQ(p.delay[c], r.delay) << "case " << r.name;
+            EXPECT_EQ(p.division[c], 1.0f) << "case " << r.name;
+            EXPECT_EQ(p.feedback[c], r.feedback) << "case " << r.name;
+            EXPECT_EQ(p.fitMode[c], 0) << "case " << r.name;
+        }
+        EXPECT_EQ(p.tempo, 100.0f) << "case " << r.name;
+        EXPECT_EQ(p.highpass, r.highpass) << "case " << r.name;
+        EXPECT_EQ(bits(p.lowpass), r.lowpassBits) << "case " << r.name;
+        EXPECT_EQ(p.output, 0u) << "case " << r.name;
+        EXPECT_EQ(p.hpMode, r.hp) << "case " << r.name;
+        EXPECT_EQ(p.lpMode, r.lp) << "case " << r.name;
+    }
+    // "(Default)": 0 dB, 50 %, 500 ms, 200 Hz, 4 kHz; "Tape Delay": 100 Hz, 6 kHz.
+    params.LoadFactoryProgram(0);
+    EXPECT_EQ(text(&IDelayParams::FormatGain, 0), "0.0");
+    EXPECT_EQ(text(&IDelayParams::FormatMix, 1), "50.0");
+    EXPECT_EQ(text(&IDelayParams::FormatDelay, 0), "500.0");
+    char buffer[kParamTextChars];
+    d->FormatHighpass(buffer);
+    EXPECT_STREQ(buffer, "200");
+    d->FormatLowpass(buffer);
+    EXPECT_STREQ(buffer, "4.00");
+    params.LoadFactoryProgram(2);
+    d->FormatHighpass(buffer);
+    EXPECT_STREQ(buffer, "100");
+    d->FormatLowpass(buffer);
+    EXPECT_STREQ(buffer, "6.00");
+}
+
+TEST_F(DelayParamsTest, FormatParseRoundTrips) {
+    // Every continuous group: a typed text maps back to a value whose text is the same.
+    struct Group {
+        const char* name;
+        int row;
+        int channels;
+    } groups[] = {{"Gain", 0, 2},     {"Mix", 1, 2},      {"Delay", 2, 2},
+                  {"Tempo", 3, 1},    {"FitDelay", 5, 2}, {"Division", 6, 2},
+                  {"Feedback", 7, 2}, {"Highpass", 8, 1}, {"Lowpass", 9, 1}};
+    const float values[] = {0.0f, 0.013f, 0.25f, 0.5f, 0.61f, 0.77f, 0.999f, 1.0f};
+    for (const Group& g : groups)
+        for (int ch = 0; ch < g.channels; ++ch)
+            for (float v : values) {
+                const float set = g.row == DelayParams::kRowTempo ? 20.0f + 280.0f * v : v;
+                ASSERT_EQ(params.SetParam(g.row, ch, set), S_OK);
+                char first[kParamTextChars], second[kParamTextChars];
+                ASSERT_EQ(params.FormatParam(g.row, ch, first), S_OK);
+                ASSERT_EQ(params.ParseParam(g.row, ch, first), S_OK);
+                ASSERT_EQ(params.FormatParam(g.row, ch, second), S_OK);
+                EXPECT_STREQ(first, second) << "case " << g.name << " ch " << ch << " value " << v;
+            }
+    // Texts of the mappings, from the formulas.
+    struct Text {
+        const char* name;
+        int row;
+        float value;
+        const char* expected;
+    } texts[] = {
+        {"gain 0", 0, 0.0f, "-15.0"},       {"gain 1", 0, 1.0f, "15.0"},
+        {"mix", 1, 0.123f, "12.3"},         {"delay 0", 2, 0.0f, "0.1"},
+        {"delay top", 2, 0.99995f, "1000"}, {"delay 999.9", 2, 0.9999f, "999.9"},
+        {"division 0", 6, 0.0f, "16"},      {"division 1", 6, 1.0f, " 3"},
+        {"division half", 6, 0.5f, " 9"},   {"feedback", 7, 0.5f, "50.0"},
+        {"highpass 1", 8, 1.0f, "800"},     {"highpass 0", 8, 0.0f, " 50"},
+        {"lowpass 0", 9, 0.0f, "1.00"},     {"lowpass 1", 9, 1.0f, "8.00"},
+        {"tempo", 3, 123.4f, "123.4"},
+    };
+    for (const Text& t : texts) {
+        params.SetParam(t.row, 0, t.value);
+        char buffer[kParamTextChars];
+        params.FormatParam(t.row, 0, buffer);
+        EXPECT_STREQ(buffer, t.expected) << "case " << t.name;
+    }
+    // Parse rules.
+    d->ParseMix("3", 0);
+    float v = 0;
+    d->GetMix(&v, 0);
+    EXPECT_FLOAT_EQ(v, 0.03f);
+    d->ParseGain("-7.5", 1);
+    d->GetGain(&v, 1);
+    EXPECT_FLOAT_EQ(v, 0.25f);
+    d->ParseHighpass("800");
+    d->GetHighpass(&v);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    d->ParseHighpass("-5"); // log of a negative number: NaN, clamped to 0
+    d->GetHighpass(&v);
+    EXPECT_EQ(v, 0.0f);
+    d->ParseLowpass("2");
+    d->GetLowpass(&v);
+    EXPECT_FLOAT_EQ(v, 1.0f / 3.0f);
+    d->ParseDivision("4", 0);
+    d->GetDivision(&v, 0);
+    EXPECT_FLOAT_EQ(v, 12.0f / 13.0f);
+    d->ParseTempo("1000");
+    d->GetTempo(&v);
+    EXPECT_EQ(v, 300.0f);
+    const DelayProgram before = prog();
+    EXPECT_EQ(d->ParseDelay("abc", 0), S_OK);
+    const DelayProgram after = prog();
+    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0);
+}
+
+TEST_F(DelayParamsTest, TempoFitting) {
+    float v = 0;
+    BYTE fit = 0;
+    // Tempo 120, division 16, Fit: 0.3 s snaps to two sixteenths.
+    fitSetup(120.0f, 0.0f, 0);
+    d->SetFitDelay(0.3f, 0);
+    d->GetFitDelay(&v, 0);
+    EXPECT_FLOAT_EQ(v, 0.25f);
+    EXPECT_EQ(text(&IDelayParams::FormatFitDelay, 0), " 2");
+    // Tempo 20, division 3: no whole note fits in a second; the delay becomes 0 (0.1 ms).
+    fitSetup(20.0f, 1.0f, 1);
+    d->SetFitDelay(1.0f, 1);
+    d->GetDelay(&v, 1);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(text(&IDelayParams::FormatDelay, 1), "0.1");
+
+    // Off the grid: that channel goes Free, the other keeps Fit.
+    params.LoadFactoryProgram(0);
+    fitSetup(100.0f, 0.0f, 0);
+    fitSetup(100.0f, 0.0f, 1);
+    d->SetDelay(0.123f, 0);
+    d->GetFitMode(&fit, 0);
+    EXPECT_EQ(fit, 0);
+    d->GetFitMode(&fit, 1);
+    EXPECT_EQ(fit, 1);
+    EXPECT_EQ(text(&IDelayParams::FormatFitDelay, 0), "0.82"); // 123 ms at 100 BPM in 1/16
+    // A typed note count lands on the grid and keeps Fit (tempo 100, division 8: 3 -> 0.9 s).
+    params.LoadFactoryProgram(0);
+    fitSetup(100.0f, 8.0f / 13.0f, 0);
+    int division = 0;
+    d->GetDivisionValue(&division, 0);
+    ASSERT_EQ(division, 8);
+    d->ParseFitDelay("3", 0);
+    d->GetDelay(&v, 0);
+    EXPECT_FLOAT_EQ(v, 0.9f);
+    d->GetFitMode(&fit, 0);
+    EXPECT_EQ(fit, 1) << "an on-grid value typed as notes stays in Fit";
+    for (const char* notes : {"1", "2", "3"}) {
+        d->ParseFitDelay(notes, 0);
+        d->GetFitMode(&fit, 0);
+        EXPECT_EQ(fit, 1) << "case notes " << notes;
+    }
+
+    // Halving the tempo doubles a Fit channel's delay; a Free channel keeps its delay.
+    params.LoadFactoryProgram(0);
+    fitSetup(100.0f, 0.0f, 0); // left: 0.5 s snaps to 0.45 s (three sixteenths at 100 BPM)
+    d->SetDelay(0.3f, 1);
+    float before = 0;
+    d->GetDelay(&before, 0);
+    EXPECT_FLOAT_EQ(before, 0.45f);
+    d->SetTempo(50.0f);
+    d->GetDelay(&v, 0);
+    EXPECT_FLOAT_EQ(v, 2 * before);
+    d->GetDelay(&v, 1);
+    EXPECT_FLOAT_EQ(v, 0.3f);
+
+    // Division snaps to thirteenths.
+    d->SetDivision(0.5f, 1);
+    d->GetDivision(&v, 1);
+    EXPECT_EQ(v, 7.0f / 13.0f);
+    d->GetDivisionValue(&division, 1);
+    EXPECT_EQ(division, 9);
+    EXPECT_EQ(text(&IDelayParams::FormatDivision, 1), " 9");
+
+    // The tempo is clamped NaN-safely.
+    struct Case {
+        const char* name;
+        float in, stored;
+    } tempos[] = {
+        {"NaN", kNaN, 20.0f}, {"low", 5.0f, 20.0f}, {"high", 1e9f, 300.0f}, {"-inf", -INFINITY, 20.0f}};
+    for (const Case& c : tempos) {
+        d->SetTempo(150.0f);
+        d->SetTempo(c.in);
+        d->GetTempo(&v);
+        EXPECT_EQ(v, c.stored) << "case " << c.name;
+    }
+}
+
+TEST_F(DelayParamsTest, SetProgramClampsEveryWord) {
+    DelayProgram p;
+    for (float* f : {&p.gain[0], &p.gain[1], &p.mix[0], &p.mix[1], &p.delay[0], &p.delay[1], &p.division[0],
+                     &p.division[1], &p.feedback[0], &p.feedback[1], &p.highpass, &p.lowpass})
+        *f = kNaN;
+    p.tempo = kNaN;
+    p.fitMode[0] = 7;
+    p.fitMode[1] = 0;
+    p.fitMode[2] = p.fitMode[3] = 0;
+    p.output = 0x100; // low byte 0: mono
+    p.hpMode = 5;
+    p.lpMode = -3;
+    ASSERT_EQ(d->SetProgram(&p), S_OK);
+    DelayProgram q = prog();
+    EXPECT_EQ(q.tempo, 20.0f);
+    for (float f : {q.gain[0], q.gain[1], q.mix[0], q.mix[1], q.delay[0], q.delay[1], q.division[0],
+                    q.division[1], q.feedback[0], q.feedback[1], q.highpass, q.lowpass})
+        EXPECT_EQ(f, 0.0f);
+    EXPECT_EQ(q.fitMode[0], 7) << "Fit bytes are taken as they are";
+    EXPECT_EQ(q.output, 0u);
+    EXPECT_EQ(q.hpMode, 2);
+    EXPECT_EQ(q.lpMode, 0);
+    p.tempo = 1000.0f;
+    p.output = 0x42;
+    p.gain[0] = 4.0f;
+    p.delay[1] = -1.0f;
+    d->SetProgram(&p);
+    q = prog();
+    EXPECT_EQ(q.tempo, 300.0f);
+    EXPECT_EQ(q.output, 1u);
+    EXPECT_EQ(q.gain[0], 1.0f);
+    EXPECT_EQ(q.delay[1], 0.0f);
+    // Applying the current slot to itself.
+    EXPECT_EQ(d->SelectProgramSlot(0), S_OK);
+    const DelayProgram r = prog();
+    EXPECT_EQ(memcmp(&q, &r, sizeof q), 0);
+    EXPECT_EQ(d->SetHpMode(5), S_OK);
+    int mode = 0;
+    d->GetHpMode(&mode);
+    EXPECT_EQ(mode, 2);
+}
+
+TEST_F(DelayParamsTest, ControllerMap) {
+    MessageWindow w;
+    ASSERT_EQ(d->RegisterEditorWindow(w.hwnd, 32700), S_OK);
+    struct Case {
+        int controller;
+        float value;
+        int control;
+        int word;        // word that changes (-1: none to check here)
+        uint32_t expect; // its raw bits afterwards
+    } cases[] = {
+        {0, 1.0f, 1000, 0, bits(1.0f)},
+        {1, 0.0f, 1000, 1, bits(0.0f)},
+        {2, 1.0f, 1001, 2, bits(1.0f)},
+        {3, 0.0f, 1001, 3, bits(0.0f)},
+        {4, 0.25f, 1002, 4, bits(0.25f)},
+        {5, 0.75f, 1002, 5, bits(0.75f)},
+        {6, 1.0f, 1003, 10, bits(1.0f)},
+        {7, 0.5f, 1003, 11, bits(0.5f)},
+        {8, 0.5f, 1012, 8, bits(7.0f / 13)},
+        {9, 0.0f, 1014, 9, bits(0.0f)},
+        {10, 1.0f, 1004, 12, bits(1.0f)},
+        {11, 0.0f, 1005, 13, bits(0.0f)},
+        {12, 1.0f, 1006, 14, 1},
+        {13, 1.0f, 1007, 15, 2},
+        {14, 0.5f, 1008, 16, 1},
+        {15, 1.0f, 1009, 6, bits(300.0f)},
+        {16, 1.0f, 1011, 7, 0x01},
+        {17, 1.0f, 1013, 7, 0x0101},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(d->SetMidiController(c.controller, c.value), S_OK) << "case controller " << c.controller;
+        EXPECT_EQ(w.commands(), std::vector<WPARAM>{static_cast<WPARAM>(c.control)})
+            << "case controller " << c.controller;
+        uint32_t words[17];
+        d->GetProgram(words);
+        EXPECT_EQ(words[c.word], c.expect) << "case controller " << c.controller;
+    }
+    d->SetMidiController(15, 0.0f);
+    w.commands();
+    float tempo = 0;
+    d->GetTempo(&tempo);
+    EXPECT_EQ(tempo, 20.0f);
+    // Beyond the table, and beyond seven bits: nothing moves.
+    const DelayProgram before = prog();
+    for (int controller : {18, 100, 127, 128, 255, 1 << 20, -1}) {
+        EXPECT_EQ(d->SetMidiController(controller, 1.0f), S_OK);
+        const DelayProgram after = prog();
+        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller " << controller;
+    }
+    EXPECT_TRUE(w.commands().empty());
+}
+
+TEST_F(DelayParamsTest, SendMidiValues) {
+    LoopbackMidi midi;
+    params.SetMidiOut(&midi);
+    params.SetMidiOutChannel(2);
+    d->SetGain(0.999f, 1);
+    d->SendMidiGain(1);     // 126 on controller 1
+    d->SendMidiFitDelay(0); // Delay word 0.5 on controller 4
+    d->SetTempo(300.0f);
+    d->SendMidiTempo(); // top of the tempo range: 127, still seven bits
+    d->SetTempo(20.0f);
+    d->SendMidiTempo();
+    d->SetOutput(1);
+    d->SendMidiOutput();
+    for (int m = 0; m < 3; ++m) {
+        d->SetLpMode(m);
+        d->SendMidiLpMode();
+    }
+    d->SetFitMode(1, 1);
+    d->SendMidiFitMode(1);
+    const std::vector<uint32_t> expected = {
+        ControlChangeMessage(2, 1, 126), ControlChangeMessage(2, 4, 63),   ControlChangeMessage(2, 15, 127),
+        ControlChangeMessage(2, 15, 0),  ControlChangeMessage(2, 12, 127), ControlChangeMessage(2, 14, 21),
+        ControlChangeMessage(2, 14, 63), ControlChangeMessage(2, 14, 105), ControlChangeMessage(2, 17, 127)};
+    EXPECT_EQ(midi.sent, expected);
+    params.SetMidiOut(nullptr);
+    d->SendMidiGain(0);
+    EXPECT_EQ(midi.sent.size(), expected.size()) << "closed output sends nothing";
+}
+
+TEST_F(DelayParamsTest, LowpassCappedByTheInputRate) {
+    struct Case {
+        DWORD rate;
+        float value;
+        const char* text;
+    } cases[] = {{8000, 1.0f, "3.81"}, {11025, 1.0f, "5.25"}, {44100, 1.0f, "8.00"}, {8000, 0.0f, "1.00"}};
+    for (const Case& c : cases) {
+        WAVEFORMATEX in{WAVE_FORMAT_IEEE_FLOAT, 1, c.rate, c.rate * 4, 4, 32, 0};
+        params.SetWaveFormat(&in, 0);
+        d->SetLowpass(c.value);
+        char buffer[kParamTextChars];
+        d->FormatLowpass(buffer);
+        EXPECT_STREQ(buffer, c.text) << "case rate " << c.rate;
+    }
+    params.SetWaveFormat(nullptr, 0);
+}
