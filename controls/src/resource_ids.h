@@ -1,0 +1,82 @@
+/* Resource ids of the control library; read by the resource compiler and by the code. */
+#pragma once
+
+/* Shared pictures. */
+#define IDB_SIDE_STRIP 139
+#define IDB_VALUE_BOX 140
+#define IDB_VU_UNITS 189
+#define IDB_VU_BACKGROUND 190
+#define IDB_VU_OVER 192
+#define IDB_VU_TENS 193
+#define IDB_VU_BAR 194
+#define IDB_METER_BACKGROUND 195
+#define IDB_METER_BAR 196
+#define IDB_LEDS 197
+#define IDB_KNOB 1200
+#define IDB_KNOB_DISABLED 1201
+#define IDB_KNOB_RIGHT 1202
+#define IDB_KNOB_RIGHT_DIM 1203
+#define IDB_KNOB_LEFT 1204
+#define IDB_KNOB_LEFT_DIM 1205
+#define IDB_SPIN_UP 1206
+#define IDB_SPIN_DOWN 1207
+#define IDB_PLOT_BACKGROUND 1209
+#define IDB_PLOT_SHADOW_CORNER 1210
+#define IDB_PLOT_SHADOW_TOP 1211
+#define IDB_PLOT_SHADOW_LEFT 1212
+#define IDB_INFO_PICTURE 1213
+
+/* Skin pictures: IDB_SKIN_BASE + 100 * skin + one of the offsets below. */
+#define IDB_SKIN_BASE 2000
+#define SKIN_BMP_BACKGROUND 0
+#define SKIN_BMP_PANEL 1
+#define SKIN_BMP_SELECTED_FACE 2
+#define SKIN_BMP_FACE 3
+#define SKIN_BMP_BAR_TILE 4
+#define SKIN_BMP_SETTINGS 5
+#define SKIN_BMP_END_CAP 6
+#define SKIN_BMP_A 7
+#define SKIN_BMP_B 8
+#define SKIN_BMP_UNDO 9
+#define SKIN_BMP_REDO 10
+#define SKIN_BMP_OPEN 11
+#define SKIN_BMP_SAVE 12
+#define SKIN_BMP_HELP 13
+#define SKIN_BMP_COPY 14
+
+/* Cursors. */
+#define IDC_ZEPH_POINT 1000
+#define IDC_ZEPH_KNOB 1001
+#define IDC_ZEPH_DRAG 1002
+
+/* Accelerator tables. */
+#define IDA_EDITOR_VST 110
+#define IDA_EDITOR_DX 111
+#define IDA_HELP_ONLY 112
+
+/* Dialogs and their controls. */
+#define IDD_SETTINGS 198
+#define IDD_INFO 132
+#define IDC_USE_SHORTCUTS 1010
+#define IDC_MIDI_AUTOMATION 1011
+#define IDC_SHOW_METER 1012
+#define IDC_LATENCY 1014
+#define IDC_MIDI_OUTPUT 1015
+#define IDC_MIDI_OUT_DEVICE 1016
+#define IDC_MIDI_OUT_CHANNEL 1018
+#define IDC_MIDI_IN_DEVICE 1019
+#define IDC_MIDI_IN_PORT_LABEL 1020
+#define IDC_MIDI_IN_CHANNEL 1021
+#define IDC_MIDI_IN_CHANNEL_LABEL 1022
+#define IDC_MIDI_OUT_PORT_LABEL 1023
+#define IDC_MIDI_OUT_CHANNEL_LABEL 1024
+#define IDC_INFO_BUTTON 4
+#define IDC_LIBRARY_PATH 1002
+#define IDC_PLUGIN_PATH 1003
+#define IDC_LIBRARY_VERSION 1004
+#define IDC_PLUGIN_VERSION 1005
+
+/* Strings. */
+#define IDS_OPEN_TITLE 1
+#define IDS_SAVE_TITLE 2
+#define IDS_FXP_FILTER 3
