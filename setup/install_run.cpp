@@ -87,10 +87,12 @@ void SetupEngine::copyFiles() {
             if (!entry.valueValid || !script::isPlainFileName(entry.name)) {
                 reportScriptError(section.name, entry);
             } else if (script::isHandled(entry.value, m_selection)) {
-                if (!script::joinScriptPath(*section.folder, entry.name, &target)) {
-                    // The target folder is not usable (empty, relative or too long).
+                if (!script::isAbsolutePath(*section.folder + L"\\")) {
+                    // The target folder is not usable (empty or relative).
                     reportError(script::formatText(script::loadText(setup_text::kCopyError), {entry.name}),
                                 true, ERROR_BAD_PATHNAME);
+                } else if (!script::joinScriptPath(*section.folder, entry.name, &target)) {
+                    reportScriptError(section.name, entry); // the joined path would be too long
                 } else {
                     if (section.removeSection)
                         counts.increment(target, previouslyCounted(section.removeSection, entry.name));
@@ -120,7 +122,7 @@ void SetupEngine::registerPlugins() {
             std::wstring errorText =
                 script::formatText(script::loadText(setup_text::kRegisterError), {entry.name});
             if (!script::joinScriptPath(m_programFolder, entry.name, &path)) {
-                reportError(errorText, true, ERROR_BAD_PATHNAME);
+                reportScriptError(kRegister, entry);
             } else {
                 auto result =
                     script::runAndWait(script::regsvr32CommandLine(m_programFolder, L"/s", entry.name));

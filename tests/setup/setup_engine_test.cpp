@@ -1,0 +1,451 @@
+// The setup engine: start-up reading, page order, and the installation run in temporary
+// folders with a test registry key standing in for the machine and user roots.
+#include <gtest/gtest.h>
+
+#include "install_text.h"
+#include "setup_engine.h"
+#include "setup_strings.h"
+#include "shared_counts.h"
+#include "test_support.h"
+#include "wizard_model.h"
+
+using namespace test_support;
+using setup::Page;
+
+namespace {
+
+struct ScriptedUi : setup::InstallUi {
+    std::vector<std::wstring> progress, errors;
+    std::vector<bool> answers; // Yes (stop) or No for each question in turn; No after the last
+    size_t next = 0;
+    void showProgress(const std::wstring& text) override { progress.push_back(text); }
+    bool askStop(const std::wstring& message) override {
+        errors.push_back(message);
+        return next < answers.size() ? answers[next++] : false;
+    }
+};
+
+const wchar_t kCurrentVersion[] = L"Software\\Microsoft\\Windows\\CurrentVersion";
+const wchar_t kUninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephTest";
+
+class SetupRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (auto* f : {&m_setupDir, &m_windows, &m_system, &m_programs}) {
+            *f = m_temp / (f == &m_setupDir  ? L"pack"
+                           : f == &m_windows ? L"windows"
+                           : f == &m_system  ? L"system"
+                                             : L"programs");
+            makeFolders(*f);
+        }
+        setRegString(m_reg.machine(), kCurrentVersion, L"ProgramFilesDir", m_programs);
+        CopyFileW((binFolder() + L"\\Regsvr32.exe").c_str(), (m_setupDir + L"\\Regsvr32.exe").c_str(), FALSE);
+        CopyFileW((binFolder() + L"\\regsvr_marker.dll").c_str(), (m_setupDir + L"\\marker.dll").c_str(),
+                  FALSE);
+        CopyFileW((binFolder() + L"\\regsvr_failing.dll").c_str(), (m_setupDir + L"\\failing.dll").c_str(),
+                  FALSE);
+        for (const char* name :
+             {"ZephRem.ini", "ZephRem.exe", "plugin.dll", "vstonly.dll", "shared.dll", "sys.dll"})
+            writeFile(m_setupDir + L"\\" + std::wstring(name, name + strlen(name)),
+                      std::string("content of ") + name);
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker");
+    }
+    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"); }
+
+    // The usual script; `extra` is appended (later sections of the same name add nothing: use
+    // replaceScript for those).
+    std::string
+    script(const std::string& copyProg = "ZephRem.ini=1\nRegsvr32.exe=1\nplugin.dll=4\nmarker.dll=4\n"
+                                         "vstonly.dll=2\n",
+           const std::string& reg = "marker.dll=4\n") {
+        return "[Product]\nName=Zeph-Line\nKind=Plug-Ins\nProgDir=pernitode\\Zeph-Line\nRemoveIni=ZephRem."
+               "ini\n"
+               "[License]\nLine one\nLine = two\n"
+               "[CopyProgFiles]\n" +
+               copyProg +
+               "[CopyWinFiles]\nZephRem.exe=1\nshared.dll=4\n[CopySystemFiles]\nsys.dll=1\n[Register]\n" +
+               reg +
+               "[AddMachineKeys]\nUKEY=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZephTest\n"
+               "IKEY=Software\\pernitode\\ZephTest\n[UKEY]\nDisplayName=Zeph %s Test\n"
+               "[AddUserKeys]\nUSER=Software\\pernitode\\ZephTestUser\n[USER]\nShowMeter=1\n";
+    }
+    void writeScript(const std::string& text) { writeFile(m_setupDir + L"\\Setup.ini", text); }
+    void writePreviousScript(const std::string& removeWin) {
+        // An installed uninstall script as a previous run leaves it.
+        makeFolders(m_programs + L"\\Old");
+        writeFile(m_programs + L"\\Old\\ZephRem.ini",
+                  "[Product]\nName=Zeph-Line\n[RemoveWinFiles]\n" + removeWin);
+        setRegString(m_reg.machine(), kUninstallKey, L"UninstallString",
+                     L"ZephRem.exe \"" + m_programs + L"\\Old\\ZephRem.ini\"");
+    }
+    setup::SetupSystem system() const {
+        setup::SetupSystem s;
+        s.machineRoot = m_reg.machine();
+        s.userRoot = m_reg.user();
+        s.windowsFolder = m_windows;
+        s.systemFolder = m_system;
+        return s;
+    }
+    std::wstring text(UINT id) const { return script::loadText(id); }
+
+    TempFolder m_temp;
+    TestRegistry m_reg;
+    std::wstring m_setupDir, m_windows, m_system, m_programs;
+};
+
+} // namespace
+
+TEST(WizardPages, OrderWithAndWithoutLicenceAndVst) {
+    struct Case {
+        const char* name;
+        bool licence, vst;
+        std::vector<Page> forward;
+    };
+    const Case cases[] = {
+        {"licence and VST",
+         true,
+         true,
+         {Page::Welcome, Page::License, Page::What, Page::Vst, Page::Where, Page::Ready, Page::Doing}},
+        {"no licence",
+         false,
+         true,
+         {Page::Welcome, Page::What, Page::Vst, Page::Where, Page::Ready, Page::Doing}},
+        {"no VST",
+         true,
+         false,
+         {Page::Welcome, Page::License, Page::What, Page::Where, Page::Ready, Page::Doing}},
+        {"neither", false, false, {Page::Welcome, Page::What, Page::Where, Page::Ready, Page::Doing}},
+    };
+    for (const auto& c : cases) {
+        setup::WizardModel wizard(c.licence, c.vst);
+        wizard.enter(Page::Welcome);
+        for (size_t i = 1; i < c.forward.size(); ++i) {
+            wizard.enter(wizard.nextPage());
+            EXPECT_EQ(wizard.page(), c.forward[i]) << "case " << c.name << " forward step " << i;
+        }
+        // Back from the ready page to the welcome page, skipping the same pages.
+        wizard.enter(c.forward[c.forward.size() - 2]);
+        for (size_t i = c.forward.size() - 2; i > 0; --i) {
+            wizard.enter(wizard.previousPage());
+            EXPECT_EQ(wizard.page(), c.forward[i - 1]) << "case " << c.name << " back step " << i;
+        }
+        EXPECT_EQ(wizard.previousPage(), Page::Welcome) << "case " << c.name;
+    }
+}
+
+TEST(WizardPages, BarButtonsFollowThePage) {
+    setup::WizardModel wizard(true, true);
+    wizard.enter(Page::Welcome);
+    auto b = wizard.buttons();
+    EXPECT_TRUE(b.next && b.cancel && !b.back && !b.yes && !b.no && !b.exit);
+    wizard.enter(Page::License);
+    b = wizard.buttons();
+    EXPECT_TRUE(b.yes && b.no && !b.next && !b.back && b.cancel);
+    wizard.enter(Page::What);
+    wizard.enter(Page::Vst);
+    b = wizard.buttons();
+    EXPECT_TRUE(b.back && b.next && !b.yes && !b.no) << "case VST page keeps the components page's buttons";
+    wizard.enter(Page::Doing);
+    b = wizard.buttons();
+    EXPECT_TRUE(!b.back && !b.next && !b.yes && !b.no && !b.exit && b.cancel);
+    wizard.finish();
+    b = wizard.buttons();
+    EXPECT_TRUE(b.exit && !b.cancel && !b.next && !b.back);
+    EXPECT_EQ(wizard.nextPage(), Page::Finish) << "case never leaves the finish page";
+    EXPECT_EQ(wizard.previousPage(), Page::Finish);
+}
+
+TEST_F(SetupRun, StartReadsScriptFoldersAndVstHost) {
+    setup::SetupEngine missing(system());
+    EXPECT_EQ(missing.load(m_setupDir), setup::SetupLoad::NoScript);
+
+    writeScript(script());
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    EXPECT_EQ(narrow(engine.productName()), "Zeph-Line");
+    EXPECT_EQ(narrow(engine.productKind()), "Plug-Ins");
+    EXPECT_EQ(engine.programFolder(), m_programs + L"\\pernitode\\Zeph-Line");
+    EXPECT_EQ(narrow(engine.vstFolder()), "C:\\Programme\\Steinberg\\Cubase VST\\vstplugins");
+    EXPECT_FALSE(engine.previousInstallation());
+    ASSERT_EQ(engine.licenceLines().size(), 2u);
+    EXPECT_EQ(narrow(engine.licenceLines()[1]), "Line=two") << "case licence line with '='";
+    EXPECT_EQ(engine.selection(), 7u);
+
+    setRegString(m_reg.machine(), L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WaveLab.exe",
+                 L"", L"D:\\WaveLab\\WaveLab.exe");
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    EXPECT_EQ(narrow(engine.vstFolder()), "D:\\WaveLab\\System\\plugins");
+    setRegString(m_reg.machine(), L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Cubase.exe", L"",
+                 L"\"E:\\Cubase VST\\Cubase.exe\"");
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    EXPECT_EQ(narrow(engine.vstFolder()), "E:\\Cubase VST\\vstplugins") << "case Cubase comes first";
+}
+
+TEST_F(SetupRun, InvalidScriptsAreRefusedAtStart) {
+    struct Case {
+        const char* name;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"no name", "Name=Zeph-Line\n", ""},
+        {"climbing program folder", "ProgDir=pernitode\\Zeph-Line", "ProgDir=..\\..\\Windows"},
+        {"absolute program folder", "ProgDir=pernitode\\Zeph-Line", "ProgDir=C:\\Windows"},
+        {"empty program folder", "ProgDir=pernitode\\Zeph-Line", "ProgDir="},
+        {"uninstall script in a subfolder", "RemoveIni=ZephRem.ini", "RemoveIni=..\\ZephRem.ini"},
+        {"no uninstall entry key", "UKEY=", "NOKEY="},
+    };
+    for (const auto& c : cases) {
+        std::string text = script();
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        writeScript(text);
+        setup::SetupEngine engine(system());
+        EXPECT_EQ(engine.load(m_setupDir), setup::SetupLoad::InvalidScript) << "case " << c.name;
+    }
+}
+
+TEST_F(SetupRun, PreviousInstallationFromItsUninstallEntry) {
+    writeScript(script());
+    makeFolders(m_programs + L"\\Old");
+    writeFile(m_programs + L"\\Old\\Remove.ini", "[Product]\nName=Zeph-Line\n");
+    struct Case {
+        const char* name;
+        std::wstring entry;
+        bool found;
+    };
+    const Case cases[] = {
+        {"valid", L"ZephRem.exe \"" + m_programs + L"\\Old\\Remove.ini\"", true},
+        {"no quotes", L"ZephRem.exe " + m_programs + L"\\Old\\Remove.ini", false},
+        {"empty", L"", false},
+        {"no blank", L"ZephRem.exe", false},
+        {"names no file", L"ZephRem.exe \"" + m_programs + L"\\Gone\\Remove.ini\"", false},
+        {"relative", L"ZephRem.exe \"Remove.ini\"", false},
+        {"only quotes", L"ZephRem.exe \"\"", false},
+    };
+    for (const auto& c : cases) {
+        setRegString(m_reg.machine(), kUninstallKey, L"UninstallString", c.entry);
+        setup::SetupEngine engine(system());
+        ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok) << "case " << c.name;
+        EXPECT_EQ(engine.previousInstallation(), c.found) << "case " << c.name;
+        EXPECT_EQ(engine.programFolder(),
+                  c.found ? m_programs + L"\\Old" : m_programs + L"\\pernitode\\Zeph-Line")
+            << "case " << c.name;
+    }
+    // A value of another type is no previous installation either.
+    setRegDword(m_reg.machine(), kUninstallKey, L"UninstallString", 7);
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    EXPECT_FALSE(engine.previousInstallation());
+}
+
+TEST_F(SetupRun, InstallsFilesCountsRegistrationKeysAndUninstallEntry) {
+    writeScript(script());
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    engine.setChoice(true, false); // DirectX only: selection 5
+    engine.setVstFolder(m_temp / L"vst");
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    for (const auto& e : ui.errors)
+        ADD_FAILURE() << "unexpected error: " << narrow(e);
+    EXPECT_FALSE(engine.errorOccurred());
+    EXPECT_EQ(engine.finishText(),
+              script::formatText(text(setup_text::kFinishText), {L"Zeph-Line", L"Plug-Ins"}));
+
+    const std::wstring prog = m_programs + L"\\pernitode\\Zeph-Line";
+    for (const wchar_t* f : {L"ZephRem.ini", L"Regsvr32.exe", L"plugin.dll", L"marker.dll"})
+        EXPECT_TRUE(fileExists(prog + L"\\" + f)) << "case " << narrow(f);
+    EXPECT_FALSE(fileExists(prog + L"\\vstonly.dll")) << "case VST-only file without VST";
+    EXPECT_TRUE(fileExists(m_windows + L"\\ZephRem.exe"));
+    EXPECT_TRUE(fileExists(m_system + L"\\sys.dll"));
+    EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe"), 1);
+    EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_system + L"\\sys.dll"), 1);
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker")) << "case registered";
+    EXPECT_EQ(narrow(readRegString(m_reg.machine(), kUninstallKey, L"DisplayName")), "Zeph %s Test")
+        << "case values are written literally";
+    EXPECT_EQ(readRegString(m_reg.machine(), kUninstallKey, L"UninstallString"),
+              L"ZephRem.exe \"" + prog + L"\\ZephRem.ini\"");
+    EXPECT_EQ(readRegString(m_reg.machine(), L"Software\\pernitode\\ZephTest", L"InstDir"), prog);
+    EXPECT_EQ(narrow(readRegString(m_reg.user(), L"Software\\pernitode\\ZephTestUser", L"ShowMeter")), "1");
+    forms::IniFile uninstallScript(prog + L"\\ZephRem.ini");
+    EXPECT_EQ(uninstallScript.readString(L"Product", L"ProgDir"), prog);
+    EXPECT_EQ(uninstallScript.readString(L"Product", L"VSTDir"), m_temp / L"vst");
+    EXPECT_EQ(narrow(uninstallScript.readString(L"Product", L"DoVST")), "0");
+    EXPECT_EQ(narrow(uninstallScript.readString(L"Product", L"DoDirectX")), "1");
+    ASSERT_GE(ui.progress.size(), 3u);
+    EXPECT_EQ(ui.progress.front(), text(setup_text::kCopying));
+}
+
+TEST_F(SetupRun, ReinstallDoesNotCountAgainWhatThePreviousInstallationCounted) {
+    writeScript(script());
+    writePreviousScript("ZephRem.exe=196609\n");
+    setRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe", 1);
+    setRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\shared.dll", 4);
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    ASSERT_TRUE(engine.previousInstallation());
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    EXPECT_FALSE(engine.errorOccurred());
+    EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe"), 1)
+        << "case counted by the installation replaced";
+    EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\shared.dll"), 5)
+        << "case not listed by the previous uninstall script";
+    // The new uninstall script replaced the old one before the counting: what counts is what
+    // the old one said, read at start.
+    EXPECT_EQ(readRegString(m_reg.machine(), kUninstallKey, L"UninstallString"),
+              L"ZephRem.exe \"" + m_programs + L"\\Old\\ZephRem.ini\"");
+}
+
+TEST_F(SetupRun, SameVersionIsNotCopiedButCounted) {
+    std::string body = script("ZephRem.ini=1\nRegsvr32.exe=1\n", "");
+    body.replace(body.find("sys.dll=1"), 9, "ver.dll=1");
+    writeScript(body);
+    CopyFileW((binFolder() + L"\\version_1_0_0_1.dll").c_str(), (m_setupDir + L"\\ver.dll").c_str(), FALSE);
+    CopyFileW((binFolder() + L"\\version_1_0_0_1.dll").c_str(), (m_system + L"\\ver.dll").c_str(), FALSE);
+    // Mark the installed copy: a copy over it would drop the mark.
+    HANDLE f = CreateFileW((m_system + L"\\ver.dll").c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    DWORD written = 0;
+    WriteFile(f, "MARK", 4, &written, nullptr);
+    CloseHandle(f);
+    LARGE_INTEGER before{};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW((m_system + L"\\ver.dll").c_str(), GetFileExInfoStandard, &data);
+    before.LowPart = data.nFileSizeLow;
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    EXPECT_FALSE(engine.errorOccurred());
+    GetFileAttributesExW((m_system + L"\\ver.dll").c_str(), GetFileExInfoStandard, &data);
+    EXPECT_EQ(data.nFileSizeLow, before.LowPart) << "case same version kept";
+    EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_system + L"\\ver.dll"), 1);
+}
+
+TEST(SetupVersions, NewerFileRule) {
+    TempFolder temp;
+    const std::wstring bin = binFolder();
+    writeFile(temp / L"plain.txt", "no version");
+    auto v = [&](const wchar_t* version) { return bin + L"\\version_" + version + L".dll"; };
+    struct Case {
+        const char* name;
+        std::wstring source, target;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"no target", v(L"1_0_0_0"), temp / L"missing.dll", true},
+        {"source without version", temp / L"plain.txt", v(L"1_0_0_0"), true},
+        {"target without version", v(L"1_0_0_0"), temp / L"plain.txt", true},
+        {"equal", v(L"1_0_0_0"), v(L"1_0_0_0"), false},
+        {"newer low half", v(L"1_0_0_1"), v(L"1_0_0_0"), true},
+        {"older low half", v(L"1_0_0_0"), v(L"1_0_0_1"), false},
+        {"low half past 2^31", v(L"1_0_32768_0"), v(L"1_0_1_0"), true},
+        {"low half below one past 2^31", v(L"1_0_1_0"), v(L"1_0_32768_0"), false},
+        {"high half past 2^31", v(L"32768_0_0_0"), v(L"1_0_0_0"), true},
+        {"high half older", v(L"1_0_32768_0"), v(L"32768_0_0_0"), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::SetupEngine::isNewerFile(c.source, c.target), c.copy) << "case " << c.name;
+}
+
+TEST_F(SetupRun, ProgramFolderLevelsAreCreatedAndFailuresAsked) {
+    writeScript(script());
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    engine.setProgramFolder(m_temp / L"a\\b\\c\\d");
+    ScriptedUi ui;
+    engine.createProgramDir();
+    EXPECT_TRUE(folderExists(m_temp / L"a\\b\\c\\d"));
+
+    // A file where a level should be: that level and the ones below it fail, each asked.
+    writeFile(m_temp / L"x", "a file");
+    setup::SetupEngine blocked(system());
+    ASSERT_EQ(blocked.load(m_setupDir), setup::SetupLoad::Ok);
+    blocked.setProgramFolder(m_temp / L"x\\y\\z");
+    blocked.runInstallation(ui);
+    ASSERT_GE(ui.errors.size(), 2u);
+    EXPECT_EQ(ui.errors[0].rfind(text(setup_text::kProgramDirError), 0), 0u);
+    EXPECT_EQ(ui.errors[1].rfind(text(setup_text::kProgramDirError), 0), 0u);
+    EXPECT_NE(ui.errors[0].find(L"\r\r\""), std::wstring::npos) << "case with the system's text";
+    EXPECT_NE(ui.errors[0].find(text(setup_text::kTerminateQuestion)), std::wstring::npos);
+    EXPECT_EQ(blocked.finishText(),
+              script::formatText(text(setup_text::kFinishedWithErrors), {L"Zeph-Line", L"Plug-Ins"}));
+
+    // Yes to the first error stops the run: nothing asks again, the finish page says so.
+    RegDeleteTreeW(m_reg.machine(), kUninstallKey);
+    RegDeleteKeyW(m_reg.machine(), kUninstallKey);
+    ScriptedUi stop;
+    stop.answers = {true};
+    setup::SetupEngine aborted(system());
+    ASSERT_EQ(aborted.load(m_setupDir), setup::SetupLoad::Ok);
+    aborted.setProgramFolder(m_temp / L"x\\y\\z");
+    aborted.runInstallation(stop);
+    EXPECT_EQ(stop.errors.size(), 1u);
+    EXPECT_TRUE(aborted.aborted());
+    EXPECT_EQ(aborted.finishText(),
+              script::formatText(text(setup_text::kAborted),
+                                 {L"Zeph-Line", L"Plug-Ins", L"Zeph-Line", L"Plug-Ins"}));
+    EXPECT_FALSE(keyExists(m_reg.machine(), kUninstallKey)) << "case later steps skipped";
+}
+
+TEST_F(SetupRun, HostileScriptNamesAreScriptErrorsAndNothingLeavesTheTargets) {
+    writeFile(m_temp / L"evil.dll", "outside the pack");
+    writeFile(m_setupDir + L"\\good.dll", "good");
+    std::string hostile = "ZephRem.ini=1\nRegsvr32.exe=1\ngood.dll=1\n..\\evil.dll=1\n" +
+                          narrow(m_temp.path()) +
+                          "\\evil.dll=1\nC:evil.dll=1\nsub/evil.dll=1\n=1\nnotanumber.dll=abc\n" +
+                          std::string(300, 'a') + ".dll=1\n";
+    writeScript(script(hostile, "..\\..\\marker.dll=4\n"));
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    const std::wstring prog = m_programs + L"\\pernitode\\Zeph-Line";
+    EXPECT_TRUE(fileExists(prog + L"\\good.dll"));
+    EXPECT_FALSE(fileExists(m_programs + L"\\pernitode\\evil.dll"));
+    EXPECT_FALSE(fileExists(m_programs + L"\\evil.dll"));
+    size_t scriptErrors = 0;
+    for (const auto& e : ui.errors)
+        if (e.find(L"Invalid entry in the scriptfile") != std::wstring::npos) ++scriptErrors;
+    EXPECT_EQ(scriptErrors, 8u) << "case every hostile entry, copy and registration";
+    EXPECT_TRUE(engine.errorOccurred());
+    EXPECT_NE(engine.finishText().find(L"There was an error"), std::wstring::npos);
+    EXPECT_TRUE(keyExists(m_reg.machine(), kUninstallKey)) << "case the run went on after No";
+}
+
+TEST_F(SetupRun, RegistrationAndCopyFailuresNameTheFile) {
+    std::string body = script("ZephRem.ini=1\nRegsvr32.exe=1\nfailing.dll=4\n", "failing.dll=4\n");
+    body.insert(body.find("[CopyProgFiles]"), "[CopyVSTFiles]\nplugin.dll=2\n");
+    writeScript(body);
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    engine.setVstFolder(m_temp / L"no such folder");
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    ASSERT_EQ(ui.errors.size(), 2u);
+    EXPECT_EQ(narrow(ui.errors[0].substr(0, 34)), "Error while copying file plugin.dl");
+    EXPECT_NE(ui.errors[0].find(L"\r\r\"" + script::systemMessage(ERROR_PATH_NOT_FOUND) + L"\"\r\r"),
+              std::wstring::npos)
+        << narrow(ui.errors[0]);
+    EXPECT_EQ(ui.errors[1], script::formatText(text(setup_text::kRegisterError), {L"failing.dll"}) +
+                                text(setup_text::kTerminateQuestion))
+        << "case exit code without system text";
+}
+
+TEST_F(SetupRun, UninstallEntryThatCannotBeWrittenIsAnError) {
+    writeScript(script("ZephRem.ini=1\n", ""));
+    // Below a volatile key no lasting key can be made.
+    HKEY uninstallKeys = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(m_reg.machine(), L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                              nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &uninstallKeys, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(uninstallKeys);
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_NE(ui.errors[0].find(L"uninstall-information"), std::wstring::npos);
+    EXPECT_EQ(engine.finishText(),
+              script::formatText(text(setup_text::kFinishedWithErrors), {L"Zeph-Line", L"Plug-Ins"}));
+}
