@@ -1,9 +1,11 @@
 // zephhost: runs WAV files through the pack's plug-ins in the system's DirectShow filter graph.
 #include <windows.h>
+#include <objbase.h>
 #include <cstdio>
 
 #include "command_line.h"
 #include "demo_signal.h"
+#include "host_run.h"
 #include "wav_file.h"
 
 using namespace zephhost;
@@ -46,6 +48,10 @@ int wmain(int argc, wchar_t** argv) {
     case HostAction::MakeDemo:
         return makeDemo(options);
     default:
-        return errorLine("this build has no filter graph support");
+        break;
     }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return errorLine("COM does not start");
+    const int code = options.action == HostAction::List ? listPlugins() : runHost(options);
+    CoUninitialize();
+    return code;
 }

@@ -1,0 +1,16 @@
+// The pack's fourteen plug-ins as the host and its tests know them: each effect's own constants
+// (name, class ids, program-file id, program length, channel rule, tail).
+#pragma once
+
+#include <string>
+
+#include "plugin_descriptor.h"
+
+namespace zephhost {
+
+// All fourteen, in the pack's order; `count` receives their number.
+const PluginDescriptor* const* knownPlugins(int* count);
+// The plug-in of that name (case-insensitive), or null.
+const PluginDescriptor* findKnownPlugin(const std::wstring& name);
+
+} // namespace zephhost

@@ -1,0 +1,58 @@
+// How the host finds plug-ins and sets their programs, as any DirectShow host would: registered
+// filters from the system's filter-mapper category, factory programs through IProgramList, and
+// effect-program files applied through the filter's IPersistStream.
+#pragma once
+
+#include <windows.h>
+#include <strmif.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zephhost {
+
+// The program list a plug-in filter offers, declared here as its clients see it.
+struct IProgramList : public IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetProgramCount(int* count) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetProgramName(int index, WCHAR* name, int length) = 0;
+    virtual HRESULT STDMETHODCALLTYPE LoadFactoryProgram(int index) = 0;
+};
+// {36A22460-0CC9-11D0-8574-00A0C9053912}
+extern const IID kIidProgramList;
+
+struct RegisteredFilter {
+    std::wstring name;
+    CLSID clsid{};
+};
+
+// True for the class ids of this pack (their shared last eight bytes).
+bool isPackClassId(const CLSID& clsid);
+
+// Every filter registered in the DirectShow filter category. COM must be initialised.
+HRESULT registeredFilters(std::vector<RegisteredFilter>* filters);
+// The registered filter called `name` (case-insensitive); false with a sentence otherwise.
+bool findRegisteredFilter(const std::wstring& name, RegisteredFilter* filter, std::string* error);
+
+// The names of the factory programs, through IProgramList.
+HRESULT factoryProgramNames(IBaseFilter* filter, std::vector<std::wstring>* names);
+// Loads factory program `program` (index or name, case-insensitive) through IProgramList;
+// *chosen receives its name. False with a sentence naming the plug-in otherwise.
+bool selectFactoryProgram(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& program,
+                          std::wstring* chosen, std::string* error);
+
+// An effect-program file's program, checked as the plug-ins check it: the "CcnK"/"FPCh" magics,
+// the plug-in id (when `expectedId` is given), chunk version 1, and room for `programBytes`.
+struct ProgramFile {
+    char pluginId[5] = {};
+    std::vector<uint8_t> program;
+};
+bool parseProgramFile(const uint8_t* data, size_t bytes, uint32_t programBytes, const char* expectedId,
+                      ProgramFile* file, std::string* error);
+
+// Reads `path` and applies its program to the filter's current slot through IPersistStream (the
+// persisted-state record the filter itself writes, with the program replaced). `expectedId` is
+// the plug-in's program-file id, or null when the host does not know the plug-in.
+bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& path,
+                     const char* expectedId, std::string* error);
+
+} // namespace zephhost

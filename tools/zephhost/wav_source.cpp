@@ -1,0 +1,105 @@
+#include "wav_source.h"
+
+#include <new>
+#include <vector>
+
+namespace zephhost {
+
+WavFileSource* WavFileSource::Create(const std::wstring& path, const WavLayout& layout, std::string* error) {
+    const WAVEFORMATEX format = layout.format.waveFormat();
+    HRESULT hr = S_OK;
+    auto* source = new (std::nothrow) WavFileSource(&hr, layout, &format);
+    if (!source) {
+        *error = "out of memory";
+        return nullptr;
+    }
+    source->NonDelegatingAddRef();
+    if (FAILED(hr)) {
+        *error = "cannot create the WAV source";
+        source->NonDelegatingRelease();
+        return nullptr;
+    }
+    if (!source->m_file.open(path.c_str(), error)) {
+        source->NonDelegatingRelease();
+        return nullptr;
+    }
+    return source;
+}
+
+WavFileSource::WavFileSource(HRESULT* hr, const WavLayout& layout, const WAVEFORMATEX* format)
+    : PushSourceFilter(hr, format, kSourceFramesPerSample * format->nBlockAlign, 4), m_layout(layout) {}
+
+WavFileSource::~WavFileSource() {
+    endThread();
+}
+
+STDMETHODIMP WavFileSource::Pause() {
+    CAutoLock lock(&m_filterLock);
+    const bool wasStopped = IsStopped();
+    HRESULT hr = PushSourceFilter::Pause();
+    if (SUCCEEDED(hr) && wasStopped && !m_thread && IsOutputConnected()) {
+        m_stopRequested = 0;
+        m_thread = CreateThread(nullptr, 0, threadMain, this, 0, nullptr);
+        if (!m_thread) return HRESULT_FROM_WIN32(GetLastError());
+    }
+    return hr;
+}
+
+STDMETHODIMP WavFileSource::Stop() {
+    InterlockedExchange(&m_stopRequested, 1);
+    // Stopping decommits the allocator, which frees a thread waiting for a buffer.
+    HRESULT hr = PushSourceFilter::Stop();
+    endThread();
+    return hr;
+}
+
+void WavFileSource::endThread() {
+    if (!m_thread) return;
+    InterlockedExchange(&m_stopRequested, 1);
+    WaitForSingleObject(m_thread, INFINITE);
+    CloseHandle(m_thread);
+    m_thread = nullptr;
+}
+
+std::string WavFileSource::ReadError() const {
+    CAutoLock lock(&m_errorLock);
+    return m_readError;
+}
+
+DWORD WINAPI WavFileSource::threadMain(void* self) {
+    static_cast<WavFileSource*>(self)->stream();
+    return 0;
+}
+
+void WavFileSource::stream() {
+    const long frameBytes = m_layout.format.blockAlign();
+    const long chunkBytes = kSourceFramesPerSample * frameBytes;
+    std::vector<BYTE> buffer(static_cast<size_t>(chunkBytes));
+    const double rate = m_layout.format.sampleRate;
+    DeliverNewSegment(0, REFERENCE_TIME(m_layout.frames * 1e7 / rate));
+    uint64_t frame = 0;
+    bool first = true;
+    while (!m_stopRequested && frame < m_layout.frames) {
+        const uint64_t left = m_layout.frames - frame;
+        const long frames = long(left < uint64_t(kSourceFramesPerSample) ? left : kSourceFramesPerSample);
+        std::string error;
+        if (!m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer.data(),
+                           size_t(frames) * frameBytes, &error)) {
+            {
+                CAutoLock lock(&m_errorLock);
+                m_readError = error;
+            }
+            NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
+            return;
+        }
+        const REFERENCE_TIME start = REFERENCE_TIME(frame * 1e7 / rate);
+        const REFERENCE_TIME stop = REFERENCE_TIME((frame + frames) * 1e7 / rate);
+        const HRESULT hr = Deliver(buffer.data(), frames * frameBytes, first, &start, &stop);
+        if (hr != S_OK) return; // stopped, flushing or refused downstream: the graph knows why
+        first = false;
+        frame += uint64_t(frames);
+    }
+    if (!m_stopRequested) DeliverEndOfStream();
+}
+
+} // namespace zephhost

@@ -1,0 +1,44 @@
+// The host's own WAV source: reads the data chunk of a parsed file and pushes it downstream in
+// its plain format (the system's WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE,
+// which the plug-ins refuse). Its streaming thread starts when the filter leaves Stopped and ends
+// at the end of the file, at the first refused sample, or when the filter stops.
+#pragma once
+
+#include <string>
+
+#include "push_source.h"
+#include "wav_file.h"
+
+namespace zephhost {
+
+class WavFileSource final : public PushSourceFilter {
+public:
+    // Opens `path` (already parsed into `layout`); null with *error on failure. One reference.
+    static WavFileSource* Create(const std::wstring& path, const WavLayout& layout, std::string* error);
+
+    // Application thread; takes the filter lock, starts or ends the streaming thread.
+    STDMETHODIMP Pause() override;
+    STDMETHODIMP Stop() override;
+
+    // A read failure of the streaming thread (also reported to the graph as EC_ERRORABORT).
+    std::string ReadError() const;
+
+private:
+    WavFileSource(HRESULT* hr, const WavLayout& layout, const WAVEFORMATEX* format);
+    ~WavFileSource() override;
+    static DWORD WINAPI threadMain(void* self);
+    void stream();
+    void endThread();
+
+    FileByteSource m_file;
+    WavLayout m_layout;
+    HANDLE m_thread = nullptr;
+    volatile LONG m_stopRequested = 0;
+    mutable CCritSec m_errorLock;
+    std::string m_readError;
+};
+
+// Frames per media sample of the host's sources and its preferred buffer size.
+constexpr long kSourceFramesPerSample = 8192;
+
+} // namespace zephhost
