@@ -65,6 +65,9 @@ public:
     bool IsConnected() const { return m_connected != nullptr; }
     IPin* GetConnected() const { return m_connected; }
     const CMediaType& CurrentMediaType() const { return m_mt; }
+    // The stored connection type, for a format change on the streaming thread that rewrites the
+    // format block in place (same size, no allocation). No lock is taken.
+    CMediaType& MutableMediaType() { return m_mt; }
     bool IsStopped() const;
     const WCHAR* Name() const { return m_name; }
     PIN_DIRECTION Direction() const { return m_direction; }

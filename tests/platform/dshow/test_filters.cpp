@@ -130,6 +130,26 @@ HRESULT SourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTI
     return allocator->SetProperties(request, &granted);
 }
 
+HRESULT SourcePin::Active() {
+    HRESULT hr = CBaseOutputPin::Active();
+    if (FAILED(hr) || m_source->privateBytes <= 0) return hr;
+    hr = InitAllocator(&privateAllocator);
+    if (FAILED(hr)) return hr;
+    ALLOCATOR_PROPERTIES want{2, m_source->privateBytes, 1, 0}, got{};
+    hr = privateAllocator->SetProperties(&want, &got);
+    if (SUCCEEDED(hr)) hr = privateAllocator->Commit();
+    return hr;
+}
+
+HRESULT SourcePin::Inactive() {
+    if (privateAllocator) {
+        privateAllocator->Decommit();
+        privateAllocator->Release();
+        privateAllocator = nullptr;
+    }
+    return CBaseOutputPin::Inactive();
+}
+
 SourceFilter::SourceFilter(const CMediaType& t, long bytes, long count)
     : CBaseFilter(nullptr, &m_cs, kSourceClsid), type(t), bufferBytes(bytes), bufferCount(count) {
     HRESULT hr = S_OK;
@@ -148,7 +168,8 @@ SourceFilter* SourceFilter::Create(const CMediaType& type, long bufferBytes, lon
 
 HRESULT SourceFilter::Push(const void* data, long bytes, const PushOptions& options) {
     IMediaSample* sample = nullptr;
-    HRESULT hr = m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    HRESULT hr = m_pin->privateAllocator ? m_pin->privateAllocator->GetBuffer(&sample, nullptr, nullptr, 0)
+                                         : m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     BYTE* dest = nullptr;
     sample->GetPointer(&dest);
@@ -233,6 +254,7 @@ STDMETHODIMP SinkPin::Receive(IMediaSample* sample) {
             m_sink->held.push_back(sample);
         }
     }
+    if (m_sink->onReceive) m_sink->onReceive(m_sink->samples.size() - 1);
     SetEvent(m_sink->receivedEvent);
     return m_sink->receiveResult;
 }

@@ -33,7 +33,11 @@ public:
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT GetMediaType(int position, CMediaType* mt) override;
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+    HRESULT Active() override;
+    HRESULT Inactive() override;
     ~SourcePin() override;
+    // Samples of `privateBytes` from an allocator of the source's own (not the notified one).
+    IMemAllocator* privateAllocator = nullptr;
     ALLOCATOR_PROPERTIES granted{};
 
 private:
@@ -58,6 +62,7 @@ public:
     CMediaType type;
     long bufferBytes;
     long bufferCount;
+    long privateBytes = 0;               // > 0: Push takes samples of this size from a private allocator
     LONGLONG durationRefTime = 10000000; // reported through IMediaSeeking
 
 private:
@@ -115,10 +120,11 @@ public:
     // Accept rule (null: any audio type) and types offered by EnumMediaTypes.
     std::function<bool(const AM_MEDIA_TYPE&)> accept;
     std::vector<CMediaType> offered;
-    ALLOCATOR_PROPERTIES requirements{}; // answered by GetAllocatorRequirements when cbBuffer > 0
-    bool holdSamples = false;            // keep every received sample referenced (blocks upstream)
-    bool refuseAllocator = false;        // GetAllocator fails: upstream must bring its own
-    HRESULT receiveResult = S_OK;        // what Receive returns
+    ALLOCATOR_PROPERTIES requirements{};         // answered by GetAllocatorRequirements when cbBuffer > 0
+    std::function<void(size_t index)> onReceive; // streaming thread, after recording
+    bool holdSamples = false;                    // keep every received sample referenced (blocks upstream)
+    bool refuseAllocator = false;                // GetAllocator fails: upstream must bring its own
+    HRESULT receiveResult = S_OK;                // what Receive returns
     int queryAcceptCalls = 0;
 
     // Recorded stream (read by the test after streaming ended).

@@ -1,0 +1,112 @@
+// EffectFilter: the DirectShow audio transform filter of every plug-in, driven by the plug-in's
+// descriptor. It owns the effect's parameter object and streams 16-bit PCM or 32-bit float
+// audio, mono or stereo, through the effect's block routine (PrepareDsp / Process /
+// ReleaseDsp). Interfaces: IBaseFilter (base), the plug-in's IEffectParams (the parameter
+// object), ISpecifyPropertyPages, IPersistStream, IProgramList.
+//
+// Threads and locks: connection and state calls come on the application thread under the
+// filter lock; Receive and EndOfStream on the upstream streaming thread under the receive lock;
+// the parameter object has its own lock, taken by SnapshotProgram and ProgramByte.
+#pragma once
+
+#include "platform/dshow/dshow_base.h"
+
+#include "channel_rule.h"
+#include "filter_interfaces.h"
+#include "plugin_descriptor.h"
+
+class EffectParams;
+class EffectInputPin;
+
+// Output buffers the filter negotiates: at least this many bytes...
+constexpr long kMinOutputBufferBytes = 512;
+// ...at most this many (each float work buffer holds this many floats).
+constexpr size_t kMaxOutputBufferBytes = size_t(4) << 20;
+// Upper bound for the output allocator's buffer count.
+constexpr long kMaxOutputBufferCount = 64;
+
+// The output allocator request built from the input allocator's properties (or the base's
+// request when there are none): size doubled for mono to stereo, in size_t; alignment at
+// least 1, count 1..kMaxOutputBufferCount, prefix not negative. False when the size is not
+// positive or above kMaxOutputBufferBytes.
+bool BuildOutputRequest(const ALLOCATOR_PROPERTIES& from, bool doubleSize, ALLOCATOR_PROPERTIES* request);
+
+class EffectFilter final : public CTransformFilter {
+public:
+    // Class-factory creation function (template row of the filter): the new filter's inner
+    // unknown with reference count 0, or null with E_OUTOFMEMORY in *hr.
+    static IUnknown* CreateInstance(IUnknown* outer, HRESULT* hr);
+
+    EffectFilter(IUnknown* outer, HRESULT* hr);
+    ~EffectFilter() override;
+
+    HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+    // Creates the pins on first use: EffectInputPin "Input" and CTransformOutputPin "Output".
+    CBasePin* GetPin(int index) override;
+    const AMOVIESETUP_FILTER* GetSetupData() override;
+
+    // ---- media types (application thread, filter lock; may allocate; never block) ----------
+    HRESULT CheckInputType(const CMediaType* mt) override;
+    HRESULT CheckTransform(const CMediaType* in, const CMediaType* out) override;
+    // Position 0: the input type completed by DeriveOutputFormat.
+    HRESULT GetMediaType(int position, CMediaType* mt) override;
+    // Copies the format into the input or output wave format (block align and byte rate
+    // recomputed, cbSize 0), hands it to the parameter object and notifies the editors.
+    HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
+    // Input: reconnects the output when its type no longer fits (VFW_E_NOT_IN_GRAPH outside a
+    // graph).
+    HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* receivePin) override;
+    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
+    HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_INVALIDARG; }
+
+    // ---- streaming (see effect_filter_streaming.cpp) ----------------------------------------
+    // Application thread, filter and receive locks held: work buffers for 16-bit PCM (process
+    // heap), the switch-type record, then PrepareDsp. StopStreaming frees them after ReleaseDsp.
+    HRESULT StartStreaming() override;
+    HRESULT StopStreaming() override;
+    // Streaming thread, receive lock held; no allocation; blocks only in GetDeliveryBuffer and
+    // Deliver.
+    HRESULT Receive(IMediaSample* sample) override;
+    // Streaming thread, receive lock held: the tail drain (plug-ins with a tail), then end of
+    // stream downstream; a flush during the drain ends it without end of stream.
+    HRESULT EndOfStream() override;
+
+    // ---- rule and formats --------------------------------------------------------------------
+    // The descriptor's rule with the current Output switch.
+    bool OutputChannelsAllowed(const WAVEFORMATEX& input, const WAVEFORMATEX& output);
+    int ProposedOutputChannels(int inputChannels);
+    // Completes a copy of an input type into the output type it would get: cbSize 0 (for a
+    // block longer than 16 bytes), proposed channels, block align, byte rate.
+    HRESULT DeriveOutputFormat(CMediaType* mt);
+    bool OutputSwitchOn();
+
+    const PluginDescriptor& Plugin() const { return m_plugin; }
+    EffectParams& Params() { return *m_params; }
+    const WAVEFORMATEX& InputFormat() const { return m_inFormat; }
+    const WAVEFORMATEX& OutputFormat() const { return m_outFormat; }
+    long OutputBufferBytes() const { return m_cbBuffer; }
+    bool HasWorkBuffers() const { return m_inWork != nullptr; }
+
+private:
+    // Streaming thread: attaches the proposed output type to `sample` when the connected pair
+    // no longer fits the rule and downstream accepts it; the filter then processes with it.
+    void UpdateOutputTypeForSwitch(IMediaSample* sample);
+    int RunProcess(int mode, const float* in, int* inFrames, float* out, int* outFrames);
+    static void ClearSampleProperties(IMediaSample* sample);
+
+    const PluginDescriptor& m_plugin;
+    EffectParams* m_params = nullptr;
+    EffectPropertyPages m_pages{this};
+    EffectPersistStream m_persist{this};
+    EffectProgramList m_programList{this};
+    WAVEFORMATEX m_inFormat{};
+    WAVEFORMATEX m_outFormat{};
+    long m_cbBuffer = 0;
+    float* m_inWork = nullptr;
+    float* m_outWork = nullptr;
+    // The output type with the other channel count, prepared when streaming starts so that the
+    // streaming thread fills it in place.
+    CMediaType m_switchType;
+    int m_refusedChannels = 0; // channel count downstream refused for the current switch state
+};

@@ -1,0 +1,476 @@
+// EffectFilter with a test effect between test filters on our base layer, in Wine's filter
+// graph: the channel rules, buffer negotiation, conversion, the Receive loop, the Output switch
+// during streaming, the tail drain and its failures, flushing, denormals and allocation-free
+// streaming.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "alloc_hook.h"
+#include "channel_rule.h"
+#include "effect_filter.h"
+#include "sample_convert.h"
+#include "test_effect.h"
+#include "test_filters.h"
+
+using namespace testkit;
+
+TEST(ChannelRules, AllowedAndProposedPerRule) {
+    struct Case {
+        const char* name;
+        ChannelRule rule;
+        int in;
+        bool switchOn;
+        int proposed;
+        bool allowsMono, allowsStereo;
+    } cases[] = {
+        {"switch: mono, off", ChannelRule::OutputSwitch, 1, false, 1, true, false},
+        {"switch: mono, on", ChannelRule::OutputSwitch, 1, true, 2, false, true},
+        {"switch: stereo, off", ChannelRule::OutputSwitch, 2, false, 2, false, true},
+        {"switch: stereo, on", ChannelRule::OutputSwitch, 2, true, 2, false, true},
+        {"equal: mono", ChannelRule::EqualToInput, 1, true, 1, true, false},
+        {"equal: stereo", ChannelRule::EqualToInput, 2, false, 2, false, true},
+        {"two: mono", ChannelRule::AlwaysTwo, 1, false, 2, false, true},
+        {"two: stereo", ChannelRule::AlwaysTwo, 2, false, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProposedOutputChannels(c.rule, c.in, c.switchOn), c.proposed) << "case " << c.name;
+        EXPECT_EQ(OutputChannelsAllowed(c.rule, c.in, 1, c.switchOn), c.allowsMono) << "case " << c.name;
+        EXPECT_EQ(OutputChannelsAllowed(c.rule, c.in, 2, c.switchOn), c.allowsStereo) << "case " << c.name;
+        EXPECT_FALSE(OutputChannelsAllowed(c.rule, c.in, 3, c.switchOn)) << "case " << c.name;
+    }
+}
+
+TEST(BufferNegotiation, RequestBuiltInSizeTWithBounds) {
+    struct Case {
+        const char* name;
+        ALLOCATOR_PROPERTIES from;
+        bool widen;
+        bool ok;
+        ALLOCATOR_PROPERTIES expected;
+    } cases[] = {
+        {"copied", {4, 4096, 8, 16}, false, true, {4, 4096, 8, 16}},
+        {"doubled for mono to stereo", {2, 4096, 1, 0}, true, true, {2, 8192, 1, 0}},
+        {"alignment 0 becomes 1, count bounded",
+         {1000, 1024, 0, -5},
+         false,
+         true,
+         {kMaxOutputBufferCount, 1024, 1, 0}},
+        {"count 0 becomes 1", {0, 1024, 1, 0}, false, true, {1, 1024, 1, 0}},
+        {"size 0 refused", {2, 0, 1, 0}, false, false, {}},
+        {"negative size refused", {2, -4, 1, 0}, false, false, {}},
+        {"doubling past the cap refused", {2, 0x7fffffff, 1, 0}, true, false, {}},
+        {"cap itself accepted",
+         {2, long(kMaxOutputBufferBytes), 1, 0},
+         false,
+         true,
+         {2, long(kMaxOutputBufferBytes), 1, 0}},
+    };
+    for (const Case& c : cases) {
+        ALLOCATOR_PROPERTIES got{};
+        ASSERT_EQ(BuildOutputRequest(c.from, c.widen, &got), c.ok) << "case " << c.name;
+        if (!c.ok) continue;
+        EXPECT_EQ(got.cBuffers, c.expected.cBuffers) << "case " << c.name;
+        EXPECT_EQ(got.cbBuffer, c.expected.cbBuffer) << "case " << c.name;
+        EXPECT_EQ(got.cbAlign, c.expected.cbAlign) << "case " << c.name;
+        EXPECT_EQ(got.cbPrefix, c.expected.cbPrefix) << "case " << c.name;
+    }
+}
+
+TEST(SampleConversion, ClampsInFloatThenTruncates) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float in;
+        int16_t out;
+    } cases[] = {
+        {1.0f, 32767},      {1.5f, 32767},  {-1.0f, -32768},   {-1.5f, -32768},     {nan, 0},
+        {inf, 32767},       {-inf, -32768}, {0.99999f, 32767}, {-0.99999f, -32767}, {0.7f / 32768, 0},
+        {-0.7f / 32768, 0}, {1e30f, 32767}, {0.5f, 16384},     {-2.9f / 32768, -2}};
+    for (const Case& c : cases) {
+        int16_t got = 1;
+        FloatToInt16(&c.in, &got, 1);
+        EXPECT_EQ(got, c.out) << "case " << c.in;
+    }
+    const int16_t ints[] = {-32768, -1, 0, 1, 32767};
+    float f[5];
+    Int16ToFloat(ints, f, 5);
+    EXPECT_EQ(f[0], -1.0f);
+    EXPECT_EQ(f[4], 32767.0f / 32768.0f);
+    int16_t back[5];
+    FloatToInt16(f, back, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(back[i], ints[i]) << "case round trip " << ints[i];
+}
+
+namespace {
+
+EffectFilter* NewEffectFilter() {
+    HRESULT hr = S_OK;
+    IUnknown* inner = EffectFilter::CreateInstance(nullptr, &hr);
+    if (!inner) return nullptr;
+    IBaseFilter* filter = nullptr;
+    inner->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter));
+    return static_cast<EffectFilter*>(static_cast<CBaseFilter*>(filter));
+}
+
+// Source -> effect filter -> sink in a graph with no clock. The source's notified allocator has
+// `bufferBytes`, which is what the effect filter negotiates its output buffers from.
+struct Chain {
+    Graph graph;
+    SourceFilter* source = nullptr;
+    EffectFilter* filter = nullptr;
+    SinkFilter* sink = nullptr;
+
+    Chain(const CMediaType& inType, long bufferBytes, bool switchOn = false, long privateBytes = 0) {
+        source = SourceFilter::Create(inType, bufferBytes, 2);
+        source->privateBytes = privateBytes;
+        filter = NewEffectFilter();
+        Effect().SetOutputSwitch(switchOn);
+        sink = SinkFilter::Create();
+        graph.Add(source, L"source");
+        graph.Add(filter, L"effect");
+        graph.Add(sink, L"sink");
+    }
+    HRESULT Connect() {
+        HRESULT hr = graph.Connect(source, filter);
+        if (SUCCEEDED(hr)) hr = graph.Connect(filter, sink);
+        return hr;
+    }
+    TestEffect& Effect() { return static_cast<TestEffect&>(filter->Params()); }
+    ~Chain() {
+        graph.control->Stop();
+        sink->ReleaseHeld();
+        graph.builder->RemoveFilter(source);
+        graph.builder->RemoveFilter(filter);
+        graph.builder->RemoveFilter(sink);
+        EXPECT_EQ(source->Release(), 0u);
+        EXPECT_EQ(filter->Release(), 0u);
+        EXPECT_EQ(sink->Release(), 0u);
+    }
+};
+
+class EffectStreaming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_testPlugin.tail = true;
+        g_testPlugin.channelRule = ChannelRule::OutputSwitch;
+    }
+};
+
+} // namespace
+
+TEST_F(EffectStreaming, SixteenBitRoundTripAndClamping) {
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 44100, 16), 4096);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    EXPECT_TRUE(chain.filter->HasWorkBuffers());
+    const int16_t in[] = {-32768, -1, 0, 1, 32767};
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.Effect().firstInput, -1.0f) << "case -32768 arrives as -1.0";
+    ASSERT_EQ(chain.sink->Int16Data(), std::vector<short>(in, in + 5));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float pattern[] = {1.0f, 1.5f, -1.5f, nan, -1.0f};
+    chain.Effect().pattern = pattern;
+    chain.Effect().patternLength = 5;
+    chain.sink->Clear();
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.sink->Int16Data(), (std::vector<short>{32767, 32767, -32768, 0, -32768}));
+    chain.graph.control->Stop();
+    EXPECT_FALSE(chain.filter->HasWorkBuffers());
+    EXPECT_EQ(chain.Effect().releaseCount, 1);
+}
+
+TEST_F(EffectStreaming, FloatNeedsNoWorkBuffers) {
+    Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 2, 48000, 32), 4096);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    EXPECT_FALSE(chain.filter->HasWorkBuffers());
+    EXPECT_EQ(chain.Effect().prepareCount, 1);
+    const float in[] = {0.5f, -0.5f, 2.0f, -3.0f};
+    chain.Effect().gain = 2.0f;
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.sink->FloatData(), (std::vector<float>{1.0f, -1.0f, 4.0f, -6.0f}))
+        << "case float not clamped";
+}
+
+TEST_F(EffectStreaming, MonoWidenedToStereoWithDoubledBuffers) {
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 22050, 16), 2048, /*switchOn=*/true);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    AM_MEDIA_TYPE mt;
+    ASSERT_EQ(chain.filter->OutputPin()->ConnectionMediaType(&mt), S_OK);
+    const WAVEFORMATEX* wf = WaveFormatOf(mt);
+    ASSERT_NE(wf, nullptr);
+    EXPECT_EQ(wf->nChannels, 2);
+    EXPECT_EQ(wf->nBlockAlign, 4);
+    EXPECT_EQ(wf->nAvgBytesPerSec, 22050u * 4);
+    FreeMediaType(mt);
+    EXPECT_EQ(chain.filter->OutputBufferBytes(), 4096);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    const int16_t in[] = {100, -200, 300};
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.sink->Int16Data(), (std::vector<short>{100, 100, -200, -200, 300, 300}));
+}
+
+TEST_F(EffectStreaming, LargeInputSampleSpreadsOverOutputSamples) {
+    // Output buffers of 1024 bytes = 256 stereo frames; the input sample carries 1000 frames.
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 2, 44100, 16), 1024, false, 8192);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    std::vector<int16_t> in(2000 + 1); // and one odd byte pair: the partial frame is dropped
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<int16_t>(i);
+    PushOptions options;
+    options.hasTime = true;
+    options.start = 10;
+    options.stop = 20;
+    options.hasMediaTime = true;
+    options.mediaStart = 1;
+    options.mediaStop = 2;
+    options.discontinuity = true;
+    options.syncPoint = true;
+    ASSERT_EQ(chain.source->Push(in.data(), static_cast<long>(in.size() * 2), options), S_OK);
+    ASSERT_EQ(chain.sink->samples.size(), 4u);
+    const long lengths[] = {1024, 1024, 1024, 232 * 4};
+    for (size_t i = 0; i < 4; ++i) {
+        const ReceivedSample& s = chain.sink->samples[i];
+        EXPECT_EQ(s.bytes, lengths[i]) << "case sample " << i;
+        EXPECT_EQ(s.timeResult == S_OK, i == 0) << "case sample " << i;
+        EXPECT_EQ(s.hasMediaTime, i == 0) << "case sample " << i;
+        EXPECT_EQ(s.discontinuity, i == 0) << "case sample " << i;
+        EXPECT_EQ(s.syncPoint, i == 0) << "case sample " << i;
+    }
+    EXPECT_EQ(chain.sink->samples[0].start, 10);
+    EXPECT_EQ(chain.sink->samples[0].stop, 20);
+    ASSERT_EQ(chain.Effect().modeCount, 4);
+    EXPECT_EQ(chain.Effect().modes[0], 0);
+    EXPECT_EQ(chain.Effect().modes[1], 1);
+    EXPECT_EQ(chain.Effect().modes[3], 1);
+    EXPECT_EQ(chain.sink->Int16Data(), std::vector<short>(in.begin(), in.begin() + 2000));
+
+    // Less than one frame: an empty sample keeps the times; nothing spins.
+    chain.sink->Clear();
+    ASSERT_EQ(chain.source->Push(in.data(), 3, options), S_OK);
+    ASSERT_EQ(chain.sink->samples.size(), 1u);
+    EXPECT_EQ(chain.sink->samples[0].bytes, 0);
+    EXPECT_EQ(chain.sink->samples[0].timeResult, S_OK);
+}
+
+TEST_F(EffectStreaming, TailDeliversCeilTOverBSamplesThenEndOfStream) {
+    struct Case {
+        const char* name;
+        bool pluginTail;
+        int tailFrames;
+        bool fail;
+        size_t samples;
+        size_t bytes;
+    } cases[] = {
+        // Output buffers of 2048 bytes = 256 stereo float frames.
+        {"tail of 1000 frames", true, 1000, false, 4, 1000 * 8},
+        {"tail of exactly 512", true, 512, false, 2, 512 * 8},
+        {"tail of zero", true, 0, false, 0, 0},
+        {"failing tail ends", true, 1000, true, 0, 0},
+        {"plug-in without tail", false, 1000, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_testPlugin.tail = c.pluginTail;
+        Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32), 2048);
+        chain.Effect().tailFrames = c.tailFrames;
+        chain.Effect().failTail = c.fail;
+        ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+        ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+        EXPECT_EQ(chain.source->PushEndOfStream(), S_OK) << "case " << c.name;
+        EXPECT_EQ(chain.sink->samples.size(), c.samples) << "case " << c.name;
+        EXPECT_EQ(chain.sink->data.size(), c.bytes) << "case " << c.name;
+        EXPECT_EQ(chain.sink->endOfStreamCount, 1) << "case " << c.name;
+        for (float v : chain.sink->FloatData())
+            ASSERT_EQ(v, 0.25f) << "case " << c.name;
+    }
+    g_testPlugin.tail = true;
+}
+
+TEST_F(EffectStreaming, SixteenBitTailConverted) {
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 8000, 16), 512);
+    chain.Effect().tailFrames = 300;
+    chain.Effect().tailValue = 0.5f;
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    EXPECT_EQ(chain.source->PushEndOfStream(), S_OK);
+    EXPECT_EQ(chain.sink->samples.size(), 2u);
+    EXPECT_EQ(chain.sink->Int16Data(), std::vector<short>(300, 16384));
+    EXPECT_EQ(chain.sink->endOfStreamCount, 1);
+}
+
+TEST_F(EffectStreaming, FlushDuringDrainEndsItWithoutEndOfStream) {
+    Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 1, 44100, 32), 1024);
+    chain.Effect().tailFrames = 1 << 28; // would ring for a long time
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    IPin* input = chain.filter->InputPin();
+    chain.sink->onReceive = [&](size_t index) {
+        if (index == 1) input->BeginFlush();
+    };
+    EXPECT_EQ(chain.source->PushEndOfStream(), S_OK);
+    EXPECT_EQ(chain.sink->samples.size(), 2u);
+    EXPECT_EQ(chain.sink->endOfStreamCount, 0) << "case no end of stream into the new segment";
+    EXPECT_EQ(chain.sink->beginFlushCount, 1);
+    chain.sink->onReceive = nullptr;
+    EXPECT_EQ(input->EndFlush(), S_OK);
+    EXPECT_EQ(chain.sink->endFlushCount, 1);
+    EXPECT_EQ(input->NewSegment(0, 100, 1.0), S_OK);
+    EXPECT_EQ(chain.sink->newSegmentCount, 1) << "case new segment forwarded";
+    const float in[] = {0.1f, 0.2f};
+    EXPECT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.sink->samples.size(), 3u) << "case streams again after the flush";
+}
+
+TEST_F(EffectStreaming, OutputSwitchAttachesTypeOnceWhenAccepted) {
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 44100, 16), 1024);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    const int16_t in[] = {1000, 2000};
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    chain.Effect().SetOutputSwitch(true);
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    const auto& s = chain.sink->samples;
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_FALSE(s[0].hasMediaType);
+    EXPECT_EQ(s[0].bytes, 4);
+    ASSERT_TRUE(s[1].hasMediaType) << "case the switch labels the next sample";
+    EXPECT_EQ(s[1].attachedFormat.nChannels, 2);
+    EXPECT_EQ(s[1].attachedFormat.nBlockAlign, 4);
+    EXPECT_EQ(s[1].bytes, 8) << "case processed with the new format from that sample on";
+    EXPECT_FALSE(s[2].hasMediaType) << "case attached once";
+    EXPECT_EQ(s[2].bytes, 8);
+    EXPECT_EQ(chain.filter->OutputFormat().nChannels, 2);
+    AM_MEDIA_TYPE mt;
+    ASSERT_EQ(chain.filter->OutputPin()->ConnectionMediaType(&mt), S_OK);
+    EXPECT_EQ(WaveFormatOf(mt)->nChannels, 2);
+    FreeMediaType(mt);
+}
+
+TEST_F(EffectStreaming, OutputSwitchRefusedDownstreamKeepsFormat) {
+    Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 44100, 16), 1024);
+    chain.sink->accept = [](const AM_MEDIA_TYPE& mt) {
+        const WAVEFORMATEX* wf = WaveFormatOf(mt);
+        return wf && wf->nChannels == 1;
+    };
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    chain.Effect().SetOutputSwitch(true);
+    chain.sink->queryAcceptCalls = 0;
+    const int16_t in[] = {1000, 2000};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.sink->queryAcceptCalls, 1) << "case asked once per switch state";
+    for (const ReceivedSample& s : chain.sink->samples) {
+        EXPECT_FALSE(s.hasMediaType);
+        EXPECT_EQ(s.bytes, 4) << "case mono data stays mono";
+    }
+    EXPECT_EQ(chain.filter->OutputFormat().nChannels, 1);
+}
+
+TEST_F(EffectStreaming, DenormalsFlushedAroundProcessOnly) {
+    Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 1, 44100, 32), 1024);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    const unsigned before = _mm_getcsr();
+    const float in[] = {0.1f};
+    ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+    EXPECT_EQ(chain.Effect().csrInside & 0x8040u, 0x8040u) << "case FTZ and DAZ inside Process";
+    EXPECT_EQ(_mm_getcsr(), before) << "case caller's MXCSR restored";
+}
+
+TEST_F(EffectStreaming, ReceiveAllocatesNothing) {
+    ASSERT_TRUE(alloc_hook::Install());
+    alloc_hook::Reset();
+    {
+        alloc_hook::Armed armed;
+        std::vector<int> probe(16);
+        void* task = CoTaskMemAlloc(16);
+        CoTaskMemFree(task);
+        HeapFree(GetProcessHeap(), 0, HeapAlloc(GetProcessHeap(), 0, 16));
+    }
+    ASSERT_EQ(alloc_hook::Count(), 3) << "case the hooks see this program's allocations";
+    struct Case {
+        const char* name;
+        WORD tag, bits, channels;
+        bool switchChange;
+    } cases[] = {{"16-bit mono with a switch change", WAVE_FORMAT_PCM, 16, 1, true},
+                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false}};
+    for (const Case& c : cases) {
+        Chain chain(AudioType(c.tag, c.channels, 44100, c.bits), 1024, false, 4096);
+        chain.Effect().tailFrames = 700;
+        ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+        ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+        std::vector<BYTE> block(4000, 0);
+        PushOptions disc;
+        disc.discontinuity = true;
+        alloc_hook::Reset();
+        {
+            alloc_hook::Armed armed;
+            chain.source->Push(block.data(), 4000, disc);
+            if (c.switchChange) chain.Effect().SetOutputSwitch(true);
+            chain.source->Push(block.data(), 4000);
+            chain.source->PushEndOfStream();
+        }
+        EXPECT_EQ(alloc_hook::Count(), 0) << "case " << c.name;
+        EXPECT_GE(chain.sink->samples.size(), 6u) << "case " << c.name;
+    }
+}
+
+TEST(EffectFilterInterfaces, PagesProgramListPersistAndParams) {
+    EffectFilter* filter = NewEffectFilter();
+    ASSERT_NE(filter, nullptr);
+    ISpecifyPropertyPages* pages = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)), S_OK);
+    CAUUID ids{};
+    EXPECT_EQ(pages->GetPages(nullptr), E_POINTER);
+    ASSERT_EQ(pages->GetPages(&ids), S_OK);
+    ASSERT_EQ(ids.cElems, 2u);
+    EXPECT_EQ(ids.pElems[0], g_testPlugin.pageClsid);
+    EXPECT_EQ(ids.pElems[1], g_testPlugin.page2Clsid);
+    CoTaskMemFree(ids.pElems);
+    pages->Release();
+
+    IProgramList* list = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_IProgramList, reinterpret_cast<void**>(&list)), S_OK);
+    int count = 0;
+    EXPECT_EQ(list->GetProgramCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    WCHAR name[64];
+    EXPECT_EQ(list->GetProgramName(2, name, 64), E_INVALIDARG);
+    EXPECT_EQ(list->GetProgramName(-1, name, 64), E_INVALIDARG);
+    ASSERT_EQ(list->GetProgramName(1, name, 64), S_OK);
+    WCHAR expected[64];
+    MultiByteToWideChar(CP_ACP, 0, "Wide \xE4", -1, expected, 64);
+    EXPECT_STREQ(name, expected);
+    ASSERT_EQ(list->GetProgramName(1, name, 3), S_OK);
+    EXPECT_STREQ(name, L"Wi") << "case truncated and terminated";
+    EXPECT_EQ(list->LoadFactoryProgram(5), E_INVALIDARG);
+    EXPECT_EQ(list->LoadFactoryProgram(1), S_OK);
+    EXPECT_NE(filter->Params().ProgramByte(kTestSwitchWord), 0);
+    list->Release();
+
+    IPersistStream* persist = nullptr;
+    ASSERT_EQ(filter->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist)), S_OK);
+    CLSID clsid;
+    EXPECT_EQ(persist->GetClassID(nullptr), E_POINTER);
+    EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, g_testPlugin.filterClsid);
+    persist->Release();
+
+    IUnknown* params = nullptr;
+    ASSERT_EQ(filter->QueryInterface(g_testPlugin.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
+    IBaseFilter* back = nullptr;
+    EXPECT_EQ(params->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&back)), S_OK)
+        << "case the parameter interface delegates to the filter";
+    if (back) back->Release();
+    params->Release();
+    EXPECT_EQ(filter->Release(), 0u);
+}
