@@ -74,7 +74,7 @@ struct Rig {
     }
 };
 
-// The Part-independent expectation of a channel's delay in frames.
+// A channel's delay in frames from the mapping: at least 0.1 ms, at least one frame, at most the line.
 int expectedDelayFrames(float word, double rate) {
     const double ms = std::max(static_cast<double>(word) * 1000.0, 0.1);
     const double frames = std::trunc(rate * ms * 0.001);
