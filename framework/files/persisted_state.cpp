@@ -57,9 +57,3 @@ HRESULT PersistGetSizeMax(const ProgramFormat& format, ULARGE_INTEGER* size) {
     size->QuadPart = PersistedStateBytes(format.programBytes);
     return S_OK;
 }
-
-STDMETHODIMP EffectPersistStream::GetClassID(CLSID* clsid) {
-    if (!clsid) return E_POINTER;
-    *clsid = m_clsid;
-    return S_OK;
-}

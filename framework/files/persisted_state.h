@@ -1,5 +1,6 @@
-// The filter's persisted state: what a host stores with its graph through IPersistStream. Slot A
-// is saved whichever slot is current; a load goes into the current slot. Any thread the host
+// The filter's persisted state: what a host stores with its graph through IPersistStream (the
+// filter's IPersistStream forwards Load, Save, GetSizeMax and IsDirty here). Slot A is saved
+// whichever slot is current; a load goes into the current slot. Any thread the host
 // calls from; the parameter lock is taken only inside the target's copy and apply.
 #pragma once
 
@@ -23,32 +24,3 @@ HRESULT PersistSave(const ProgramFormat& format, ProgramTarget& target, IStream*
 
 // 24 + P.
 HRESULT PersistGetSizeMax(const ProgramFormat& format, ULARGE_INTEGER* size);
-
-// IPersistStream for embedding in the filter: reference counting and QueryInterface go to the
-// filter's controlling unknown; GetClassID answers the filter's class id.
-class EffectPersistStream final : public IPersistStream {
-public:
-    EffectPersistStream(IUnknown* outer, const CLSID& filterClsid, const ProgramFormat& format,
-                        ProgramTarget& target)
-        : m_outer(outer), m_clsid(filterClsid), m_format(format), m_target(target) {}
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        return m_outer->QueryInterface(iid, object);
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return m_outer->AddRef(); }
-    STDMETHODIMP_(ULONG) Release() override { return m_outer->Release(); }
-
-    STDMETHODIMP GetClassID(CLSID* clsid) override;
-    STDMETHODIMP IsDirty() override { return PersistIsDirty(m_target); }
-    STDMETHODIMP Load(IStream* stream) override { return PersistLoad(m_format, m_target, stream); }
-    STDMETHODIMP Save(IStream* stream, BOOL clearDirty) override {
-        return PersistSave(m_format, m_target, stream, clearDirty);
-    }
-    STDMETHODIMP GetSizeMax(ULARGE_INTEGER* size) override { return PersistGetSizeMax(m_format, size); }
-
-private:
-    IUnknown* m_outer;
-    CLSID m_clsid;
-    ProgramFormat m_format;
-    ProgramTarget& m_target;
-};

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-const IID IID_IProgramList = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
-
 namespace {
 
 constexpr int kPresetNameChars = 64; // FactoryPreset name field

@@ -1,5 +1,5 @@
 // The persisted filter state through a memory stream: exact bytes, slot A saved, loads into the
-// current slot, refused headers and truncations, the dirty flag, and the COM face.
+// current slot, refused headers and truncations, stream failures and the dirty flag.
 #include <gtest/gtest.h>
 
 #include "files/persisted_state.h"
@@ -146,55 +146,6 @@ TEST(PersistedState, StreamFailuresAreReturnedAndChangeNothing) {
     EXPECT_EQ(target.applies, 0);
     EXPECT_EQ(PersistLoad(kFormat, target, nullptr), E_POINTER);
     EXPECT_EQ(PersistSave(kFormat, target, nullptr, TRUE), E_POINTER);
-}
-
-// Controlling unknown that answers IPersistStream with the embedded object and counts references.
-class Outer final : public IUnknown {
-public:
-    IPersistStream* persist = nullptr;
-    LONG refs = 1;
-    STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
-        if (iid == IID_IUnknown)
-            *object = static_cast<IUnknown*>(this);
-        else if (iid == IID_IPersistStream || iid == IID_IPersist)
-            *object = persist;
-        else
-            return (*object = nullptr), E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
-    STDMETHODIMP_(ULONG) Release() override { return --refs; }
-};
-
-TEST(PersistedState, ComFaceDelegatesAndRoundTrips) {
-    const CLSID filter = {0xE4EF47A0, 0xE5D0, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}};
-    Outer outer;
-    TestTarget source;
-    source.dirty = true;
-    EffectPersistStream face(&outer, filter, kFormat, source);
-    outer.persist = &face;
-
-    IPersistStream* p = nullptr;
-    ASSERT_EQ(outer.QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&p)), S_OK);
-    EXPECT_EQ(outer.refs, 2);
-    CLSID clsid{};
-    EXPECT_EQ(p->GetClassID(&clsid), S_OK);
-    EXPECT_EQ(clsid, filter);
-    ULARGE_INTEGER size{};
-    EXPECT_EQ(p->GetSizeMax(&size), S_OK);
-    EXPECT_EQ(size.QuadPart, 92u);
-    Stream stream;
-    ASSERT_EQ(p->Save(stream.s, TRUE), S_OK);
-    EXPECT_EQ(p->IsDirty(), S_FALSE);
-    p->Release();
-    EXPECT_EQ(outer.refs, 1);
-
-    TestTarget loaded;
-    EffectPersistStream other(&outer, filter, kFormat, loaded);
-    stream.rewind();
-    ASSERT_EQ(other.Load(stream.s), S_OK);
-    EXPECT_EQ(loaded.slots[0], source.slots[0]);
 }
 
 } // namespace

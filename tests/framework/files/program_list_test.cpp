@@ -6,28 +6,20 @@
 
 namespace {
 
-TEST(ProgramList, InterfaceIdIsTheHostsOne) {
-    const IID expected = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
-    EXPECT_EQ(IID_IProgramList, expected);
-    EXPECT_EQ(__uuidof(IProgramList), expected);
-}
-
 TEST(ProgramList, CountsNamesAndSelectsEveryFactoryProgram) {
     TestTarget target;
-    IUnknown* none = nullptr;
-    EffectProgramList list(none, target);
     int count = 0;
-    ASSERT_EQ(list.GetProgramCount(&count), S_OK);
+    ASSERT_EQ(ProgramListCount(target, &count), S_OK);
     EXPECT_EQ(count, 4);
-    EXPECT_EQ(list.GetProgramCount(nullptr), E_POINTER);
+    EXPECT_EQ(ProgramListCount(target, nullptr), E_POINTER);
 
     const wchar_t* names[] = {L"(Default)", L"Slapback", L"Tempo Delay", L"Echos"};
     for (int i = 0; i < count; ++i) {
         WCHAR name[64] = {};
-        EXPECT_EQ(list.GetProgramName(i, name, 64), S_OK) << "case " << i;
+        EXPECT_EQ(ProgramListName(target, i, name, 64), S_OK) << "case " << i;
         EXPECT_STREQ(name, names[i]) << "case " << i;
         target.current = i % 2;
-        EXPECT_EQ(list.LoadFactoryProgram(i), S_OK) << "case " << i;
+        EXPECT_EQ(ProgramListLoad(target, i), S_OK) << "case " << i;
         EXPECT_EQ(target.slots[i % 2], target.presets[i]) << "case " << i;
     }
     EXPECT_EQ(target.notifications, 0); // a host's choice notifies no editor
