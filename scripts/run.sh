@@ -10,8 +10,8 @@
 #   run.sh --list                           the registered plug-ins and their factory programs
 #   run.sh --setup-only                     install, build, prefix and register, nothing else
 #   BUILD_DIR     build folder (default <repo>/build)
-#   ZEPH_PLUGINS  plug-in names to register (default: every Zeph*, Ambrot* and Pyrel* DLL of the
-#                 build but ZephCtrl)
+#   ZEPH_PLUGINS  plug-in names to register (default: the build's list bin/zeph_plugins.txt, else
+#                 every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
@@ -27,6 +27,8 @@ win_path() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/
 # Registration: each plug-in once per build of its DLL (a stamp in the prefix remembers it).
 if [ -n "${ZEPH_PLUGINS:-}" ]; then
   read -r -a plugins <<<"$ZEPH_PLUGINS"
+elif [ -s "$bin/zeph_plugins.txt" ] && grep -q . "$bin/zeph_plugins.txt"; then
+  mapfile -t plugins < <(grep . "$bin/zeph_plugins.txt")
 else
   plugins=()
   for dll in "$bin"/Zeph*.dll "$bin"/Ambrot*.dll "$bin"/Pyrel*.dll; do

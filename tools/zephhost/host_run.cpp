@@ -248,9 +248,15 @@ int runHost(const HostOptions& options) {
             return errorLine(narrow(registered.name) + " is registered but cannot be created (" +
                              hresultText(hr) + ")");
         if (!options.fxpPath.empty()) {
-            const PluginDescriptor* known = findKnownPlugin(registered.name);
+            const PluginDescriptor* descriptor = findKnownPlugin(registered.name);
+            ProgramFileTarget known;
+            if (descriptor) {
+                known.pluginId = descriptor->programId;
+                known.programBytes = descriptor->programBytes();
+                known.paramsIid = descriptor->paramsIid;
+            }
             if (!loadProgramFile(plugin.get(), registered.name, options.fxpPath,
-                                 known ? known->programId : nullptr, &error))
+                                 descriptor ? &known : nullptr, &error))
                 return errorLine(error);
             programText = "program from " + narrow(options.fxpPath);
         } else if (!options.program.empty()) {

@@ -176,34 +176,8 @@ bool parseProgramFile(const uint8_t* data, size_t bytes, uint32_t programBytes, 
 }
 
 bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& path,
-                     const char* expectedId, std::string* error) {
+                     const ProgramFileTarget* known, std::string* error) {
     const std::string where = narrow(path) + ": ";
-    Ref<IPersistStream> persist;
-    HRESULT hr = filter->QueryInterface(IID_IPersistStream, persist.outVoid());
-    if (FAILED(hr))
-        return fail(error, narrow(plugin) + " cannot take a program from a file (no IPersistStream)");
-
-    // The filter's own persisted state gives the record's header: total size, interface id,
-    // version; the program follows it.
-    Ref<IStream> own;
-    hr = CreateStreamOnHGlobal(nullptr, TRUE, own.out());
-    if (SUCCEEDED(hr)) hr = persist->Save(own.get(), FALSE);
-    HGLOBAL memory = nullptr;
-    if (SUCCEEDED(hr)) hr = GetHGlobalFromStream(own.get(), &memory);
-    if (FAILED(hr))
-        return fail(error, narrow(plugin) + " could not save its state (" + hresultText(hr) + ")");
-    std::vector<uint8_t> state;
-    {
-        const SIZE_T size = GlobalSize(memory);
-        const void* p = GlobalLock(memory);
-        if (p) state.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
-        GlobalUnlock(memory);
-    }
-    if (state.size() < 24 || le32(state.data()) < 24 || le32(state.data()) > state.size())
-        return fail(error, narrow(plugin) + " saved a state the host does not understand");
-    state.resize(le32(state.data()));
-    const uint32_t programBytes = uint32_t(state.size() - 24);
-
     FileByteSource source;
     std::string readError;
     if (!source.open(path.c_str(), &readError)) return fail(error, where + readError);
@@ -211,8 +185,40 @@ bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std:
     std::vector<uint8_t> bytes(size_t(source.size()));
     if (!bytes.empty() && !source.readAt(0, bytes.data(), bytes.size(), &readError))
         return fail(error, where + readError);
+
+    Ref<IPersistStream> persist;
+    HRESULT hr = filter->QueryInterface(IID_IPersistStream, persist.outVoid());
+    if (FAILED(hr))
+        return fail(error, narrow(plugin) + " cannot take a program from a file (no IPersistStream)");
+
+    std::vector<uint8_t> state;
+    if (known) {
+        state.assign(24 + known->programBytes, 0);
+        const uint32_t total = 24 + known->programBytes, version = 1;
+        std::memcpy(state.data(), &total, 4);
+        std::memcpy(state.data() + 4, &known->paramsIid, 16);
+        std::memcpy(state.data() + 20, &version, 4);
+    } else {
+        // The filter's own persisted state gives the record's header.
+        Ref<IStream> own;
+        hr = CreateStreamOnHGlobal(nullptr, TRUE, own.out());
+        if (SUCCEEDED(hr)) hr = persist->Save(own.get(), FALSE);
+        HGLOBAL memory = nullptr;
+        if (SUCCEEDED(hr)) hr = GetHGlobalFromStream(own.get(), &memory);
+        if (FAILED(hr))
+            return fail(error, narrow(plugin) + " could not save its state (" + hresultText(hr) + ")");
+        const SIZE_T size = GlobalSize(memory);
+        const void* p = GlobalLock(memory);
+        if (p) state.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
+        GlobalUnlock(memory);
+        if (state.size() < 24 || le32(state.data()) < 24 || le32(state.data()) > state.size())
+            return fail(error, narrow(plugin) + " saved a state the host does not understand");
+        state.resize(le32(state.data()));
+    }
+    const uint32_t programBytes = uint32_t(state.size() - 24);
     ProgramFile file;
-    if (!parseProgramFile(bytes.data(), bytes.size(), programBytes, expectedId, &file, &readError))
+    if (!parseProgramFile(bytes.data(), bytes.size(), programBytes, known ? known->pluginId : nullptr, &file,
+                          &readError))
         return fail(error, where + readError);
 
     std::memcpy(state.data() + 24, file.program.data(), programBytes);

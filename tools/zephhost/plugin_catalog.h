@@ -49,10 +49,18 @@ struct ProgramFile {
 bool parseProgramFile(const uint8_t* data, size_t bytes, uint32_t programBytes, const char* expectedId,
                       ProgramFile* file, std::string* error);
 
-// Reads `path` and applies its program to the filter's current slot through IPersistStream (the
-// persisted-state record the filter itself writes, with the program replaced). `expectedId` is
-// the plug-in's program-file id, or null when the host does not know the plug-in.
+// The pack's constants of a plug-in that the host knows, for reading its effect-program files.
+struct ProgramFileTarget {
+    const char* pluginId = nullptr; // the program-file id, e.g. "ZDly"
+    uint32_t programBytes = 0;
+    IID paramsIid{}; // the interface id that heads its persisted state
+};
+
+// Reads `path` and applies its program to the filter's current slot through IPersistStream, as
+// the persisted-state record (size, interface id, version 1, program). `known` gives the
+// plug-in's constants; without them the record's header is taken from the filter's own saved
+// state and the plug-in id is not checked.
 bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& path,
-                     const char* expectedId, std::string* error);
+                     const ProgramFileTarget* known, std::string* error);
 
 } // namespace zephhost
