@@ -19,7 +19,9 @@ bool TAskFrm::create() {
     spec.clientWidth = 337;
     spec.clientHeight = 242;
     spec.outerSize = true;
-    spec.style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    // No WS_CLIPCHILDREN: the frame bevel paints only its edges, the form's background shows
+    // through it.
+    spec.style = WS_CAPTION | WS_SYSMENU;
     spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     setQuitOnDestroy(true);
     return forms::Form::create(spec);

@@ -115,15 +115,14 @@ def picture():
 
 def logo():
     c = Canvas(200, 60, (236, 233, 216))
-    # rounded plate
+    # the plate fills the picture: no corners that would show a colour other than the page's
     for y in range(60):
         for x in range(200):
-            dx = max(0, max(8 - x, x - 191))
-            dy = max(0, max(8 - y, y - 51))
-            inside = math.hypot(dx, dy) <= 8
-            if inside:
-                t = y / 59.0
-                c.px[y][x] = mix(NAVY, TEAL, t)
+            c.px[y][x] = mix(NAVY, TEAL, y / 59.0)
+    for x in range(200):
+        c.px[0][x] = c.px[59][x] = mix(c.px[0][x], PALE, 0.5)
+    for y in range(60):
+        c.px[y][0] = c.px[y][199] = mix(c.px[y][0], PALE, 0.5)
     text = "ZEPH-LINE"
     scale = 3
     width = len(text) * 6 * scale - scale
