@@ -316,10 +316,14 @@ TEST(ControlBase, WindowsOfEveryClassFollowTheCommonConventions) {
         EXPECT_EQ(parent.messages[0].message, static_cast<UINT>(WM_KEYDOWN)) << "case " << name;
         EXPECT_EQ(parent.messages[0].wParam, static_cast<WPARAM>('Q')) << "case " << name;
 
-        // Renders into a given device context; the plot classes erase with their pattern.
+        // Renders into a given device context; the plot and meter classes erase with their pattern.
         Canvas canvas(60, 40, RGB(1, 2, 3));
-        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()),
-                     PRF_CLIENT | PRF_ERASEBKGND);
+        EXPECT_EQ(SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()),
+                               PRF_CLIENT | PRF_ERASEBKGND),
+                  0)
+            << "case " << name;
+        canvas.Fill(RGB(1, 2, 3));
+        SendMessageW(control, WM_ERASEBKGND, reinterpret_cast<WPARAM>(canvas.dc()), 0);
         if (row.plotBackground) {
             HBITMAP pattern = LoadBitmapW(Library(), MAKEINTRESOURCEW(1209));
             EXPECT_EQ(CountDifferences(canvas, 0, 0, pattern, 0, 0, 8, 8), 0) << "case " << name;

@@ -175,8 +175,8 @@ def end_cap(skin):
 
 def skin_pictures(s, skin):
     base = 2000 + 100 * s
-    bg = tone(skin, 0.30)
-    panel = tone(skin, 0.16)
+    bg = tone(skin, 0.42)
+    panel = tone(skin, 0.14)
     face = tone(skin, 0.55)
     selected = tone(skin, 0.85)
     pics = {
