@@ -255,8 +255,21 @@ TEST(FrameDrawing, NullRecordAndMissingEditorDrawNothing) {
     DestroyWindow(gone);
     info.editorWindow = gone;
     DialogRedawButtons(&info, DMS_SETTINGS);
-    info.skin = 17; // an index outside the table reads as the first skin
-    DrawDialog(canvas.dc(), &info);
+
+    // A skin index outside the table reads as the first skin.
+    info.editorWindow = nullptr;
+    Canvas first(520, 284), outside(520, 284);
+    info.skin = SKIN_AZURE;
+    DrawDialog(first.dc(), &info);
+    for (int skin : {17, -1}) {
+        info.skin = skin;
+        DrawDialog(outside.dc(), &info);
+        int differences = 0;
+        for (int y = 0; y < 284; y += 2)
+            for (int x = 0; x < 520; x += 2)
+                if (first.At(x, y) != outside.At(x, y)) ++differences;
+        EXPECT_EQ(differences, 0) << "case skin " << skin;
+    }
 }
 
 TEST(FrameDrawing, ScreenshotOfEachSkin) {
