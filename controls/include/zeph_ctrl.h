@@ -128,7 +128,8 @@ constexpr UINT DLGM_OPENPROGRAM = WM_USER + 4000; // 5024
 constexpr UINT DLGM_SAVEPROGRAM = WM_USER + 4001; // 5025
 // To any control: lParam = skin index; takes effect at the next repaint.
 constexpr UINT CTLM_SETSKIN = WM_USER + 444; // 1468
-// Posted by an in-place edit to its owner control: wParam = global atom of the typed text or 0.
+// Posted by an in-place edit to its owner control: the low word of wParam names the edit, the high
+// word is 1 when it closed with typed text (kept by the edit, read by its owner), else 0.
 constexpr UINT CTLM_EDITDONE = WM_USER + 3001; // 4025
 
 // Control messages are numbered per class from WM_USER + 1; notifications to the parent from
@@ -206,3 +207,5 @@ ZEPHCTRL_API void WINAPI DialogSave(tagDlgInfo* info);
 ZEPHCTRL_API void WINAPI DialogSettings(tagDlgInfo* info);
 ZEPHCTRL_API void WINAPI DialogInfo(tagDlgInfo* info);
 }
+
+#include "zeph_ctrl_controls.h"

@@ -22,6 +22,12 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
+InPlaceEdit::InPlaceEdit(Variant variant, HWND owner) : m_variant(variant), m_owner(owner) {
+    static WORD s_lastSerial = 0;
+    if (++s_lastSerial == 0) ++s_lastSerial;
+    m_serial = s_lastSerial;
+}
+
 InPlaceEdit* InPlaceEdit::Create(Variant variant, HWND owner, const RECT& rect, const wchar_t* text,
                                  bool narrowFont) {
     InPlaceEdit* edit = new (std::nothrow) InPlaceEdit(variant, owner);
@@ -53,6 +59,7 @@ InPlaceEdit* InPlaceEdit::Create(Variant variant, HWND owner, const RECT& rect, 
         if (narrow) format.bottom += 2;
         SendMessageW(window, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&format));
     }
+    SendMessageW(window, EM_LIMITTEXT, kMaxTypedChars, 0);
     SendMessageW(window, EM_SETSEL, 0, -1);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
@@ -72,15 +79,15 @@ bool InPlaceEdit::HandleKey(UINT vkey) {
         GetWindowTextW(m_window, text, kMaxTypedChars + 1);
         for (wchar_t& c : text)
             if (c == L',') c = L'.';
-        const ATOM atom = text[0] ? GlobalAddAtomW(text) : 0;
+        m_text = text;
         // Posted before the hide, so the text arrives ahead of the focus loss's empty notice.
-        PostMessageW(m_owner, CTLM_EDITDONE, atom, 0);
+        PostMessageW(m_owner, CTLM_EDITDONE, MAKEWPARAM(m_serial, m_text.empty() ? 0 : 1), 0);
         ShowWindow(m_window, SW_HIDE);
         SetFocus(m_owner);
         return true;
     }
     if (vkey == VK_ESCAPE) {
-        PostMessageW(m_owner, CTLM_EDITDONE, 0, 0);
+        PostMessageW(m_owner, CTLM_EDITDONE, MAKEWPARAM(m_serial, 0), 0);
         ShowWindow(m_window, SW_HIDE);
         SetFocus(m_owner);
         return true;
@@ -102,7 +109,7 @@ LRESULT InPlaceEdit::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_KILLFOCUS:
         ShowWindow(m_window, SW_HIDE);
-        PostMessageW(m_owner, CTLM_EDITDONE, 0, 0);
+        PostMessageW(m_owner, CTLM_EDITDONE, MAKEWPARAM(m_serial, 0), 0);
         if (reinterpret_cast<HWND>(wParam) != m_owner) PostMessageW(m_owner, WM_KILLFOCUS, wParam, 0);
         break;
     default:
@@ -123,15 +130,6 @@ InPlaceEdit* EditFromWindow(HWND window, InPlaceEdit::Variant variant) {
     const int editClass = EditClassOf(window);
     if (editClass != (variant == InPlaceEdit::Variant::Fader ? 1 : 2)) return nullptr;
     return objectOf(window);
-}
-
-std::wstring TakeEditText(WPARAM wParam) {
-    const ATOM atom = LOWORD(wParam);
-    if (!atom) return std::wstring();
-    wchar_t text[kMaxTypedChars + 1] = {};
-    const UINT length = GlobalGetAtomNameW(atom, text, kMaxTypedChars + 1);
-    GlobalDeleteAtom(atom);
-    return std::wstring(text, length);
 }
 
 extern "C" BOOL WINAPI FaderEditKeyDown(HWND control, UINT vkey, LPARAM) {

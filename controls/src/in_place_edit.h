@@ -2,16 +2,19 @@
 // one of the library's two edit classes (copies of the system EDIT class) and keeps its object in
 // the window extra bytes after the system class's own.
 //
-// Protocol with the owner control: Enter stores the text (at most 23 characters, ',' turned into
-// '.') in a new global atom, hides the edit, posts CTLM_EDITDONE(atom, 0) to the owner and gives it
-// the focus; Escape and the loss of focus post CTLM_EDITDONE(0, 0). After Enter the owner therefore
-// receives CTLM_EDITDONE twice, the second without text. The owner destroys the edit (delete) when
-// it handles CTLM_EDITDONE, and reads the text with TakeEditText. An empty text makes no atom, so it
-// arrives like Escape.
+// Protocol with the owner control: Enter keeps the text (at most 23 characters, ',' turned into
+// '.') in this object, hides the edit, posts CTLM_EDITDONE(MAKEWPARAM(serial, 1), 0) to the owner
+// and gives it the focus; Escape and the loss of focus post CTLM_EDITDONE(MAKEWPARAM(serial, 0), 0).
+// After Enter the owner therefore receives CTLM_EDITDONE twice, the second without text. The owner
+// destroys the edit (delete) when it handles the first notice that Answers() it, and reads the
+// text with TakeCommittedText first; notices of an edit it has already closed or replaced name
+// another serial and are ignored. The typed text never leaves the library (no global atoms: their
+// table is shared by every process, folds case and leaks an atom whose owner dies first).
 #pragma once
 
 #include <windows.h>
 #include <string>
+#include <utility>
 
 class InPlaceEdit {
 public:
@@ -32,15 +35,24 @@ public:
     // Enter / Escape handling; true when the key is consumed.
     bool HandleKey(UINT vkey);
 
+    // Whether a CTLM_EDITDONE notice (its wParam) comes from this edit.
+    bool Answers(WPARAM notice) const { return LOWORD(notice) == m_serial; }
+    // The text of a notice that closed this edit with Enter, else empty.
+    std::wstring TakeCommittedText(WPARAM notice) {
+        return HIWORD(notice) ? std::move(m_text) : std::wstring();
+    }
+
     // The window procedure's handling of this edit's messages.
     LRESULT Proc(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    InPlaceEdit(Variant variant, HWND owner) : m_variant(variant), m_owner(owner) {}
+    InPlaceEdit(Variant variant, HWND owner);
 
     Variant m_variant;
     HWND m_owner;
     HWND m_window = nullptr;
+    WORD m_serial;       // nonzero; names this edit in its notices
+    std::wstring m_text; // committed by Enter
 };
 
 // Window procedures of "zephctrl_FADEREDIT" and "zephctrl_PLATEEDIT".
@@ -49,7 +61,3 @@ LRESULT CALLBACK PlateEditWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 // The edit object of a window of the given variant's class; null for any other window.
 InPlaceEdit* EditFromWindow(HWND window, InPlaceEdit::Variant variant);
-
-// The text a CTLM_EDITDONE carries (wParam: atom or 0), at most 23 characters; deletes the atom.
-// Empty for 0.
-std::wstring TakeEditText(WPARAM wParam);

@@ -1,6 +1,7 @@
 #include "window_classes.h"
 
 #include "control_base.h"
+#include "control_factories.h"
 #include "in_place_edit.h"
 #include "library.h"
 #include "resource_ids.h"
@@ -9,18 +10,23 @@
 // Control classes in registration order. A factory of null means the class's control object is
 // not written yet: its windows get a plain ControlBase.
 const ControlClass kControlClasses[kControlClassCount] = {
-    {ZEPHCTRL_FADER, CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS, false, kClassWantsArrows, nullptr},
-    {ZEPHCTRL_BUTTON, CS_GLOBALCLASS | CS_PARENTDC, false, 0, nullptr},
-    {ZEPHCTRL_BUTTONROW, CS_GLOBALCLASS | CS_PARENTDC, false, kClassWantsArrows, nullptr},
-    {ZEPHCTRL_PLATE, CS_GLOBALCLASS | CS_PARENTDC, false, 0, nullptr},
-    {ZEPHCTRL_LABEL, CS_GLOBALCLASS | CS_PARENTDC, false, kClassNoTabStop | kClassNoClickFocus, nullptr},
-    {ZEPHCTRL_PLOT, CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS, true, 0, nullptr},
-    {ZEPHCTRL_GRAPHPLOT, CS_GLOBALCLASS | CS_PARENTDC, true, 0, nullptr},
-    {ZEPHCTRL_FREQPLOT, CS_GLOBALCLASS | CS_PARENTDC, true, 0, nullptr},
-    {ZEPHCTRL_METER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus, nullptr},
-    {ZEPHCTRL_VUMETER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus, nullptr},
-    {ZEPHCTRL_REDUCMETER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus, nullptr},
-    {ZEPHCTRL_LED, CS_GLOBALCLASS | CS_PARENTDC, false, kClassNoTabStop | kClassNoClickFocus, nullptr},
+    {ZEPHCTRL_FADER, CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS, false, kClassWantsArrows, CreateFaderControl},
+    {ZEPHCTRL_BUTTON, CS_GLOBALCLASS | CS_PARENTDC, false, 0, CreateButtonControl},
+    {ZEPHCTRL_BUTTONROW, CS_GLOBALCLASS | CS_PARENTDC, false, kClassWantsArrows, CreateButtonRowControl},
+    {ZEPHCTRL_PLATE, CS_GLOBALCLASS | CS_PARENTDC, false, 0, CreatePlateControl},
+    {ZEPHCTRL_LABEL, CS_GLOBALCLASS | CS_PARENTDC, false, kClassNoTabStop | kClassNoClickFocus,
+     CreateLabelControl},
+    {ZEPHCTRL_PLOT, CS_GLOBALCLASS | CS_PARENTDC | CS_DBLCLKS, true, 0, CreatePlotControl},
+    {ZEPHCTRL_GRAPHPLOT, CS_GLOBALCLASS | CS_PARENTDC, true, 0, CreateGraphPlotControl},
+    {ZEPHCTRL_FREQPLOT, CS_GLOBALCLASS | CS_PARENTDC, true, 0, CreateFreqPlotControl},
+    {ZEPHCTRL_METER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus,
+     CreateMeterControl},
+    {ZEPHCTRL_VUMETER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus,
+     CreateVuMeterControl},
+    {ZEPHCTRL_REDUCMETER, CS_GLOBALCLASS | CS_PARENTDC, true, kClassNoTabStop | kClassNoClickFocus,
+     CreateReducMeterControl},
+    {ZEPHCTRL_LED, CS_GLOBALCLASS | CS_PARENTDC, false, kClassNoTabStop | kClassNoClickFocus,
+     CreateLedControl},
 };
 
 namespace {

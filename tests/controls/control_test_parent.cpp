@@ -1,0 +1,99 @@
+#include "control_test_parent.h"
+
+namespace ctrltest {
+
+namespace {
+
+const wchar_t* kParentClass = L"ZephCtrlTestParent";
+
+bool isNotice(UINT message) {
+    return (message >= FDN_VALUE0 && message <= FDN_TEXT1) || message == BTN_CLICKED ||
+           message == BRN_SELECT || message == PLN_TEXT || message == PLN_STEP ||
+           (message >= PTN_MARKERPOS && message <= PTN_DBLCLK) || message == WM_KEYDOWN;
+}
+
+} // namespace
+
+TestParent::TestParent(int width, int height) {
+    // The tests reach the library only through its window classes, so nothing imports it.
+    static HMODULE library = LoadLibraryW(L"ZephCtrl.dll");
+    (void)library;
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kParentClass;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+        registered = RegisterClassExW(&wc) != 0;
+    }
+    m_hwnd = CreateWindowExW(0, kParentClass, L"pernitode_X", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
+}
+
+TestParent::~TestParent() {
+    if (m_hwnd && IsWindow(m_hwnd)) {
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(m_hwnd);
+    }
+}
+
+HWND TestParent::Create(const wchar_t* windowClass, const wchar_t* caption, int x, int y, int width,
+                        int height, int id, DWORD style) {
+    return CreateWindowExW(0, windowClass, caption, style, x, y, width, height, m_hwnd,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+std::vector<Notice> TestParent::Of(UINT message) const {
+    std::vector<Notice> out;
+    for (const Notice& n : notices)
+        if (n.message == message) out.push_back(n);
+    return out;
+}
+
+LRESULT CALLBACK TestParent::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<TestParent*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && isNotice(message)) {
+        Notice n{message, wParam, lParam, {}};
+        if ((message == FDN_TEXT0 || message == FDN_TEXT1 || message == PLN_TEXT) && wParam)
+            n.text = reinterpret_cast<const wchar_t*>(wParam);
+        self->notices.push_back(n);
+        if (self->onNotice) self->onNotice(n);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void SetModifiers(bool ctrl, bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_LCONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+void Render(HWND control, Canvas& canvas, int x, int y) {
+    POINT old;
+    SetViewportOrgEx(canvas.dc(), x, y, &old);
+    SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
+    SetViewportOrgEx(canvas.dc(), old.x, old.y, nullptr);
+    GdiFlush();
+}
+
+HBITMAP LibraryPicture(int id) {
+    static HBITMAP cache[4096] = {};
+    if (id < 0 || id >= 4096) return nullptr;
+    if (!cache[id]) cache[id] = LoadBitmapW(Library(), MAKEINTRESOURCEW(id));
+    return cache[id];
+}
+
+} // namespace ctrltest
