@@ -235,7 +235,8 @@ TEST(Regsvr32, ExitCodes) {
     TempFolder temp;
     const std::wstring bin = binFolder();
     writeFile(temp / L"notadll.dll", "this is text, not a program");
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker");
+    const std::wstring marker = markerKey(bin + L"\\regsvr_marker.dll");
+    RegDeleteKeyW(HKEY_CURRENT_USER, marker.c_str());
     struct Case {
         const char* name;
         std::wstring switches;
@@ -256,16 +257,14 @@ TEST(Regsvr32, ExitCodes) {
         ASSERT_TRUE(result.started) << "case " << c.name;
         EXPECT_EQ(result.exitCode, c.exitCode) << "case " << c.name;
         if (std::string(c.name) == "register") {
-            EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"))
-                << "case " << c.name;
+            EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, marker)) << "case " << c.name;
         }
     }
     auto unregister = script::runAndWait(script::regsvr32CommandLine(bin, L"/u /s", L"regsvr_marker.dll"));
     EXPECT_EQ(unregister.exitCode, 0u);
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, marker));
     EXPECT_EQ(script::runAndWait(L"\"" + bin + L"\\Regsvr32.exe\" /s").exitCode, 1u) << "case no DLL named";
     EXPECT_EQ(script::runAndWait(L"\"" + bin + L"\\Regsvr32.exe\" /s a.dll b.dll").exitCode, 1u)
         << "case two DLLs";
     EXPECT_FALSE(script::runAndWait(L"\"" + temp.path() + L"\\nothing.exe\"").started);
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest");
 }

@@ -48,9 +48,12 @@ protected:
              {"ZephRem.ini", "ZephRem.exe", "plugin.dll", "vstonly.dll", "shared.dll", "sys.dll"})
             writeFile(m_setupDir + L"\\" + std::wstring(name, name + strlen(name)),
                       std::string("content of ") + name);
-        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker");
     }
-    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"); }
+    void TearDown() override {
+        for (const wchar_t* folder : {L"\\pernitode\\Zeph-Line", L"\\Old"})
+            RegDeleteKeyW(HKEY_CURRENT_USER, markerKey(m_programs + folder + L"\\marker.dll").c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"); // only when empty
+    }
 
     // The usual script; `extra` is appended (later sections of the same name add nothing: use
     // replaceScript for those).
@@ -259,7 +262,7 @@ TEST_F(SetupRun, InstallsFilesCountsRegistrationKeysAndUninstallEntry) {
     EXPECT_TRUE(fileExists(m_system + L"\\sys.dll"));
     EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe"), 1);
     EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_system + L"\\sys.dll"), 1);
-    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker")) << "case registered";
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, markerKey(prog + L"\\marker.dll"))) << "case registered";
     EXPECT_EQ(narrow(readRegString(m_reg.machine(), kUninstallKey, L"DisplayName")), "Zeph %s Test")
         << "case values are written literally";
     EXPECT_EQ(readRegString(m_reg.machine(), kUninstallKey, L"UninstallString"),

@@ -138,4 +138,11 @@ std::string narrow(const std::wstring& text) {
     return out;
 }
 
+std::wstring markerKey(const std::wstring& dllPath) {
+    std::wstring name = dllPath;
+    for (auto& c : name)
+        if (c == L'\\' || c == L':') c = L'_';
+    return L"Software\\ZephSetupTest\\RegsvrMarker\\" + name;
+}
+
 } // namespace test_support

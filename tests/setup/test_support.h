@@ -49,5 +49,7 @@ long long readRegDword(HKEY root, const std::wstring& key, const std::wstring& n
 void setRegString(HKEY root, const std::wstring& key, const std::wstring& name, const std::wstring& value);
 void setRegDword(HKEY root, const std::wstring& key, const std::wstring& name, DWORD value);
 std::string narrow(const std::wstring& text);
+// The key the marker test server registers when loaded from `dllPath`.
+std::wstring markerKey(const std::wstring& dllPath);
 
 } // namespace test_support

@@ -34,7 +34,10 @@ protected:
         CopyFileW((binFolder() + L"\\Regsvr32.exe").c_str(), (m_prog + L"\\Regsvr32.exe").c_str(), FALSE);
         CopyFileW((binFolder() + L"\\regsvr_marker.dll").c_str(), (m_prog + L"\\marker.dll").c_str(), FALSE);
     }
-    void TearDown() override { RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"); }
+    void TearDown() override {
+        RegDeleteKeyW(HKEY_CURRENT_USER, markerKey(m_prog + L"\\marker.dll").c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"); // only when empty
+    }
 
     std::wstring writeScript(const std::string& product, const std::string& sections) {
         std::wstring path = m_prog + L"\\ZephRem.ini";
@@ -144,8 +147,7 @@ TEST_F(Uninstall, RemovesByModeAndMask) {
     ui.answer = false;
     engine.run(ui);
 
-    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, L"Software\\ZephSetupTest\\RegsvrMarker"))
-        << "case unregistered";
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, markerKey(m_prog + L"\\marker.dll"))) << "case unregistered";
     struct FileCase {
         const char* name;
         std::wstring path;
