@@ -10,14 +10,14 @@ namespace setup {
 using namespace setup_ids;
 
 bool TDirForm::create(HWND owner) {
-    forms::FormSpec spec;
-    spec.className = kDirFormClass;
-    spec.clientWidth = 319;
-    spec.clientHeight = 274;
-    spec.owner = owner;
-    spec.style = WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CLIPCHILDREN;
-    spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    return forms::Form::create(spec);
+    forms::FormOptions options;
+    options.className = kDirFormClass;
+    options.clientWidth = 319;
+    options.clientHeight = 274;
+    options.owner = owner;
+    options.style = WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CLIPCHILDREN;
+    options.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    return forms::Form::create(options);
 }
 
 void TDirForm::formCreate() {

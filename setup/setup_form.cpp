@@ -37,15 +37,15 @@ TSetupForm::~TSetupForm() {
 }
 
 bool TSetupForm::create() {
-    forms::FormSpec spec;
-    spec.className = kSetupFormClass;
-    spec.clientWidth = kClientWidth;
-    spec.clientHeight = kClientHeight;
-    spec.style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
-    spec.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIcon));
+    forms::FormOptions options;
+    options.className = kSetupFormClass;
+    options.clientWidth = kClientWidth;
+    options.clientHeight = kClientHeight;
+    options.style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    options.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTEXTHELP | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+    options.icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kAppIcon));
     setQuitOnDestroy(true);
-    return forms::Form::create(spec);
+    return forms::Form::create(options);
 }
 
 void TSetupForm::buildControls() {

@@ -14,17 +14,17 @@ TAskFrm::TAskFrm(std::vector<std::wstring> arguments, UninstallSystem system)
     : m_arguments(std::move(arguments)), m_engine(std::move(system)) {}
 
 bool TAskFrm::create() {
-    forms::FormSpec spec;
-    spec.className = kAskFormClass;
-    spec.clientWidth = 337;
-    spec.clientHeight = 242;
-    spec.outerSize = true;
+    forms::FormOptions options;
+    options.className = kAskFormClass;
+    options.clientWidth = 337;
+    options.clientHeight = 242;
+    options.outerSize = true;
     // No WS_CLIPCHILDREN: the frame bevel paints only its edges, the form's background shows
     // through it.
-    spec.style = WS_CAPTION | WS_SYSMENU;
-    spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
+    options.style = WS_CAPTION | WS_SYSMENU;
+    options.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
     setQuitOnDestroy(true);
-    return forms::Form::create(spec);
+    return forms::Form::create(options);
 }
 
 void TAskFrm::formCreate() {

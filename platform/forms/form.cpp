@@ -32,31 +32,31 @@ Form::~Form() {
     if (m_font) DeleteObject(m_font);
 }
 
-bool Form::create(const FormSpec& spec) {
+bool Form::create(const FormOptions& options) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExW(instance, spec.className, &wc)) {
+    if (!GetClassInfoExW(instance, options.className, &wc)) {
         wc = WNDCLASSEXW{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = windowProc;
         wc.hInstance = instance;
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = spec.className;
+        wc.lpszClassName = options.className;
         wc.cbWndExtra = sizeof(void*);
-        wc.hIcon = spec.icon;
+        wc.hIcon = options.icon;
         if (!RegisterClassExW(&wc)) return false;
     }
-    RECT rect{0, 0, spec.clientWidth, spec.clientHeight};
-    if (!spec.outerSize) AdjustWindowRectEx(&rect, spec.style, FALSE, spec.exStyle);
+    RECT rect{0, 0, options.clientWidth, options.clientHeight};
+    if (!options.outerSize) AdjustWindowRectEx(&rect, options.style, FALSE, options.exStyle);
     int width = rect.right - rect.left;
     int height = rect.bottom - rect.top;
     int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     m_font = createMessageFont();
-    m_hwnd = CreateWindowExW(spec.exStyle, spec.className, spec.caption.c_str(), spec.style, x, y, width,
-                             height, spec.owner, nullptr, instance, this);
+    m_hwnd = CreateWindowExW(options.exStyle, options.className, options.caption.c_str(), options.style, x, y,
+                             width, height, options.owner, nullptr, instance, this);
     if (!m_hwnd) return false;
     formWindows().insert(m_hwnd);
     formCreate();

@@ -12,7 +12,7 @@
 
 namespace forms {
 
-struct FormSpec {
+struct FormOptions {
     const wchar_t* className = L"ZephForm"; // registered on first use, one window class per form type
     std::wstring caption;
     int clientWidth = 0; // with outerSize false: client area; else the whole window
@@ -32,7 +32,7 @@ public:
     virtual ~Form();
 
     // Creates the window centred on the screen, hidden; then calls formCreate().
-    bool create(const FormSpec& spec);
+    bool create(const FormOptions& options);
     HWND handle() const { return m_hwnd; }
 
     void show();

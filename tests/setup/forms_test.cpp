@@ -33,11 +33,11 @@ void pressKey(HWND form, WPARAM key) {
 
 TEST(Forms, EnterAndEscapeSkipHiddenButtons) {
     KeyForm form;
-    forms::FormSpec spec;
-    spec.className = L"ZephFormsKeyTest";
-    spec.clientWidth = 220;
-    spec.clientHeight = 60;
-    ASSERT_TRUE(form.create(spec));
+    forms::FormOptions options;
+    options.className = L"ZephFormsKeyTest";
+    options.clientWidth = 220;
+    options.clientHeight = 60;
+    ASSERT_TRUE(form.create(options));
     form.show();
     pressKey(form.handle(), VK_RETURN);
     pressKey(form.handle(), VK_ESCAPE);
