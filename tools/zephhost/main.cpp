@@ -1,6 +1,8 @@
 // zephhost: runs WAV files through the pack's plug-ins in the system's DirectShow filter graph.
 #include <windows.h>
 #include <objbase.h>
+#include <fcntl.h>
+#include <io.h>
 #include <cstdio>
 
 #include "command_line.h"
@@ -38,6 +40,9 @@ int makeDemo(const HostOptions& options) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // Plain line ends: the host's output is read on the Linux side of Wine as often as in a console.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     HostOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, &options, &error)) return errorLine(error);
