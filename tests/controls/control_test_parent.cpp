@@ -1,5 +1,9 @@
 #include "control_test_parent.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
 namespace ctrltest {
 
 namespace {
@@ -94,6 +98,89 @@ HBITMAP LibraryPicture(int id) {
     if (id < 0 || id >= 4096) return nullptr;
     if (!cache[id]) cache[id] = LoadBitmapW(Library(), MAKEINTRESOURCEW(id));
     return cache[id];
+}
+
+} // namespace ctrltest
+
+namespace ctrltest {
+
+namespace {
+
+uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    static uint32_t table[256];
+    if (!table[1])
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    put32(out, crc32(typed.data(), typed.size()));
+}
+
+} // namespace
+
+bool SavePng(const Canvas& canvas, const std::wstring& path) {
+    const int w = canvas.width(), h = canvas.height();
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(h) * (3 * w + 1));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = canvas.At(x, y);
+            raw.push_back(GetRValue(c));
+            raw.push_back(GetGValue(c));
+            raw.push_back(GetBValue(c));
+        }
+    }
+    // zlib stream of stored blocks, with its Adler-32.
+    std::vector<uint8_t> z{0x78, 0x01};
+    for (size_t pos = 0; pos < raw.size() || raw.empty();) {
+        const size_t n = std::min<size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n == raw.size() ? 1 : 0);
+        z.push_back(n & 0xFF);
+        z.push_back(n >> 8);
+        z.push_back(~n & 0xFF);
+        z.push_back((~n >> 8) & 0xFF);
+        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
+        pos += n;
+        if (raw.empty()) break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    put32(z, (b << 16) | a);
+
+    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    put32(header, w);
+    put32(header, h);
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", z);
+    chunk(png, "IEND", {});
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    const bool ok = fwrite(png.data(), png.size(), 1, f) == 1;
+    return fclose(f) == 0 && ok;
 }
 
 } // namespace ctrltest
