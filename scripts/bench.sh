@@ -111,7 +111,7 @@ done
 # --- our block routines -------------------------------------------------------------------------
 if [ -f "$bin/bench_blocks.exe" ]; then
   echo "timing the plug-ins' block routines" >&2
-  (cd "$bin" && "$root/scripts/wine-run.sh" ./bench_blocks.exe --runs "$runs" \
+  (cd "$bin" && "$root/scripts/wine-run.sh" ./bench_blocks.exe --runs "$runs" --seconds 30 \
     "$(win_path "$input")") >"$work/blocks.tsv" 2>"$work/blocks.err" || true
   sed 's/^/block\t/' "$work/blocks.tsv" >>"$results"
 fi
@@ -187,6 +187,11 @@ for effect, names in ours.items():
                 print("| | | | | | %s | %s | |" % (pname, pcell))
         if not b and name in block_absent:
             print("| | (%s: %s) | | | | | | |" % (name, block_absent[name]))
+base = blocks.get("(no plug-in)")
+if base:
+    print()
+    print("Our source and sink connected directly (the samples' own cost): %s / %s / %s M frames/s at 64 / 512 / 4096."
+          % tuple(mfps(base.get(n)) for n in (64, 512, 4096)))
 print()
 if "none" in host:
     print("Host whole graph on the same input (zephhost, median wall time incl. Wine start):")

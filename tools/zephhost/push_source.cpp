@@ -36,9 +36,34 @@ public:
         return S_OK;
     }
 
+    // Application thread, filter lock, during the connection: a given allocator is used as is.
+    HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) override {
+        if (!m_own) return CBaseOutputPin::DecideAllocator(pin, allocator);
+        if (*allocator) (*allocator)->Release();
+        m_own->AddRef();
+        *allocator = m_own;
+        ALLOCATOR_PROPERTIES request{};
+        HRESULT hr = DecideBufferSize(m_own, &request);
+        if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(m_own, FALSE);
+        if (FAILED(hr)) {
+            m_own->Release();
+            *allocator = nullptr;
+        }
+        return hr;
+    }
+    void UseAllocator(IMemAllocator* allocator) {
+        if (m_own) m_own->Release();
+        m_own = allocator;
+        if (m_own) m_own->AddRef();
+    }
+    ~PushSourcePin() override {
+        if (m_own) m_own->Release();
+    }
+
     long Granted() const { return m_granted; }
 
 private:
+    IMemAllocator* m_own = nullptr;
     CMediaType m_offered;
     long m_bufferBytes;
     long m_bufferCount;
@@ -68,7 +93,8 @@ HRESULT AudioMediaType(const WAVEFORMATEX* format, CMediaType* mt) {
     return S_OK;
 }
 
-PushSourceFilter* PushSourceFilter::Create(const WAVEFORMATEX* format, long bufferBytes, long bufferCount) {
+PushSourceFilter* PushSourceFilter::Create(const WAVEFORMATEX* format, long bufferBytes, long bufferCount,
+                                           IMemAllocator* allocator) {
     HRESULT hr = S_OK;
     auto* filter = new (std::nothrow) PushSourceFilter(&hr, format, bufferBytes, bufferCount);
     if (!filter) return nullptr;
@@ -77,6 +103,7 @@ PushSourceFilter* PushSourceFilter::Create(const WAVEFORMATEX* format, long buff
         filter->NonDelegatingRelease();
         return nullptr;
     }
+    filter->m_pin->UseAllocator(allocator);
     return filter;
 }
 

@@ -17,8 +17,10 @@ class PushSourceFilter : public CBaseFilter {
 public:
     // `format` (a plain WAVEFORMATEX or a longer record such as WAVEFORMATEXTENSIBLE, of
     // sizeof(WAVEFORMATEX) + cbSize bytes) is copied. The allocator gets `bufferCount` samples of
-    // `bufferBytes` each. Returns the filter with one reference, or null when out of memory.
-    static PushSourceFilter* Create(const WAVEFORMATEX* format, long bufferBytes, long bufferCount);
+    // `bufferBytes` each; it is `allocator` when given (the benchmark's), else the downstream
+    // pin's or the system's. Returns the filter with one reference, or null when out of memory.
+    static PushSourceFilter* Create(const WAVEFORMATEX* format, long bufferBytes, long bufferCount,
+                                    IMemAllocator* allocator = nullptr);
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override;

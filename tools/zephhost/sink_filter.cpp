@@ -98,6 +98,22 @@ public:
         return S_OK;
     }
 
+    // Any thread: the given allocator, else the base pin's (the system's).
+    STDMETHODIMP GetAllocator(IMemAllocator** allocator) override {
+        if (!m_offered) return CBaseInputPin::GetAllocator(allocator);
+        if (!allocator) return E_POINTER;
+        m_offered->AddRef();
+        *allocator = m_offered;
+        return S_OK;
+    }
+    void Offer(IMemAllocator* allocator) {
+        m_offered = allocator;
+        if (m_offered) m_offered->AddRef();
+    }
+    ~SinkInputPin() override {
+        if (m_offered) m_offered->Release();
+    }
+
     const WAVEFORMATEX& Format() const { return m_format; }
 
 private:
@@ -110,11 +126,12 @@ private:
     }
 
     SinkFilter* m_sink;
+    IMemAllocator* m_offered = nullptr;
     WAVEFORMATEX m_format{};
     bool m_formatSent = false;
 };
 
-SinkFilter* SinkFilter::Create(SampleConsumer* consumer) {
+SinkFilter* SinkFilter::Create(SampleConsumer* consumer, IMemAllocator* allocator) {
     HRESULT hr = S_OK;
     auto* filter = new (std::nothrow) SinkFilter(consumer, &hr);
     if (!filter) return nullptr;
@@ -123,6 +140,7 @@ SinkFilter* SinkFilter::Create(SampleConsumer* consumer) {
         filter->NonDelegatingRelease();
         return nullptr;
     }
+    filter->m_pin->Offer(allocator);
     return filter;
 }
 

@@ -35,8 +35,9 @@ public:
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
     ULONG STDMETHODCALLTYPE GetMiscFlags() override { return AM_FILTER_MISC_FLAGS_IS_RENDERER; }
 
-    // `consumer` must outlive the filter. Returns the filter with one reference, or null.
-    static SinkFilter* Create(SampleConsumer* consumer);
+    // `consumer` must outlive the filter. `allocator`, when given (the benchmark's), is the one
+    // the input pin offers upstream. Returns the filter with one reference, or null.
+    static SinkFilter* Create(SampleConsumer* consumer, IMemAllocator* allocator = nullptr);
 
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override;

@@ -1,0 +1,211 @@
+// Block-routine benchmark: each built plug-in DLL, loaded straight from its file and created
+// through DllGetClassObject, runs float stereo audio with factory program 0 in a minimal graph of
+// our own (push source -> plug-in -> counting sink, pins connected directly, no graph manager and
+// no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), so what is
+// timed is the plug-in's Receive: its sample handling, conversion and block routine. The time is
+// that of pushing the input through, in blocks of 64, 512 and 4096 frames; the figure is frames
+// per second per channel, the median of several runs. A row "(no plug-in)" times the same source
+// and sink connected directly: the cost of the samples themselves.
+//   bench_blocks [--runs N] [--seconds S] [INPUT.wav]
+// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps"), or
+// "name<TAB>absent<TAB>reason".
+#include <windows.h>
+#include <objbase.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_allocator.h"
+#include "known_plugins.h"
+#include "plugin_module.h"
+#include "push_source.h"
+#include "sink_filter.h"
+#include "wav_file.h"
+
+using namespace zephhost;
+
+namespace {
+
+class Counter final : public SampleConsumer {
+public:
+    HRESULT OnSamples(const BYTE*, long bytes, IMediaSample*) override {
+        m_bytes += bytes;
+        return S_OK;
+    }
+    LONGLONG m_bytes = 0;
+};
+
+IPin* pinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
+    IEnumPins* pins = nullptr;
+    if (FAILED(filter->EnumPins(&pins))) return nullptr;
+    IPin* pin = nullptr;
+    IPin* found = nullptr;
+    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
+        PIN_DIRECTION d;
+        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
+            found = pin;
+        else
+            pin->Release();
+    }
+    pins->Release();
+    return found;
+}
+
+// One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
+double timedPass(PluginModule* module, const std::vector<float>& audio, long blockFrames, std::string* why) {
+    const WAVEFORMATEX format = [] {
+        WAVEFORMATEX wf{};
+        wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+        wf.nChannels = 2;
+        wf.nSamplesPerSec = 44100;
+        wf.wBitsPerSample = 32;
+        wf.nBlockAlign = 8;
+        wf.nAvgBytesPerSec = 44100 * 8;
+        return wf;
+    }();
+    const long blockBytes = blockFrames * 8;
+    Counter counter;
+    bench::BenchAllocator* upstream = bench::BenchAllocator::Create();
+    bench::BenchAllocator* downstream = bench::BenchAllocator::Create();
+    PushSourceFilter* source = PushSourceFilter::Create(&format, blockBytes, 4, upstream);
+    SinkFilter* sink = SinkFilter::Create(&counter, downstream);
+    upstream->Release();
+    downstream->Release();
+    IBaseFilter* plugin = nullptr;
+    double seconds = -1.0;
+    HRESULT hr = source && sink ? S_OK : E_OUTOFMEMORY;
+    if (SUCCEEDED(hr) && module) hr = module->createFilter(&plugin);
+    IPin* pluginIn = plugin ? pinOf(plugin, PINDIR_INPUT) : nullptr;
+    IPin* pluginOut = plugin ? pinOf(plugin, PINDIR_OUTPUT) : nullptr;
+    if (SUCCEEDED(hr) && plugin) {
+        hr = pluginIn && pluginOut ? source->OutputPin()->Connect(pluginIn, nullptr) : E_FAIL;
+        if (SUCCEEDED(hr)) hr = pluginOut->Connect(sink->InputPin(), nullptr);
+    } else if (SUCCEEDED(hr)) {
+        hr = source->OutputPin()->Connect(sink->InputPin(), nullptr);
+    }
+    if (FAILED(hr)) {
+        char text[64];
+        wsprintfA(text, "does not connect (0x%08lX)", static_cast<unsigned long>(hr));
+        *why = text;
+    } else {
+        sink->Filter()->Run(0);
+        if (plugin) plugin->Run(0);
+        source->Filter()->Run(0);
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        const size_t frames = audio.size() / 2;
+        for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
+            const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
+            hr = source->Deliver(&audio[2 * at], n * 8, at == 0);
+        }
+        QueryPerformanceCounter(&end);
+        if (hr != S_OK)
+            *why = "stream failed";
+        else if (counter.m_bytes < LONGLONG(frames) * 8)
+            *why = "delivered less than its input"; // a plug-in that drops audio is not measured
+        else
+            seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        sink->Filter()->Stop();
+        if (plugin) plugin->Stop();
+        source->Filter()->Stop();
+        source->OutputPin()->Disconnect();
+        sink->InputPin()->Disconnect();
+        if (pluginIn) pluginIn->Disconnect();
+        if (pluginOut) pluginOut->Disconnect();
+    }
+    if (pluginIn) pluginIn->Release();
+    if (pluginOut) pluginOut->Release();
+    if (plugin) plugin->Release();
+    if (sink) sink->Filter()->Release();
+    if (source) source->Filter()->Release();
+    return seconds;
+}
+
+std::vector<float> loadInput(const std::wstring& path, double seconds) {
+    std::vector<float> audio;
+    const size_t wanted = size_t(seconds * 44100);
+    WavLayout layout;
+    std::string error;
+    FileByteSource file;
+    if (!path.empty() && file.open(path.c_str(), &error) && parseWav(file, &layout, &error) &&
+        layout.format.sample == SampleFormat::Float32 && layout.format.channels == 2) {
+        const size_t frames = size_t(std::min<uint64_t>(layout.frames, wanted));
+        audio.resize(2 * frames);
+        if (file.readAt(layout.dataOffset, audio.data(), audio.size() * 4, &error)) return audio;
+        std::fprintf(stderr, "bench_blocks: %s; using generated noise\n", error.c_str());
+    } else if (!path.empty()) {
+        std::fprintf(stderr, "bench_blocks: the input is not float stereo (%s); using generated noise\n",
+                     error.c_str());
+    }
+    audio.assign(2 * wanted, 0.0f);
+    uint32_t state = 12345;
+    for (float& s : audio) {
+        state = state * 1664525u + 1013904223u;
+        s = 0.25f * (float(state >> 8) / float(1u << 23) - 1.0f);
+    }
+    return audio;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    int runs = 3;
+    double seconds = 10.0;
+    std::wstring input;
+    for (int i = 1; i < argc; ++i) {
+        const std::wstring arg = argv[i];
+        if (arg == L"--runs" && i + 1 < argc)
+            runs = std::max(1, _wtoi(argv[++i]));
+        else if (arg == L"--seconds" && i + 1 < argc)
+            seconds = std::max(1.0, _wtof(argv[++i]));
+        else
+            input = arg;
+    }
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const std::vector<float> audio = loadInput(input, seconds);
+    const double frames = double(audio.size() / 2);
+
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring folder = exe;
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+
+    int count = 0;
+    const PluginDescriptor* const* plugins = knownPlugins(&count);
+    for (int p = -1; p < count; ++p) {
+        const std::string name = p < 0 ? "(no plug-in)" : narrow(plugins[p]->name);
+        PluginModule module;
+        std::string why;
+        if (p >= 0) {
+            const std::wstring dll = folder + plugins[p]->name + L".dll";
+            if (GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
+                std::printf("%s\tabsent\tnot built\n", name.c_str());
+                continue;
+            }
+            if (!module.load(dll, plugins[p]->filterClsid, &why)) {
+                std::printf("%s\tabsent\t%s\n", name.c_str(), why.c_str());
+                continue;
+            }
+        }
+        for (long block : {64L, 512L, 4096L}) {
+            std::vector<double> times;
+            for (int r = 0; r < runs; ++r) {
+                const double t = timedPass(p < 0 ? nullptr : &module, audio, block, &why);
+                if (t <= 0.0) break;
+                times.push_back(t);
+            }
+            if (int(times.size()) < runs) {
+                std::printf("%s\tabsent\t%s\n", name.c_str(), why.c_str());
+                break;
+            }
+            std::sort(times.begin(), times.end());
+            std::printf("%s\t%ld\t%.0f\n", name.c_str(), block, frames / times[times.size() / 2]);
+            std::fflush(stdout);
+        }
+    }
+    CoUninitialize();
+    return 0;
+}
