@@ -7,7 +7,9 @@
 //   invalidates the window at once, one without the flag shows its change at the next paint.
 // - Floats travel as the raw bits of a 32-bit IEEE value (ZephFloatToBits / ZephBitsToFloat):
 //   in lParam for setters, as the result of getters, as notification arguments. Setters ignore
-//   values that are not finite (FDM_SETVALUE reads them as 0); no control notifies one.
+//   values that are not finite, but for the values shown: FDM_SETVALUE reads not-a-number as 0,
+//   the meters read it as the bottom of their scale. No control notifies a value that is not
+//   finite.
 // - Texts are wide strings, copied by the control; null clears a text. A text getter takes the
 //   buffer length in the high word of wParam and the buffer in lParam, copies at most that many
 //   characters (terminated only when the text is shorter) and returns the full length.

@@ -170,10 +170,7 @@ TEST(Screenshot, EveryControlOnOnePanel) {
     for (const Placed& p : placed)
         Render(p.window, canvas, p.x, p.y);
 
-    // Spot checks that the composite holds what it shows: the knob of the Gain fader and the
-    // meter's bar.
-    const int gainTrack = 18 + 0; // the caption's height is added below
-    (void)gainTrack;
+    // A spot check that the composite holds what it shows: the meter's bar of 0.3 (60 rows).
     EXPECT_EQ(CountDifferences(canvas, 504 + 4, 8 + 4, LibraryPicture(196), 0, 0, 15, 60), 0)
         << "case meter bar";
 
