@@ -1,6 +1,7 @@
 // The ZephDelay module's entry points for the framework.
 #include <new>
 
+#include "delay_page.h"
 #include "delay_params.h"
 #include "descriptor.h"
 #include "plugin_entry.h"
@@ -13,8 +14,7 @@ EffectParams* CreateEffectParams() {
     return new (std::nothrow) DelayParams();
 }
 
-IUnknown* CreateEffectPage(int, IUnknown*, HRESULT* result) {
-    // The editor pages are not built yet.
-    if (result) *result = E_NOTIMPL;
-    return nullptr;
+IUnknown* CreateEffectPage(int page, IUnknown* outer, HRESULT* result) {
+    return page == 2 ? CreatePageObject<DelayPage2>(outer, result)
+                     : CreatePageObject<DelayPage>(outer, result);
 }

@@ -12,6 +12,7 @@
 //   output_pin.h       CBaseOutputPin
 //   transform_filter.h CTransformFilter, CTransformInputPin, CTransformOutputPin
 //   seeking.h          CPosPassThru
+//   property_page.h    CBasePropertyPage
 #pragma once
 
 #include <windows.h>
@@ -32,3 +33,4 @@
 #include "output_pin.h"
 #include "transform_filter.h"
 #include "seeking.h"
+#include "property_page.h"

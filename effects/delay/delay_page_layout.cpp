@@ -1,0 +1,97 @@
+// The delay pages as data: frame, panels, control rows, fader set-up and help popups.
+#include "delay_page.h"
+
+namespace {
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 520, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+// Controls 1000 to 1008 open popups 403 to 411 (help base + 3 ...), on both pages.
+const HelpPopup kPopups[] = {{1000, 403}, {1001, 404}, {1002, 405}, {1003, 406}, {1004, 407},
+                             {1005, 408}, {1006, 409}, {1007, 410}, {1008, 411}, {0, 0}};
+
+// ---- page 1 -------------------------------------------------------------------------------------
+const DlgPanel kPanels1[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 288, 257}, L"Delay"},
+    {{291, 4, 416, 257}, L"Filter"},
+    {{419, 4, 484, 257}, L"Mode"},
+};
+
+const ControlLayout kRows1[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 167, 28, 224, 253},
+    {kIdcFeedback, ZEPHCTRL_FADER, L"&Feedback", 227, 28, 284, 253},
+    {kIdcHighpass, ZEPHCTRL_FADER, L"&Highpass", 295, 28, 352, 253},
+    {kIdcLowpass, ZEPHCTRL_FADER, L"&Lowpass", 355, 28, 412, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 423, 28, 480, 68},
+    {kIdcHpMode, ZEPHCTRL_BUTTONROW, L"H&P-Mode", 423, 72, 480, 160},
+    {kIdcLpMode, ZEPHCTRL_BUTTONROW, L"LP-&Mode", 423, 164, 480, 252},
+};
+
+// 1/60 is stored as 0x3C88888A, one step above the nearest float.
+constexpr float kGainSmallStep = 0.016666669f;
+
+const FaderSetup kFaders1[] = {
+    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcDelay, 0.5f, 0.1f, 0.02f, 0.1f, L"%s ms"},
+    {kIdcFeedback, 0.0f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcHighpass, 0.5f, 0.125f, 0.025f, 0.125f, L"%s Hz"},
+    {kIdcLowpass, 2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+};
+
+// Page 2's tempo, Fit switches and divisions move page 1's delays.
+const int kForeign1[] = {kIdcTempo, kIdcFitLeft, kIdcNotesLeft, kIdcFitRight, kIdcNotesRight};
+
+// ---- page 2 -------------------------------------------------------------------------------------
+const DlgPanel kPanels2[] = {
+    {{35, 4, 100, 257}, L"Gain"},
+    {{103, 4, 348, 257}, L"Delay"},
+    {{351, 4, 416, 257}, L"Filter"},
+    {{419, 4, 484, 257}, L"Mode"},
+};
+
+const ControlLayout kRows2[] = {
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
+    {kIdcTempoLabel, ZEPHCTRL_LABEL, L"Tempo", 167, 28, 224, 44},
+    {kIdcTempo, ZEPHCTRL_PLATE, L"", 227, 28, 284, 53},
+    {kIdcFitLeft, ZEPHCTRL_BUTTON, L"L-Delay", 167, 57, 224, 97},
+    {kIdcNotesLeft, ZEPHCTRL_FADER, L"", 167, 101, 224, 253},
+    {kIdcFitRight, ZEPHCTRL_BUTTON, L"R-Delay", 227, 57, 284, 97},
+    {kIdcNotesRight, ZEPHCTRL_FADER, L"", 227, 101, 284, 253},
+    {kIdcFeedback, ZEPHCTRL_FADER, L"Feedback", 287, 28, 344, 253},
+    {kIdcHighpass, ZEPHCTRL_FADER, L"Highpass", 355, 28, 412, 140},
+    {kIdcLowpass, ZEPHCTRL_FADER, L"Lowpass", 355, 140, 412, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"Output", 423, 28, 480, 68},
+    {kIdcHpMode, ZEPHCTRL_BUTTONROW, L"HP-Mode", 423, 72, 480, 160},
+    {kIdcLpMode, ZEPHCTRL_BUTTONROW, L"LP-Mode", 423, 164, 480, 252},
+};
+
+const FaderSetup kFaders2[] = {
+    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcFeedback, 0.0f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcNotesLeft, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
+    {kIdcNotesRight, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
+    {kIdcHighpass, 0.5f, 0.25f, 0.025f, 0.125f, L"%s Hz"},
+    {kIdcLowpass, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+};
+
+// Page 1's delay fader (MIDI controllers 4 and 5) may switch a channel to Free.
+const int kForeign2[] = {kIdcDelay};
+
+} // namespace
+
+const EditorLayout kDelayPage1Layout = {
+    &kFrame, kPanels1,  ZEPH_COUNT(kPanels1),  kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    kPopups, kForeign1, ZEPH_COUNT(kForeign1),
+};
+
+const EditorLayout kDelayPage2Layout = {
+    &kFrame, kPanels2,  ZEPH_COUNT(kPanels2),  kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    kPopups, kForeign2, ZEPH_COUNT(kForeign2),
+};

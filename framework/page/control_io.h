@@ -1,0 +1,35 @@
+// What a page writes into the control library's controls, and the texts that cross between the
+// parameter interface (narrow display texts of the effect's printf formats) and the controls
+// (wide strings). Every setter takes the redraw-now flag of the control messages: a page sets
+// several values of one control and redraws with the last. A null control is ignored.
+// User-interface thread.
+#pragma once
+
+#include <windows.h>
+
+// Display and typed texts: at most this many characters, terminator included.
+constexpr int kControlTextChars = 64;
+
+// `text` in the process's ANSI code page to a wide string (empty for null), cut to `capacity`.
+void WidenText(const char* text, wchar_t* out, int capacity);
+// A wide typed text to the ANSI code page (characters it lacks become '?'), cut to `capacity`.
+void NarrowText(const wchar_t* text, char* out, int capacity);
+
+void SetFaderValue(HWND fader, int channel, float value, bool redraw);
+void SetFaderText(HWND fader, int channel, const char* text, bool redraw);
+void SetFaderMode(HWND fader, int mode, bool redraw);
+void SetFaderUpperLimit(HWND fader, int channel, float limit, bool redraw);
+// FDM_SETSCALESTEP, FDM_SETSMALLSTEP, FDM_SETBIGSTEP of one channel (only the scale step redraws).
+void SetFaderSteps(HWND fader, int channel, float scaleStep, float smallStep, float bigStep, bool redraw);
+void SetFaderFormat(HWND fader, int channel, const wchar_t* unitFormat);
+void SetFaderDefault(HWND fader, int channel, float value);
+
+void SetButtonState(HWND button, bool on, bool redraw);
+// The texts shown in state 0 and state 1.
+void SetButtonTexts(HWND button, const wchar_t* off, const wchar_t* on);
+
+// BRM_SETCOUNT and the row texts.
+void SetRowTexts(HWND rowControl, const wchar_t* const* texts, int count);
+void SetRowSelection(HWND rowControl, int row, bool redraw);
+
+void SetPlateText(HWND plate, const char* text, bool redraw);

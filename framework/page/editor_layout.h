@@ -1,0 +1,93 @@
+// An editor page as constant data: its frame, its group panels, one row per control window and
+// one row per fader's set-up, and the help popups of its controls. An effect describes each of
+// its pages with one EditorLayout; the framework page builds the page from it.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "help/help.h"
+#include "zeph_ctrl.h"
+
+// One control window: id, window class (a control-library class such as ZEPHCTRL_FADER, or
+// L"STATIC" for an invisible label whose caption carries a keyboard mnemonic, id -1), caption,
+// rectangle in the page's client coordinates.
+struct ControlLayout {
+    int id;
+    const wchar_t* windowClass;
+    const wchar_t* caption;
+    int left, top, right, bottom;
+};
+
+// One fader's initial set-up (channel 0): default, scale-line spacing, arrow-key steps, unit
+// format such as L"%s dB".
+struct FaderSetup {
+    int id;
+    float defaultValue;
+    float scaleStep;
+    float smallStep;
+    float bigStep;
+    const wchar_t* unitFormat;
+};
+
+// The frame of a page (the fixed part of its tagDlgInfo): skin, client rectangle, optional bar
+// buttons (DLGB_*) and plug-in options (DLGO_*). The registry name is the plug-in's.
+struct EditorFrame {
+    int skin;
+    RECT clientRect;
+    BYTE barButtons;
+    BYTE options;
+};
+
+struct EditorLayout {
+    const EditorFrame* frame;
+    const DlgPanel* panels;
+    int panelCount;
+    const ControlLayout* rows;
+    int rowCount;
+    const FaderSetup* faders;
+    int faderCount;
+    const HelpPopup* popups; // ends with a row of control id 0; may be null
+    // Controls of the plug-in's other page whose outside changes this page follows too (a MIDI
+    // change of the tempo on page 2's plate moves page 1's delay fader). Any other id that is not
+    // one of this page's rows is no refresh of this page.
+    const int* foreignIds;
+    int foreignIdCount;
+};
+
+// Element counts for the layout initialisers: { kRows, ZEPH_COUNT(kRows) }.
+#define ZEPH_COUNT(array) static_cast<int>(sizeof(array) / sizeof((array)[0]))
+
+// The framework's meter column (pages with the framework meter row and ShowMeter on): one panel
+// and three controls left of the effect's own, which move right by kMeterColumnWidth.
+constexpr int kMeterColumnWidth = 62;
+enum : int { IDC_METER = 2000, IDC_METER_RESET = 2001, IDC_METER_SOURCE = 2002 };
+extern const DlgPanel kMeterPanel;
+extern const ControlLayout kMeterRows[3];
+extern const wchar_t kMeterTitleInput[];
+extern const wchar_t kMeterTitleOutput[];
+
+// A page's own copy of its layout: a tagDlgInfo with its panels, and the control rows.
+class PageLayout {
+public:
+    // Copies `layout`; with `meterColumn` every panel, every row and the client right move right
+    // by kMeterColumnWidth and the meter panel and rows are appended unshifted. The record's
+    // registry name is `registryName` (ASCII, cut to 19 characters).
+    void build(const EditorLayout& layout, bool meterColumn, const wchar_t* registryName);
+    void clear();
+    bool empty() const { return m_frame.empty(); }
+
+    // Null while empty.
+    tagDlgInfo* frame() { return m_frame.empty() ? nullptr : reinterpret_cast<tagDlgInfo*>(m_frame.data()); }
+    DlgPanel* panels() { return frame() ? DlgInfoPanels(frame()) : nullptr; }
+    int panelCount() { return frame() ? frame()->panelCount : 0; }
+    const std::vector<ControlLayout>& rows() const { return m_rows; }
+    // The row of control `id`, or null.
+    const ControlLayout* row(int id) const;
+
+private:
+    // The record and its panels, in 8-byte units so that its handles are aligned.
+    std::vector<unsigned long long> m_frame;
+    std::vector<ControlLayout> m_rows;
+};

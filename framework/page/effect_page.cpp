@@ -1,0 +1,406 @@
+#include "effect_page.h"
+
+#include <windowsx.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "help/help.h"
+#include "platform/dshow/factory.h"
+
+namespace {
+
+// The path of an effect-program file as the parameter interface takes it (ANSI code page). A
+// name the code page cannot spell is replaced by the file's short name when it has one; failing
+// that the mangled name cannot be opened or created, and the file operation says so.
+void programFilePath(const wchar_t* path, char* out, int capacity) {
+    BOOL lossy = FALSE;
+    out[0] = 0;
+    int n = WideCharToMultiByte(CP_ACP, 0, path, -1, out, capacity, nullptr, &lossy);
+    if (n > 0 && !lossy) return;
+    wchar_t shortPath[MAX_PATH];
+    const DWORD length = GetShortPathNameW(path, shortPath, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        lossy = FALSE;
+        n = WideCharToMultiByte(CP_ACP, 0, shortPath, -1, out, capacity, nullptr, &lossy);
+        if (n > 0 && !lossy) return;
+    }
+    n = WideCharToMultiByte(CP_ACP, 0, path, -1, out, capacity, nullptr, nullptr);
+    out[n > 0 ? n - 1 : capacity - 1] = 0;
+}
+
+bool isStaticClass(const wchar_t* windowClass) {
+    return windowClass && wcscmp(windowClass, L"STATIC") == 0;
+}
+
+} // namespace
+
+bool ReadShowMeter(const wchar_t* registryName, bool missing) {
+    std::wstring key = L"Software\\pernitode\\";
+    key += registryName ? registryName : L"";
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return missing;
+    DWORD value = 0, type = 0, size = sizeof(value);
+    const LONG rc =
+        RegQueryValueExW(handle, L"ShowMeter", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(handle);
+    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return missing;
+    return value != 0;
+}
+
+EffectPage::EffectPage(const PluginDescriptor& plugin, const EditorLayout& layout, IUnknown* outer,
+                       int pageIndex)
+    : CBasePropertyPage(plugin.name, outer, 101 + pageIndex, 1 + pageIndex), m_plugin(plugin),
+      m_source(layout), m_pageIndex(pageIndex),
+      m_showMeter(plugin.meter == MeterKind::ShowMeter && ReadShowMeter(plugin.registryName(), true)) {}
+
+EffectPage::~EffectPage() {
+    if (m_namePlate) DeleteObject(m_namePlate);
+}
+
+HWND EffectPage::control(int id) const {
+    HWND page = PageWindow();
+    return page ? GetDlgItem(page, id) : nullptr;
+}
+
+bool EffectPage::knowsControl(int id) const {
+    if (id == 0 || id == ID_EDITOR_REFRESH || m_layout.row(id)) return true;
+    for (int i = 0; m_source.foreignIds && i < m_source.foreignIdCount; ++i)
+        if (m_source.foreignIds[i] == id) return true;
+    return false;
+}
+
+void EffectPage::refresh(int id) {
+    if (connected() && PageWindow() && knowsControl(id)) RefreshControls(id);
+}
+
+// ---- IPropertyPage ------------------------------------------------------------------------------
+
+STDMETHODIMP EffectPage::GetPageInfo(PROPPAGEINFO* info) {
+    if (!info) return E_POINTER;
+    wchar_t title[128] = {};
+    if (LoadStringW(ModuleInstance(), static_cast<UINT>(TitleId()), title, 128) <= 0) {
+        const wchar_t* fallback = m_pageIndex == 0 ? m_plugin.name : m_plugin.page2Title;
+        wcsncpy(title, fallback ? fallback : L"", 127);
+    }
+    wchar_t helpPath[kHelpPathChars] = {};
+    const HelpConfig help = HelpConfigOf(m_plugin);
+    if (!ReadHelpPath(help, helpPath)) helpPath[0] = 0;
+
+    LPOLESTR titleCopy = CoTaskStringCopy(title);
+    if (!titleCopy) return E_OUTOFMEMORY;
+    LPOLESTR helpCopy = CoTaskStringCopy(helpPath);
+    if (!helpCopy) {
+        CoTaskMemFree(titleCopy);
+        return E_OUTOFMEMORY;
+    }
+    const RECT& client = m_source.frame->clientRect;
+    info->cb = sizeof(PROPPAGEINFO);
+    info->pszTitle = titleCopy;
+    info->size.cx = client.right + (m_showMeter ? kMeterColumnWidth : 0);
+    info->size.cy = client.bottom;
+    info->pszDocString = nullptr;
+    info->pszHelpFile = helpCopy;
+    info->dwHelpContext = static_cast<DWORD>(help.contextBase + m_pageIndex);
+    return S_OK;
+}
+
+HRESULT EffectPage::OnConnect(IUnknown* object) {
+    if (!object) return E_POINTER;
+    if (connected()) OnDisconnect();
+    const HRESULT hr = m_params.connect(object, m_plugin);
+    if (FAILED(hr)) return E_NOINTERFACE;
+    if (HWND page = PageWindow()) {
+        m_params.registerEditorWindow(page, ID_EDITOR_REFRESH);
+        refresh(ID_EDITOR_REFRESH);
+    }
+    if (m_showMeter) m_params.setMeterActive(1);
+    return S_OK;
+}
+
+HRESULT EffectPage::OnDisconnect() {
+    if (!connected()) return E_UNEXPECTED;
+    if (HWND page = PageWindow()) m_params.registerEditorWindow(page, 0);
+    // The meter stays on for the filter's other pages; switching it on again resets the peak hold.
+    if (m_showMeter) m_params.setMeterActive(1);
+    m_params.release();
+    return S_OK;
+}
+
+HRESULT EffectPage::OnActivate() {
+    if (HWND page = PageWindow()) {
+        if (connected()) m_params.registerEditorWindow(page, ID_EDITOR_REFRESH);
+        refresh(ID_EDITOR_REFRESH);
+    }
+    return S_OK;
+}
+
+HRESULT EffectPage::OnDeactivate() {
+    return S_OK;
+}
+
+// ---- page operations ------------------------------------------------------------------------------
+
+int EffectPage::InitLayout() {
+    m_layout.build(m_source, m_showMeter, m_plugin.registryName());
+    return 1;
+}
+
+int EffectPage::CreateControls() {
+    HWND page = PageWindow();
+    tagDlgInfo* info = frame();
+    if (!page || !info) return 1;
+    SetWindowTextW(page, ZEPH_EDITOR_TEXT);
+    for (const ControlLayout& row : m_layout.rows()) {
+        const bool label = isStaticClass(row.windowClass);
+        const DWORD style = label ? WS_CHILD : WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        HWND child =
+            CreateWindowExW(0, row.windowClass, row.caption, style, row.left, row.top, row.right - row.left,
+                            row.bottom - row.top, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
+                            ModuleInstance(), nullptr);
+        if (child && !label) SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
+    }
+    m_timerRunning = SetTimer(page, kMeterTimerId, kMeterTimerMs, nullptr) != 0;
+    for (int i = 0; m_source.faders && i < m_source.faderCount; ++i) {
+        const FaderSetup& f = m_source.faders[i];
+        HWND fader = control(f.id);
+        if (!fader) continue;
+        SetFaderDefault(fader, 0, f.defaultValue);
+        SetFaderSteps(fader, 0, f.scaleStep, f.smallStep, f.bigStep, false);
+        SetFaderFormat(fader, 0, f.unitFormat);
+    }
+    if (m_showMeter) {
+        SetButtonTexts(control(IDC_METER_RESET), L"R", L"R");
+        SetButtonTexts(control(IDC_METER_SOURCE), L"I/O", L"I/O");
+    }
+    return 1;
+}
+
+int EffectPage::RefreshControls(int id) {
+    if (!m_showMeter || (id != 0 && id != IDC_METER_SOURCE)) return 1;
+    tagDlgInfo* info = frame();
+    HWND page = PageWindow();
+    if (!info || !page || info->panelCount <= 0 || !connected()) return 1;
+    BYTE source = 1;
+    m_params.getMeterSource(&source);
+    DlgInfoPanels(info)[info->panelCount - 1].title = source == 1 ? kMeterTitleInput : kMeterTitleOutput;
+    InvalidateRect(page, nullptr, FALSE);
+    return 1;
+}
+
+int EffectPage::OnMeterTimer() {
+    HWND meter = m_showMeter && connected() ? control(IDC_METER) : nullptr;
+    if (!meter) return 1;
+    float left = 0.0f, right = 0.0f, peak = 0.0f;
+    m_params.getMeter(&left, 0);
+    m_params.getMeter(&right, 1);
+    m_params.getPeakHold(&peak);
+    SendMessageW(meter, VUM_SETLEVEL, 0, ZephFloatToBits(left));
+    SendMessageW(meter, VUM_SETLEVEL, MAKEWPARAM(1, 1), ZephFloatToBits(right));
+    SendMessageW(meter, VUM_SETPEAK, MAKEWPARAM(0, 1), ZephFloatToBits(peak));
+    return 1;
+}
+
+// ---- messages ---------------------------------------------------------------------------------------
+
+INT_PTR EffectPage::DispatchDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (IsControlNotification(message) && !connected()) return 1;
+    return OnReceiveMessage(window, message, wParam, lParam);
+}
+
+INT_PTR EffectPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        return onInitDialog(window);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        DrawDialog(dc, frame());
+        EndPaint(window, &ps);
+        return 1;
+    }
+    case WM_PRINTCLIENT:
+        DrawDialog(reinterpret_cast<HDC>(wParam), frame());
+        return 1;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (tagDlgInfo* info = frame()) {
+            if (message == WM_MOUSEMOVE)
+                DialogMouseMove(point, info);
+            else if (message == WM_LBUTTONDOWN)
+                DialogMouseDown(point, info);
+            else
+                DialogMouseUp(point, info);
+        }
+        return 0;
+    }
+    case WM_TIMER:
+        if (wParam == kMeterTimerId) OnMeterTimer();
+        return 0;
+    case WM_COMMAND:
+        if (connected()) onCommand(LOWORD(wParam), HIWORD(wParam));
+        return 1;
+    case kPageRunModalCommand:
+        runModalCommand(static_cast<WORD>(wParam));
+        return 1;
+    case BTN_CLICKED:
+        if (m_showMeter && connected()) onMeterButton(GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+        // Plug-ins with their own meters leave unhandled buttons unhandled.
+        return m_plugin.meter == MeterKind::ShowMeter ? 1 : 0;
+    case WM_HELP:
+        ShowPageHelp(HelpConfigOf(m_plugin), window, reinterpret_cast<const HELPINFO*>(lParam),
+                     m_source.popups, m_pageIndex);
+        return 1;
+    case DLGM_OPENPROGRAM:
+    case DLGM_SAVEPROGRAM:
+        if (wParam) loadOrSaveProgram(reinterpret_cast<const wchar_t*>(wParam), message == DLGM_SAVEPROGRAM);
+        return 1;
+    case WM_DESTROY:
+        onDestroy(window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+INT_PTR EffectPage::onInitDialog(HWND window) {
+    ZephInitialize(TRUE, window);
+    m_libraryInitialized = true;
+    InitLayout();
+    tagDlgInfo* info = frame();
+    if (info) {
+        info->editorWindow = window;
+        info->pluginInstance = ModuleInstance();
+        if (!m_namePlate)
+            m_namePlate = LoadBitmapW(ModuleInstance(), MAKEINTRESOURCEW(m_plugin.namePlateBitmapId));
+        info->namePlate = m_namePlate;
+    }
+    if (connected()) m_params.registerEditorWindow(window, ID_EDITOR_REFRESH);
+    CreateControls();
+    refresh(ID_EDITOR_REFRESH);
+    return 1;
+}
+
+void EffectPage::onDestroy(HWND window) {
+    // No message of the closing dialog reaches this object any more.
+    DetachWindow();
+    if (connected()) m_params.registerEditorWindow(window, 0);
+    ShowPageHelp(HelpConfigOf(m_plugin), window, nullptr, m_source.popups, m_pageIndex);
+    if (tagDlgInfo* info = frame()) info->editorWindow = nullptr;
+    if (m_libraryInitialized) ZephUninitialize(TRUE);
+    m_libraryInitialized = false;
+    if (m_timerRunning) KillTimer(window, kMeterTimerId);
+    m_timerRunning = false;
+    if (m_modalDepth > 0) return; // the running library dialog still holds the frame record
+    if (tagDlgInfo* info = frame()) info->namePlate = nullptr;
+    if (m_namePlate) DeleteObject(m_namePlate);
+    m_namePlate = nullptr;
+    m_layout.clear();
+}
+
+void EffectPage::onCommand(WORD id, WORD code) {
+    if (id == ID_EDITOR_REFRESH) {
+        refresh(ID_EDITOR_REFRESH);
+        return;
+    }
+    if (code != 1) {
+        // A control's id from the parameter object (or a command of the dialog manager, which no
+        // refresh knows).
+        refresh(id);
+        return;
+    }
+    tagDlgInfo* info = frame();
+    HWND page = PageWindow();
+    switch (id) {
+    case IDM_SELECT_A:
+    case IDM_SELECT_B: {
+        const int slot = id == IDM_SELECT_B ? 1 : 0;
+        if (info) info->abSlot = slot;
+        m_params.selectProgramSlot(slot);
+        if (info) DialogRedawButtons(info, DMS_NONE);
+        break;
+    }
+    case IDM_UNDO:
+        m_params.undo();
+        break;
+    case IDM_REDO:
+        m_params.redo();
+        break;
+    case IDM_OPEN:
+    case IDM_SAVE:
+    case IDM_SETTINGS:
+        // Modal: run from the page's own queue, never inside the keyboard hook that may have sent it.
+        if (page) PostMessageW(page, kPageRunModalCommand, id, 0);
+        break;
+    case IDM_HELP:
+        if (page) ShowHelpContext(HelpConfigOf(m_plugin), page, 0);
+        break;
+    case IDM_SETTINGS_CHANGED:
+        m_params.openMidiPorts();
+        break;
+    case IDM_COPY_AB:
+        m_params.copyProgramSlot();
+        break;
+    default: // IDM_COPY, IDM_PASTE and anything else
+        break;
+    }
+}
+
+void EffectPage::runModalCommand(WORD id) {
+    tagDlgInfo* info = frame();
+    if (!connected() || !info || !PageWindow()) return;
+    // The page and its frame record outlive the library's dialog even if the frame closes the page
+    // meanwhile.
+    NonDelegatingAddRef();
+    ++m_modalDepth;
+    switch (id) {
+    case IDM_OPEN:
+        DialogRedawButtons(info, DMS_OPEN);
+        DialogOpen(info);
+        break;
+    case IDM_SAVE:
+        DialogRedawButtons(info, DMS_SAVE);
+        DialogSave(info);
+        break;
+    case IDM_SETTINGS:
+        DialogSettings(info);
+        break;
+    default:
+        break;
+    }
+    --m_modalDepth;
+    if (PageWindow()) {
+        DialogRedawButtons(info, DMS_NONE);
+    } else if (m_modalDepth == 0) {
+        // Closed while the dialog ran: finish what WM_DESTROY left.
+        if (m_namePlate) DeleteObject(m_namePlate);
+        m_namePlate = nullptr;
+        m_layout.clear();
+    }
+    NonDelegatingRelease();
+}
+
+void EffectPage::onMeterButton(int id) {
+    if (id == IDC_METER_RESET) {
+        m_params.resetPeakHold();
+    } else if (id == IDC_METER_SOURCE) {
+        BYTE source = 1;
+        m_params.getMeterSource(&source);
+        m_params.setMeterSource(source ? 0 : 1);
+        refresh(IDC_METER_SOURCE);
+    }
+}
+
+void EffectPage::loadOrSaveProgram(const wchar_t* path, bool save) {
+    if (!connected()) return;
+    char narrow[MAX_PATH * 2];
+    programFilePath(path, narrow, static_cast<int>(sizeof(narrow)));
+    if (save)
+        m_params.saveProgramFile(narrow);
+    else
+        m_params.loadProgramFile(narrow);
+}

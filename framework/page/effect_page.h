@@ -1,0 +1,123 @@
+// EffectPage and EffectPage2: the framework's property pages that host an effect's editor. The
+// page owns its copy of the editor-frame record and of the layout, creates the control library's
+// controls from the layout, runs the 20 ms meter timer, forwards painting and mouse input to the
+// library's frame functions and carries out the editor commands of the bar and the shortcuts.
+//
+// An effect page derives from one of them, passes its EditorLayout and overrides CreateControls
+// (framework's first, then its own set-up), RefreshControls (its controls, then the framework's
+// part) and OnReceiveMessage (the notifications of its controls, everything else to the
+// framework's). Its handlers call the parameter's setter and MIDI send and then refresh the
+// control: a control never changes its own value.
+//
+// Threads: everything runs on the host's user-interface thread. Outside changes (MIDI, file
+// loads, slot and format changes) arrive as posted WM_COMMAND messages from the parameter object.
+#pragma once
+
+#include <windows.h>
+
+#include <new>
+
+#include "control_io.h"
+#include "control_notification.h"
+#include "editor_layout.h"
+#include "page_params.h"
+#include "param_binding.h"
+#include "platform/dshow/property_page.h"
+#include "plugin_descriptor.h"
+
+// Private message by which a page runs a modal editor command outside the message that asked for
+// it (the keyboard hook's accelerator translation sends commands from inside the hook).
+constexpr UINT kPageRunModalCommand = WM_APP + 0x120;
+// The meter timer of the page window.
+constexpr UINT_PTR kMeterTimerId = 1;
+constexpr UINT kMeterTimerMs = 20;
+
+class EffectPage : public CBasePropertyPage {
+public:
+    // pageIndex 0 (dialog 101, title string 1, help base) or 1 (dialog 102, string 2, base + 1).
+    // Reads "ShowMeter" for plug-ins with the framework meter row.
+    EffectPage(const PluginDescriptor& plugin, const EditorLayout& layout, IUnknown* outer, int pageIndex);
+    ~EffectPage() override;
+
+    // ---- IPropertyPage and the base hooks ----------------------------------------------------
+    STDMETHODIMP GetPageInfo(PROPPAGEINFO* info) override;
+    HRESULT OnConnect(IUnknown* object) override;
+    HRESULT OnDisconnect() override;
+    HRESULT OnActivate() override;
+    HRESULT OnDeactivate() override;
+    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- page operations (effect pages override; call the framework's as documented) -------
+    // WM_INITDIALOG: the page's copy of the frame and layout. Returns 1.
+    virtual int InitLayout();
+    // WM_INITDIALOG after InitLayout: window text, one window per row, the meter timer, the
+    // fader set-up, the meter buttons' texts. Returns 1.
+    virtual int CreateControls();
+    // One control (its id), or all (ID_EDITOR_REFRESH; effects pass 0 to the framework's part
+    // then). Ids a page does not know do nothing. Called only while connected and with a window.
+    virtual int RefreshControls(int id);
+    // Every 20 ms while connected: the framework's meter row. Returns 1.
+    virtual int OnMeterTimer();
+
+    // ---- for the effect's page code ------------------------------------------------------------
+    const PluginDescriptor& plugin() const { return m_plugin; }
+    int pageIndex() const { return m_pageIndex; }
+    bool showMeter() const { return m_showMeter; }
+    HWND window() const { return PageWindow(); }
+    HWND control(int id) const;
+    bool connected() const { return m_params.connected(); }
+    // The effect's own interface view (e.g. IDelayParams), null while not connected.
+    template <class I> I* params() const { return static_cast<I*>(m_params.get()); }
+    PageParams& frameworkParams() { return m_params; }
+    // The page's frame record (null without a window).
+    tagDlgInfo* frame() { return m_layout.frame(); }
+    const PageLayout& layoutCopy() const { return m_layout; }
+    // RefreshControls when connected and with a window, for ID_EDITOR_REFRESH, 0 and the ids the
+    // page knows (its rows and the layout's foreign ids); other ids, such as the dialog manager's
+    // IDOK and IDCANCEL, refresh nothing.
+    void refresh(int id);
+    bool knowsControl(int id) const;
+
+protected:
+    // Control notifications that arrive while no filter is connected go nowhere: the effect's
+    // handlers always have their interface.
+    INT_PTR DispatchDialogMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    INT_PTR onInitDialog(HWND window);
+    void onDestroy(HWND window);
+    void onCommand(WORD id, WORD code);
+    void runModalCommand(WORD id);
+    void onMeterButton(int id);
+    void loadOrSaveProgram(const wchar_t* path, bool save);
+
+    const PluginDescriptor& m_plugin;
+    const EditorLayout& m_source;
+    const int m_pageIndex;
+    const bool m_showMeter;
+    PageParams m_params;
+    PageLayout m_layout;
+    HBITMAP m_namePlate = nullptr;
+    bool m_timerRunning = false;
+    bool m_libraryInitialized = false;
+    int m_modalDepth = 0;
+};
+
+// The second page: page index 1 with the second page's layout.
+class EffectPage2 : public EffectPage {
+public:
+    EffectPage2(const PluginDescriptor& plugin, const EditorLayout& layout, IUnknown* outer)
+        : EffectPage(plugin, layout, outer, 1) {}
+};
+
+// "ShowMeter" (REG_DWORD) under HKEY_CURRENT_USER "Software\pernitode\" + registryName: nonzero
+// means on; `missing` when the key or value is absent.
+bool ReadShowMeter(const wchar_t* registryName, bool missing);
+
+// An effect's page creation for the module's class factory: the new page's inner unknown with
+// reference count 0, or null with E_OUTOFMEMORY.
+template <class Page> IUnknown* CreatePageObject(IUnknown* outer, HRESULT* result) {
+    Page* page = new (std::nothrow) Page(outer);
+    if (result) *result = page ? S_OK : E_OUTOFMEMORY;
+    return page ? page->InnerUnknown() : nullptr;
+}

@@ -1,0 +1,47 @@
+// The framework operations of a connected filter's IEffectParams as the page calls them, whatever
+// the plug-in's interface layout (A, B or C). An operation that the layout lacks answers
+// E_NOTIMPL and does nothing. User-interface thread.
+#pragma once
+
+#include <windows.h>
+#include <unknwn.h>
+#include <mmreg.h>
+
+#include "plugin_descriptor.h"
+
+class PageParams {
+public:
+    PageParams() = default;
+    ~PageParams() { release(); }
+    PageParams(const PageParams&) = delete;
+    PageParams& operator=(const PageParams&) = delete;
+
+    // Queries the plug-in's IEffectParams on `object`; E_NOINTERFACE when it has none.
+    HRESULT connect(IUnknown* object, const PluginDescriptor& plugin);
+    void release();
+    bool connected() const { return m_params != nullptr; }
+    // The interface pointer itself: the effect's page casts it to its own interface view.
+    IUnknown* get() const { return m_params; }
+    InterfaceLayout layout() const { return m_layout; }
+    bool hasFrameworkMeter() const { return m_layout != InterfaceLayout::B; }
+
+    HRESULT getWaveFormat(WAVEFORMATEX* dest, int which);
+    HRESULT registerEditorWindow(HWND window, int commandId);
+    HRESULT selectProgramSlot(int slot);
+    HRESULT loadProgramFile(const char* path);
+    HRESULT saveProgramFile(const char* path);
+    HRESULT undo();
+    HRESULT redo();
+    HRESULT copyProgramSlot();
+    HRESULT openMidiPorts();
+    HRESULT getMeter(float* dest, int channel);
+    HRESULT getPeakHold(float* dest);
+    HRESULT resetPeakHold();
+    HRESULT getMeterSource(BYTE* dest);
+    HRESULT setMeterSource(BYTE value);
+    HRESULT setMeterActive(BYTE value);
+
+private:
+    IUnknown* m_params = nullptr;
+    InterfaceLayout m_layout = InterfaceLayout::A;
+};

@@ -1,0 +1,457 @@
+// The framework page on the delay's pages: page information, the windows it creates from the
+// layout, the editor commands, help, the meter row and the guards for a page without a filter.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+
+#include "descriptor.h"
+#include "effect_page.h"
+#include "help/help.h"
+#include "message_box.h"
+#include "page_test_support.h"
+#include "zeph_ctrl_seams.h"
+
+using namespace pagetest;
+
+namespace {
+
+int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    return IDOK;
+}
+
+struct HelpRecord {
+    std::wstring path;
+    UINT command;
+    ULONG_PTR data;
+    HWND window;
+};
+std::vector<HelpRecord> g_help;
+BOOL WINAPI RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) {
+    g_help.push_back({path ? path : L"", command, data, window});
+    return TRUE;
+}
+
+// The help folder of the pack for one test.
+class HelpFolder {
+public:
+    explicit HelpFolder(const wchar_t* folder) {
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\pernitode\\ZephLine", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &m_key, nullptr);
+        RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                       static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
+    }
+    ~HelpFolder() {
+        RegDeleteValueW(m_key, L"HelpDir");
+        RegCloseKey(m_key);
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHandler(RecordBox);
+        SetWinHelpHandler(RecordHelp);
+        g_help.clear();
+        params.SetMidiOut(&midi);
+    }
+    void TearDown() override {
+        SetWinHelpHandler(nullptr);
+        SetMessageBoxHandler(nullptr);
+        params.SetMidiOut(nullptr);
+    }
+    RecordingDelayParams params;
+    RecordingMidiOut midi;
+};
+
+WPARAM Command(WORD id) {
+    return MAKEWPARAM(id, 1);
+}
+
+} // namespace
+
+TEST_F(PageTest, PageInfoSizeFollowsTheMeterRow) {
+    struct Case {
+        const char* name;
+        int showMeter;
+        int page;
+        LONG cx;
+        const wchar_t* title;
+        DWORD context;
+    } cases[] = {
+        {"meter on, page 1", 1, 1, 582, L"ZephDelay", 400},
+        {"meter missing, page 2", -1, 2, 582, L"RavarErodi", 401},
+        {"meter off, page 1", 0, 1, 520, L"ZephDelay", 400},
+        {"meter off, page 2", 0, 2, 520, L"RavarErodi", 401},
+    };
+    for (const Case& c : cases) {
+        ShowMeterSetting meter(c.showMeter);
+        OpenPage page(c.page, params.privateInterface(), false);
+        ASSERT_TRUE(page.page()) << "case " << c.name;
+        PROPPAGEINFO info{};
+        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
+        EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO)) << "case " << c.name;
+        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
+        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
+        EXPECT_STREQ(info.pszTitle, c.title) << "case " << c.name;
+        EXPECT_EQ(info.dwHelpContext, c.context) << "case " << c.name;
+        ASSERT_TRUE(info.pszHelpFile) << "case " << c.name;
+        EXPECT_STREQ(info.pszHelpFile, L"") << "case " << c.name;
+        EXPECT_EQ(info.pszDocString, nullptr) << "case " << c.name;
+        CoTaskMemFree(info.pszTitle);
+        CoTaskMemFree(info.pszHelpFile);
+        EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
+    }
+}
+
+TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {
+    for (int showMeter : {1, 0}) {
+        for (int pageNumber : {1, 2}) {
+            const std::string name =
+                std::string("page ") + std::to_string(pageNumber) + (showMeter ? " meter" : "");
+            ShowMeterSetting meter(showMeter);
+            OpenPage page(pageNumber, params.privateInterface());
+            HWND window = page.window();
+            ASSERT_TRUE(window) << "case " << name;
+            EXPECT_EQ(WindowText(window), L"pernitode_X") << "case " << name;
+
+            const EditorLayout& layout = pageNumber == 1 ? kDelayPage1Layout : kDelayPage2Layout;
+            std::vector<ControlLayout> expected;
+            const int shift = showMeter ? kMeterColumnWidth : 0;
+            for (int i = 0; i < layout.rowCount; ++i) {
+                ControlLayout r = layout.rows[i];
+                r.left += shift;
+                r.right += shift;
+                expected.push_back(r);
+            }
+            if (showMeter) expected.insert(expected.end(), kMeterRows, kMeterRows + 3);
+
+            // The page's children in creation order are the rows in table order.
+            std::vector<HWND> children;
+            for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+                children.push_back(child);
+            ASSERT_EQ(children.size(), expected.size()) << "case " << name;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const ControlLayout& r = expected[i];
+                const std::string row = name + " row " + std::to_string(r.id);
+                HWND child = children[i];
+                EXPECT_EQ(_wcsicmp(ClassName(child).c_str(), r.windowClass), 0) << "case " << row;
+                EXPECT_EQ(GetDlgCtrlID(child), r.id) << "case " << row;
+                const RECT rect = ChildRect(child);
+                EXPECT_EQ(rect.left, r.left) << "case " << row;
+                EXPECT_EQ(rect.top, r.top) << "case " << row;
+                EXPECT_EQ(rect.right, r.right) << "case " << row;
+                EXPECT_EQ(rect.bottom, r.bottom) << "case " << row;
+                const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+                const bool label = wcscmp(r.windowClass, L"STATIC") == 0;
+                EXPECT_EQ((style & WS_VISIBLE) != 0, !label) << "case " << row;
+                // Labels and meters take no focus; the others are tab stops.
+                const bool focusable = !label && wcscmp(r.windowClass, ZEPHCTRL_LABEL) != 0 &&
+                                       wcscmp(r.windowClass, ZEPHCTRL_VUMETER) != 0;
+                if (focusable) {
+                    EXPECT_NE(style & WS_TABSTOP, 0) << "case " << row;
+                }
+                // With mono input and output the left Fit switch is captioned for the only channel.
+                EXPECT_EQ(WindowText(child),
+                          r.id == kIdcFitLeft ? std::wstring(L"Delay") : std::wstring(r.caption))
+                    << "case " << row;
+            }
+            EXPECT_EQ(page.control(IDC_METER) != nullptr, showMeter == 1) << "case " << name;
+        }
+    }
+}
+
+TEST_F(PageTest, SlotCommandsSelectCopyAndRedrawTheBar) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, params.privateInterface());
+    IDelayParams* p = params.face();
+
+    page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+    EXPECT_EQ(params.CurrentSlotIndex(), 1);
+    p->SetGain(0.9f, 0);
+    page.send(WM_COMMAND, Command(IDM_SELECT_A), 0);
+    EXPECT_EQ(params.CurrentSlotIndex(), 0);
+    float gain = 0;
+    p->GetGain(&gain, 0);
+    EXPECT_FLOAT_EQ(gain, 0.5f) << "slot A keeps its own program";
+
+    // Copy A onto B: B's gain becomes A's.
+    page.send(WM_COMMAND, Command(IDM_COPY_AB), 0);
+    uint8_t a[68], b[68];
+    params.GetSlotProgram(0, a);
+    params.GetSlotProgram(1, b);
+    EXPECT_EQ(memcmp(a, b, sizeof(a)), 0);
+
+    // Copy and paste change nothing.
+    p->SetGain(0.7f, 0);
+    page.send(WM_COMMAND, Command(IDM_COPY), 0);
+    page.send(WM_COMMAND, Command(IDM_PASTE), 0);
+    params.GetSlotProgram(1, b);
+    params.GetSlotProgram(0, a);
+    EXPECT_NE(memcmp(a, b, sizeof(a)), 0);
+    EXPECT_EQ(params.CurrentSlotIndex(), 0);
+}
+
+TEST_F(PageTest, OpenAndSaveRunThroughTheFileDialogsFromThePageQueue) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, params.privateInterface());
+    ZephCtrlSeams* seams = ctrltest::Seams();
+    ASSERT_TRUE(seams);
+    auto oldOpen = seams->getOpenFileName;
+    auto oldSave = seams->getSaveFileName;
+    static int dialogs;
+    dialogs = 0;
+    seams->getOpenFileName = [](OPENFILENAMEW* request) -> BOOL {
+        ++dialogs;
+        wcscpy(request->lpstrFile, L"C:\\programs\\echo.fxp");
+        return TRUE;
+    };
+    seams->getSaveFileName = [](OPENFILENAMEW* request) -> BOOL {
+        ++dialogs;
+        wcscpy(request->lpstrFile, L"C:\\programs\\saved.fxp");
+        return TRUE;
+    };
+
+    // The command only queues the dialog (it may come from inside the keyboard hook).
+    page.send(WM_COMMAND, Command(IDM_OPEN), 0);
+    EXPECT_EQ(dialogs, 0);
+    Pump();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(params.loaded.size(), 1u);
+    EXPECT_EQ(params.loaded[0], "C:\\programs\\echo.fxp");
+
+    page.send(WM_COMMAND, Command(IDM_SAVE), 0);
+    EXPECT_EQ(dialogs, 1);
+    Pump();
+    ASSERT_EQ(params.saved.size(), 1u);
+    EXPECT_EQ(params.saved[0], "C:\\programs\\saved.fxp");
+
+    // The frame's messages work on their own too.
+    page.send(DLGM_SAVEPROGRAM, reinterpret_cast<WPARAM>(L"D:\\x.fxp"), 0);
+    ASSERT_EQ(params.saved.size(), 2u);
+    EXPECT_EQ(params.saved[1], "D:\\x.fxp");
+    seams->getOpenFileName = oldOpen;
+    seams->getSaveFileName = oldSave;
+}
+
+TEST_F(PageTest, SettingsDialogRunsFromThePageQueueAndSettingsChangedReopensPorts) {
+    ShowMeterSetting meter(1);
+    ctrltest::GlobalsGuard globals;
+    OpenPage page(1, params.privateInterface());
+    static bool sawDialog;
+    sawDialog = false;
+    page.send(WM_COMMAND, Command(IDM_SETTINGS), 0);
+    // Cancel the settings dialog from inside its modal loop.
+    ctrltest::RunInModalLoop(
+        [](void*) -> bool {
+            HWND dialog = ctrltest::FindThreadWindow(L"Settings");
+            if (!dialog) return false;
+            sawDialog = true;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            return true;
+        },
+        nullptr);
+    Pump(300);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(params.openMidiPortsCalls, 0) << "cancel posts nothing";
+
+    page.send(WM_COMMAND, Command(IDM_SETTINGS_CHANGED), 0);
+    EXPECT_EQ(params.openMidiPortsCalls, 1);
+}
+
+TEST_F(PageTest, HelpCommandPopupsAndClosing) {
+    ShowMeterSetting meter(1);
+    HelpFolder folder(L"C:\\help\\");
+    {
+        OpenPage page(2, params.privateInterface());
+        PROPPAGEINFO info{};
+        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK);
+        EXPECT_STREQ(info.pszHelpFile, L"C:\\help\\ZephLine.HLP");
+        CoTaskMemFree(info.pszTitle);
+        CoTaskMemFree(info.pszHelpFile);
+
+        page.send(WM_COMMAND, Command(IDM_HELP), 0);
+        ASSERT_EQ(g_help.size(), 1u);
+        EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(g_help[0].data, 400u) << "the help command opens the plug-in's topic on both pages";
+        EXPECT_EQ(g_help[0].path, L"C:\\help\\ZephLine.HLP");
+
+        // F1 over control 1003: its popup; over the tempo plate (not in the table): the page topic.
+        HELPINFO help{};
+        help.cbSize = sizeof(help);
+        help.iContextType = HELPINFO_WINDOW;
+        help.iCtrlId = 1003;
+        help.hItemHandle = page.control(1003);
+        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        help.iCtrlId = 1009;
+        help.hItemHandle = page.control(1009);
+        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        ASSERT_EQ(g_help.size(), 3u);
+        EXPECT_EQ(g_help[1].command, static_cast<UINT>(HELP_WM_HELP));
+        EXPECT_EQ(g_help[1].window, page.control(1003));
+        const auto* popups = reinterpret_cast<const DWORD*>(g_help[1].data);
+        ASSERT_TRUE(popups);
+        bool found = false;
+        for (int i = 0; popups[2 * i]; ++i)
+            if (popups[2 * i] == 1003) found = popups[2 * i + 1] == 406;
+        EXPECT_TRUE(found) << "control 1003 pops up 406";
+        EXPECT_EQ(g_help[2].command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(g_help[2].data, 401u);
+    }
+    ASSERT_EQ(g_help.size(), 4u);
+    EXPECT_EQ(g_help[3].command, static_cast<UINT>(HELP_QUIT)) << "closing the page closes its help";
+}
+
+TEST_F(PageTest, MeterRowSourceButtonAndPeakReset) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, params.privateInterface());
+    ASSERT_TRUE(page.control(IDC_METER_SOURCE));
+    EXPECT_EQ(ctrltest::ReadUserDword(L"Software\\pernitode\\ZephDelay", L"ShowMeter", 9), 1u);
+    BYTE active = 0;
+    params.GetMeterActive(&active);
+    EXPECT_EQ(active, 1) << "a page with the meter row switches the meter on";
+
+    // The meter panel is the last panel of the page's frame record.
+    auto title = [&] {
+        tagDlgInfo* info = page.object()->frame();
+        return std::wstring(DlgInfoPanels(info)[info->panelCount - 1].title);
+    };
+    auto source = [&] {
+        BYTE value = 9;
+        params.GetMeterSource(&value);
+        return value;
+    };
+    EXPECT_EQ(title(), L"Input");
+    page.notify(IDC_METER_SOURCE, BTN_CLICKED, 0);
+    EXPECT_EQ(source(), 0);
+    EXPECT_EQ(title(), L"Output");
+    page.notify(IDC_METER_SOURCE, BTN_CLICKED, 0);
+    EXPECT_EQ(source(), 1);
+    EXPECT_EQ(title(), L"Input") << "I/O twice returns to the input";
+
+    // Reset: the peak hold drops to 0.
+    float block[8] = {0.5f, -0.75f, 0.25f, 0.1f, 0, 0, 0, 0};
+    params.MeterInputBlock(block, 4, 2);
+    float peak = 0;
+    params.GetPeakHold(&peak);
+    EXPECT_GT(peak, 0.0f);
+    page.notify(IDC_METER_RESET, BTN_CLICKED, 0);
+    params.GetPeakHold(&peak);
+    EXPECT_EQ(peak, 0.0f);
+
+    // The timer runs under its own non-zero id.
+    EXPECT_TRUE(KillTimer(page.window(), kMeterTimerId));
+}
+
+TEST_F(PageTest, DisconnectedPageIgnoresNotificationsAndCommands) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, params.privateInterface());
+    IDelayParams* p = params.face();
+    ASSERT_EQ(page.page()->SetObjects(0, nullptr), S_OK);
+    float before = 0;
+    p->GetGain(&before, 0);
+    page.notify(1000, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(0.9f)));
+    page.notify(1000, FDN_TEXT0, reinterpret_cast<WPARAM>(L"3"));
+    page.notify(1006, BTN_CLICKED, 0);
+    page.notify(1007, BRN_SELECT, 2);
+    page.notify(IDC_METER_SOURCE, BTN_CLICKED, 0);
+    page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+    page.send(WM_COMMAND, Command(IDM_SETTINGS_CHANGED), 0);
+    page.send(WM_COMMAND, MAKEWPARAM(ID_EDITOR_REFRESH, 0), 0);
+    Pump();
+    float after = 0;
+    p->GetGain(&after, 0);
+    EXPECT_EQ(after, before);
+    int mode = -1;
+    p->GetHpMode(&mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(params.CurrentSlotIndex(), 0);
+    EXPECT_EQ(params.openMidiPortsCalls, 0);
+    BYTE source = 0;
+    params.GetMeterSource(&source);
+    EXPECT_EQ(source, 1);
+
+    // Connected again: everything is shown afresh.
+    IUnknown* object = params.privateInterface();
+    p->SetGain(0.8f, 0);
+    ASSERT_EQ(page.page()->SetObjects(1, &object), S_OK);
+    EXPECT_FLOAT_EQ(FaderValue(page.control(1000), 0), 0.8f);
+}
+
+TEST_F(PageTest, DialogManagerCommandsRefreshNothing) {
+    ShowMeterSetting meter(1);
+    OpenPage page(2, params.privateInterface());
+    HWND fit = page.control(kIdcFitLeft);
+    HWND gain = page.control(kIdcGain);
+    // Show something the parameters do not say, then let Enter and Escape arrive.
+    SendMessageW(fit, BTM_SETSTATE, 0, 1);
+    SendMessageW(gain, FDM_SETVALUE, 0, ZephFloatToBits(0.1f));
+    page.send(WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    page.send(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+    EXPECT_TRUE(ButtonState(fit)) << "IDOK and IDCANCEL are no control of the page";
+    EXPECT_FLOAT_EQ(FaderValue(gain, 0), 0.1f);
+    // A control id does refresh.
+    page.send(WM_COMMAND, MAKEWPARAM(kIdcFitLeft, 0), 0);
+    EXPECT_FALSE(ButtonState(fit));
+    page.send(WM_COMMAND, MAKEWPARAM(kIdcGain, 0), 0);
+    EXPECT_FLOAT_EQ(FaderValue(gain, 0), 0.5f);
+}
+
+TEST_F(PageTest, BothPagesClosedRemoveTheKeyboardHook) {
+    ShowMeterSetting meter(1);
+    ZephCtrlSeams* seams = ctrltest::Seams();
+    ASSERT_TRUE(seams && seams->state);
+    const int usersBefore = seams->state->hookUsers;
+    {
+        OpenPage one(1, params.privateInterface());
+        OpenPage two(2, params.privateInterface());
+        EXPECT_EQ(seams->state->hookUsers, usersBefore + 2);
+        EXPECT_TRUE(seams->state->keyboardHook);
+        one.close();
+        EXPECT_TRUE(seams->state->keyboardHook);
+    }
+    EXPECT_EQ(seams->state->hookUsers, usersBefore);
+    if (usersBefore == 0) {
+        EXPECT_EQ(seams->state->keyboardHook, nullptr);
+    }
+}
+
+TEST_F(PageTest, PageOpenedWhileSlotBIsCurrentStartsWithTheTemplateSlot) {
+    ShowMeterSetting meter(1);
+    params.SelectProgramSlot(1);
+    OpenPage page(1, params.privateInterface());
+    // The page cannot ask the filter for its slot: the bar starts at A, and selecting B works.
+    page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+    EXPECT_EQ(params.CurrentSlotIndex(), 1);
+}
+
+TEST_F(PageTest, BasePageProtocol) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, nullptr, false);
+    IPropertyPage* pp = page.page();
+    ASSERT_TRUE(pp);
+    EXPECT_EQ(pp->SetPageSite(&page.site), E_UNEXPECTED) << "a second site";
+    EXPECT_EQ(pp->Show(SW_SHOW), E_UNEXPECTED) << "no dialog yet";
+    EXPECT_EQ(pp->Deactivate(), E_UNEXPECTED);
+    EXPECT_EQ(pp->Activate(nullptr, nullptr, FALSE), E_POINTER);
+    EXPECT_EQ(pp->IsPageDirty(), S_FALSE);
+    EXPECT_EQ(pp->Apply(), E_UNEXPECTED) << "no object";
+    IUnknown* none = nullptr;
+    EXPECT_EQ(pp->SetObjects(1, &none), E_POINTER);
+    IUnknown* wrong = &page.site;
+    EXPECT_EQ(pp->SetObjects(1, &wrong), E_NOINTERFACE) << "an object without the delay's interface";
+    IUnknown* object = params.privateInterface();
+    EXPECT_EQ(pp->SetObjects(1, &object), S_OK);
+    EXPECT_EQ(pp->Apply(), S_OK);
+    ASSERT_EQ(page.activate(), S_OK);
+    EXPECT_EQ(page.activate(), E_UNEXPECTED) << "already active";
+    EXPECT_EQ(pp->Show(SW_MAXIMIZE), E_INVALIDARG);
+    RECT moved{5, 6, 505, 206};
+    EXPECT_EQ(pp->Move(&moved), S_OK);
+    EXPECT_EQ(ChildRect(page.window()).left, 5);
+    EXPECT_EQ(pp->Deactivate(), S_OK);
+    EXPECT_EQ(page.window(), nullptr);
+    EXPECT_EQ(pp->Help(nullptr), E_NOTIMPL);
+}

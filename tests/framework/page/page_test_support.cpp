@@ -1,0 +1,231 @@
+#include "page_test_support.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "plugin_entry.h"
+
+namespace pagetest {
+
+namespace {
+const wchar_t kDelayKey[] = L"Software\\pernitode\\ZephDelay";
+}
+
+RecordingDelayParams::RecordingDelayParams() {
+    SetCurrentSlotIndex(1);
+    LoadFactoryProgram(0);
+    SetCurrentSlotIndex(0);
+    LoadFactoryProgram(0);
+}
+
+HRESULT RecordingDelayParams::LoadProgramFile(const char* path) {
+    loaded.emplace_back(path ? path : "");
+    LoadFactoryProgram(loadPreset);
+    NotifyEditors(0);
+    return S_OK;
+}
+
+HRESULT RecordingDelayParams::SaveProgramFile(const char* path) {
+    saved.emplace_back(path ? path : "");
+    return S_OK;
+}
+
+HRESULT RecordingDelayParams::OpenMidiPorts() {
+    ++openMidiPortsCalls;
+    return S_OK;
+}
+
+STDMETHODIMP TestPageSite::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IPropertyPageSite) {
+        *ppv = static_cast<IPropertyPageSite*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+STDMETHODIMP TestPageSite::GetLocaleID(LCID* lcid) {
+    if (!lcid) return E_POINTER;
+    *lcid = LOCALE_USER_DEFAULT;
+    return S_OK;
+}
+
+STDMETHODIMP TestPageSite::GetPageContainer(IUnknown** container) {
+    if (container) *container = nullptr;
+    return E_NOTIMPL;
+}
+
+ShowMeterSetting::ShowMeterSetting(int value) {
+    m_had = ctrltest::UserValueExists(kDelayKey, L"ShowMeter");
+    m_old = ctrltest::ReadUserDword(kDelayKey, L"ShowMeter", 1);
+    if (value >= 0) {
+        ctrltest::WriteUserDword(kDelayKey, L"ShowMeter", static_cast<DWORD>(value));
+    } else {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kDelayKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"ShowMeter");
+            RegCloseKey(key);
+        }
+    }
+}
+
+ShowMeterSetting::~ShowMeterSetting() {
+    if (m_had) {
+        ctrltest::WriteUserDword(kDelayKey, L"ShowMeter", m_old);
+    } else {
+        HKEY key;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kDelayKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"ShowMeter");
+            RegCloseKey(key);
+        }
+    }
+}
+
+HiddenParent::HiddenParent() {
+    static ATOM atom = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"PageTestParent";
+        return RegisterClassW(&wc);
+    }();
+    m_hwnd = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)), L"page test",
+                             WS_POPUP | WS_CLIPCHILDREN, 0, 0, 700, 360, nullptr, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+}
+
+HiddenParent::~HiddenParent() {
+    if (m_hwnd) DestroyWindow(m_hwnd);
+}
+
+OpenPage::OpenPage(int page, IUnknown* object, bool activate) {
+    HRESULT hr = E_FAIL;
+    IUnknown* inner = CreateEffectPage(page, nullptr, &hr);
+    if (!inner) return;
+    inner->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&m_page));
+    if (!m_page) return;
+    m_page->SetPageSite(&site);
+    if (object) m_page->SetObjects(1, &object);
+    if (activate) this->activate();
+}
+
+HRESULT OpenPage::activate() {
+    PROPPAGEINFO info{};
+    HRESULT hr = m_page->GetPageInfo(&info);
+    if (FAILED(hr)) return hr;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszHelpFile);
+    RECT rect{0, 0, info.size.cx, info.size.cy};
+    return m_page->Activate(m_parent.hwnd(), &rect, FALSE);
+}
+
+void OpenPage::close() {
+    if (!m_page) return;
+    m_page->Deactivate();
+    m_page->SetObjects(0, nullptr);
+    m_page->SetPageSite(nullptr);
+    m_page->Release();
+    m_page = nullptr;
+}
+
+OpenPage::~OpenPage() {
+    close();
+}
+
+HWND OpenPage::window() const {
+    HWND parent = m_parent.hwnd();
+    return parent ? GetWindow(parent, GW_CHILD) : nullptr;
+}
+
+LRESULT OpenPage::send(UINT message, WPARAM wParam, LPARAM lParam) const {
+    return SendMessageW(window(), message, wParam, lParam);
+}
+
+LRESULT OpenPage::notify(int id, UINT message, WPARAM wParam) const {
+    return send(message, wParam, reinterpret_cast<LPARAM>(control(id)));
+}
+
+void Pump(DWORD milliseconds) {
+    ctrltest::Pump(milliseconds);
+}
+
+float FaderValue(HWND fader, int channel) {
+    return ZephBitsToFloat(SendMessageW(fader, FDM_GETVALUE, static_cast<WPARAM>(channel), 0));
+}
+
+std::wstring FaderText(HWND fader, int channel) {
+    wchar_t text[64] = {};
+    SendMessageW(fader, FDM_GETVALUETEXT, MAKEWPARAM(channel, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+float FaderUpperLimit(HWND fader, int channel) {
+    return ZephBitsToFloat(SendMessageW(fader, FDM_GETUPPERLIMIT, static_cast<WPARAM>(channel), 0));
+}
+
+float FaderSmallStep(HWND fader, int channel) {
+    return ZephBitsToFloat(SendMessageW(fader, FDM_GETSMALLSTEP, static_cast<WPARAM>(channel), 0));
+}
+
+int FaderMode(HWND fader) {
+    return static_cast<int>(SendMessageW(fader, FDM_GETMODE, 0, 0));
+}
+
+bool ButtonState(HWND button) {
+    return SendMessageW(button, BTM_GETSTATE, 0, 0) != 0;
+}
+
+std::wstring WindowText(HWND window) {
+    wchar_t text[128] = {};
+    GetWindowTextW(window, text, 128);
+    return text;
+}
+
+std::wstring ClassName(HWND window) {
+    wchar_t text[128] = {};
+    GetClassNameW(window, text, 128);
+    return text;
+}
+
+RECT ChildRect(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool WriteSineWav(const std::wstring& path, int rate, int channels, double seconds, double peak) {
+    const int frames = static_cast<int>(rate * seconds);
+    std::vector<int16_t> samples(static_cast<size_t>(frames) * channels);
+    const double kPi = 3.14159265358979323846;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<size_t>(i) * channels + c] =
+                static_cast<int16_t>(std::lround(peak * 32767.0 * std::sin(2.0 * kPi * 441.0 * i / rate)));
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    const uint32_t riffBytes = 36 + dataBytes;
+    const uint16_t format = 1, bits = 16, blockAlign = static_cast<uint16_t>(2 * channels),
+                   channelCount = static_cast<uint16_t>(channels);
+    const uint32_t fmtBytes = 16, sampleRate = static_cast<uint32_t>(rate),
+                   byteRate = sampleRate * blockAlign;
+    bool ok = fwrite("RIFF", 1, 4, f) == 4 && fwrite(&riffBytes, 4, 1, f) == 1 &&
+              fwrite("WAVEfmt ", 1, 8, f) == 8 && fwrite(&fmtBytes, 4, 1, f) == 1 &&
+              fwrite(&format, 2, 1, f) == 1 && fwrite(&channelCount, 2, 1, f) == 1 &&
+              fwrite(&sampleRate, 4, 1, f) == 1 && fwrite(&byteRate, 4, 1, f) == 1 &&
+              fwrite(&blockAlign, 2, 1, f) == 1 && fwrite(&bits, 2, 1, f) == 1 &&
+              fwrite("data", 1, 4, f) == 4 && fwrite(&dataBytes, 4, 1, f) == 1 &&
+              fwrite(samples.data(), 2, samples.size(), f) == samples.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    return std::wstring(dir) + name;
+}
+
+} // namespace pagetest

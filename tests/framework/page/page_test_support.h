@@ -1,0 +1,124 @@
+// Pages under test: the delay's pages (compiled into the test program with its resources) in a
+// page site on a hidden parent window, connected to a delay parameter object that records the
+// file and MIDI operations the page asks for, and a recording MIDI output.
+#pragma once
+
+#include <windows.h>
+#include <ocidl.h>
+
+#include <string>
+#include <vector>
+
+#include "ctrl_test_support.h"
+#include "delay_interface.h"
+#include "delay_page.h"
+#include "delay_params.h"
+#include "midi_out.h"
+
+namespace pagetest {
+
+// The delay's parameter object with the operations that reach files and MIDI ports recorded. A
+// load applies factory program `loadPreset` and tells the editors, as the file part does.
+class RecordingDelayParams : public DelayParams {
+public:
+    // Both slots hold factory program 0, as the filter leaves them.
+    RecordingDelayParams();
+    HRESULT LoadProgramFile(const char* path) override;
+    HRESULT SaveProgramFile(const char* path) override;
+    HRESULT OpenMidiPorts() override;
+    IDelayParams* face() { return static_cast<IDelayParams*>(static_cast<void*>(privateInterface())); }
+
+    std::vector<std::string> loaded, saved;
+    int openMidiPortsCalls = 0;
+    int loadPreset = 2;
+};
+
+class RecordingMidiOut : public MidiOut {
+public:
+    bool isOpen() const override { return true; }
+    void sendShortMessage(uint32_t message) override { messages.push_back(message); }
+    std::vector<uint32_t> messages;
+};
+
+class TestPageSite : public IPropertyPageSite {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+    STDMETHODIMP_(ULONG) AddRef() override { return InterlockedIncrement(&refs); }
+    STDMETHODIMP_(ULONG) Release() override { return InterlockedDecrement(&refs); }
+    STDMETHODIMP OnStatusChange(DWORD flags) override {
+        statusChanges.push_back(flags);
+        return S_OK;
+    }
+    STDMETHODIMP GetLocaleID(LCID* lcid) override;
+    STDMETHODIMP GetPageContainer(IUnknown** container) override;
+    STDMETHODIMP TranslateAccelerator(MSG*) override { return S_FALSE; }
+    LONG refs = 0;
+    std::vector<DWORD> statusChanges;
+};
+
+// "ShowMeter" of the delay for one test (a negative value deletes it), restored afterwards.
+class ShowMeterSetting {
+public:
+    explicit ShowMeterSetting(int value);
+    ~ShowMeterSetting();
+
+private:
+    bool m_had;
+    DWORD m_old;
+};
+
+// A hidden top-level window.
+class HiddenParent {
+public:
+    HiddenParent();
+    ~HiddenParent();
+    HWND hwnd() const { return m_hwnd; }
+
+private:
+    HWND m_hwnd = nullptr;
+};
+
+// One delay page (1 or 2) created through the module's page factory, sited, connected and
+// activated on a hidden parent.
+class OpenPage {
+public:
+    OpenPage(int page, IUnknown* object, bool activate = true);
+    ~OpenPage();
+    IPropertyPage* page() const { return m_page; }
+    // The page object behind the interface (this program holds the page's code).
+    EffectPage* object() const { return static_cast<EffectPage*>(static_cast<CBasePropertyPage*>(m_page)); }
+    HWND window() const;
+    HWND control(int id) const { return GetDlgItem(window(), id); }
+    HRESULT activate();
+    void close();
+    // Messages sent to the page window go through its dialog procedure.
+    LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // Sends notification `message` as control `id` would.
+    LRESULT notify(int id, UINT message, WPARAM wParam) const;
+    TestPageSite site;
+
+private:
+    HiddenParent m_parent;
+    IPropertyPage* m_page = nullptr;
+};
+
+// Processes this thread's messages (posted refreshes, timers).
+void Pump(DWORD milliseconds = 60);
+
+// Fader readings.
+float FaderValue(HWND fader, int channel);
+std::wstring FaderText(HWND fader, int channel);
+float FaderUpperLimit(HWND fader, int channel);
+float FaderSmallStep(HWND fader, int channel);
+int FaderMode(HWND fader);
+bool ButtonState(HWND button);
+std::wstring WindowText(HWND window);
+std::wstring ClassName(HWND window);
+// Rectangle of a child in its parent's client coordinates.
+RECT ChildRect(HWND child);
+
+// A 16-bit PCM sine WAV of `seconds` at `rate` with `channels` and peak amplitude `peak` (0..1).
+bool WriteSineWav(const std::wstring& path, int rate, int channels, double seconds, double peak);
+std::wstring TempPath(const wchar_t* name);
+
+} // namespace pagetest
