@@ -162,31 +162,25 @@ print("Throughput in millions of frames per second per channel (real time = 0.04
 print("Ours: the block routine through the filter (float stereo, factory program 0, own source ->")
 print("plug-in -> null sink); peers: whole sox processes net of the plain copy.")
 print()
-head = "| effect | plug-in | 64 | 512 | 4096 | peer | peer | ratio |"
-print(head)
+print("| effect | plug-in | 64 | 512 | 4096 | peers (sox process, net of copy) | best peer | ours / best at 4096 |")
 print("|---|---|---|---|---|---|---|---|")
 for effect, names in ours.items():
     plist = []
     for name, t in peers.get(effect, []):
         net = t - copy
         plist.append((name, frames / net if net > 0.005 else None))
-    best = max((v for _, v in plist if v), default=None)
+    best = max(((v, n) for n, v in plist if v), default=None)
+    cells = ["%s %s" % (n, mfps(v) if v else "below copy noise") for n, v in plist]
+    cells += ["%s absent (%s)" % (n, r) for n, r in absent.get(effect, [])]
     for name in names:
         b = blocks.get(name)
-        cells = [mfps(b.get(n)) if b else "absent" for n in (64, 512, 4096)]
-        ratio = "-"
-        if b and best and b.get(4096): ratio = "%.2f" % (b[4096] / best)
-        first = True
-        rows = plist + [(n, "absent: " + r) for n, r in absent.get(effect, [])]
-        for pname, pv in rows or [("(none)", None)]:
-            pcell = pv if isinstance(pv, str) else ("below copy noise" if pv is None else mfps(pv))
-            if first:
-                print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, name, *cells, pname, pcell, ratio))
-                first = False
-            else:
-                print("| | | | | | %s | %s | |" % (pname, pcell))
-        if not b and name in block_absent:
-            print("| | (%s: %s) | | | | | | |" % (name, block_absent[name]))
+        if b:
+            ours_cells = [mfps(b.get(n)) for n in (64, 512, 4096)]
+        else:
+            ours_cells = ["absent (%s)" % block_absent.get(name, "not measured"), "", ""]
+        ratio = "%.2f" % (b[4096] / best[0]) if b and best and b.get(4096) else "-"
+        print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, name, *ours_cells, "; ".join(cells) or "-",
+              "%s %s" % (best[1], mfps(best[0])) if best else "-", ratio))
 base = blocks.get("(no plug-in)")
 if base:
     print()
