@@ -20,6 +20,15 @@ namespace {
 
 // {D51BD5A1-7548-11CF-A520-0080C77EF58A}
 const CLSID kClsidWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
+// Set by Ctrl+C: the run stops, deletes its temporary file and exits non-zero.
+volatile LONG g_interrupted = 0;
+
+BOOL WINAPI onConsoleBreak(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    InterlockedExchange(&g_interrupted, 1);
+    return TRUE;
+}
+
 // Seconds without a single new sample after which the graph counts as stuck.
 constexpr DWORD kStallMs = 30000;
 
@@ -185,7 +194,10 @@ int runHost(const HostOptions& options) {
     RegisteredFilter registered;
     if (usePlugin && !findRegisteredFilter(options.plugin, &registered, &error)) return errorLine(error);
 
-    bool useParser = layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible;
+    // The system's parser reads plain 16-bit files; float, extensible and cut-short files go
+    // through our own source, which offers the plain format and stops at the last whole frame.
+    bool useParser =
+        layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !layout.dataTruncated;
     if (options.source == SourceChoice::Parser) useParser = true;
     if (options.source == SourceChoice::Own) useParser = false;
 
@@ -328,6 +340,7 @@ int runHost(const HostOptions& options) {
     LARGE_INTEGER frequency, started, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&started);
+    SetConsoleCtrlHandler(onConsoleBreak, TRUE);
     hr = graph.control->Run();
     if (FAILED(hr)) {
         graph.control->Stop();
@@ -354,6 +367,10 @@ int runHost(const HostOptions& options) {
                 break;
             }
         }
+        if (g_interrupted) {
+            failure = "interrupted; nothing was written";
+            break;
+        }
         const uint64_t frames = consumer.frames();
         const DWORD tick = GetTickCount();
         if (frames != lastFrames) {
@@ -374,6 +391,7 @@ int runHost(const HostOptions& options) {
     }
     QueryPerformanceCounter(&now);
     graph.control->Stop();
+    SetConsoleCtrlHandler(onConsoleBreak, FALSE);
     const double elapsed = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
     if (!options.quiet && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
 
