@@ -50,10 +50,16 @@ EffectFilter::EffectFilter(IUnknown* outer, HRESULT* hr)
     m_params->LoadFactoryProgram(0);
     m_params->SetCurrentSlotIndex(0);
     m_params->LoadFactoryProgram(0);
+    // Only now, with the effect's parameter object complete, may the MIDI input thread call it.
+    m_params->OpenMidiPorts();
 }
 
 EffectFilter::~EffectFilter() {
-    if (m_params) m_params->ReleaseDsp();
+    if (m_params) {
+        // The MIDI input thread ends before any part of the parameter object goes.
+        m_params->CloseMidiPorts();
+        m_params->ReleaseDsp();
+    }
     delete m_params;
     if (m_inWork) HeapFree(GetProcessHeap(), 0, m_inWork);
     if (m_outWork) HeapFree(GetProcessHeap(), 0, m_outWork);

@@ -2,6 +2,7 @@
 
 #include "effect_filter.h"
 #include "params/effect_params.h"
+#include "files/persisted_state.h"
 
 const IID IID_IProgramList = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
 
@@ -42,19 +43,19 @@ STDMETHODIMP EffectPersistStream::GetClassID(CLSID* clsid) {
 }
 
 STDMETHODIMP EffectPersistStream::IsDirty() {
-    return m_filter->Params().IsDirty() ? S_OK : S_FALSE;
+    return PersistIsDirty(m_filter->Params().programTarget());
 }
 
 STDMETHODIMP EffectPersistStream::Load(IStream* stream) {
-    return stream ? E_NOTIMPL : E_POINTER;
+    return PersistLoad(ProgramFormatOf(m_filter->Plugin()), m_filter->Params().programTarget(), stream);
 }
 
-STDMETHODIMP EffectPersistStream::Save(IStream* stream, BOOL) {
-    return stream ? E_NOTIMPL : E_POINTER;
+STDMETHODIMP EffectPersistStream::Save(IStream* stream, BOOL clearDirty) {
+    return PersistSave(ProgramFormatOf(m_filter->Plugin()), m_filter->Params().programTarget(), stream, clearDirty);
 }
 
 STDMETHODIMP EffectPersistStream::GetSizeMax(ULARGE_INTEGER* size) {
-    return size ? E_NOTIMPL : E_POINTER;
+    return PersistGetSizeMax(ProgramFormatOf(m_filter->Plugin()), size);
 }
 
 STDMETHODIMP EffectProgramList::GetProgramCount(int* count) {

@@ -6,6 +6,8 @@
 #include "message_box.h"
 #include "midi_out.h"
 #include "param_interface.h"
+#include "files/program_file.h"
+#include "midi/midi_port_set.h"
 
 namespace {
 
@@ -21,6 +23,33 @@ float largerOf(float a, float b) {
 
 } // namespace
 
+// What the framework's file, persistence, program-list and MIDI parts call back into.
+struct EffectParams::Io final : ProgramTarget, MidiControlSink, MidiOut {
+    explicit Io(EffectParams& p) : params(p), format(ProgramFormatOf(p.plugin())), ports(*this) {}
+
+    EffectParams& params;
+    const ProgramFormat format;
+    MidiPortSet ports;
+
+    // ProgramTarget (user-interface thread or the host's calling thread)
+    void copyCurrentProgram(void* dest) override { params.GetProgram(dest); }
+    void copySlotA(void* dest) override { params.GetSlotProgram(0, dest); }
+    HRESULT applyProgram(const void* source) override { return params.SetProgram(source); }
+    void notifyEditors() override { params.NotifyEditors(0); }
+    bool isDirty() override { return params.IsDirty(); }
+    void clearDirty() override { params.ClearDirty(); }
+    int factoryProgramCount() override { return params.FactoryProgramCount(); }
+    const char* factoryProgramName(int index) override { return params.FactoryProgramName(index); }
+    const void* factoryProgram(int index) override { return params.FactoryProgramData(index); }
+
+    // MidiControlSink (MIDI input thread)
+    void onControlChange(int controller, float value01) override { params.SetMidiController(controller, value01); }
+
+    // MidiOut (the send-as-MIDI operations)
+    bool isOpen() const override { return ports.outputOpen(); }
+    void sendShortMessage(uint32_t message) override { ports.sendShortMessage(message); }
+};
+
 MidiOut& ClosedMidiOut() {
     static ClosedOutput closed;
     return closed;
@@ -35,9 +64,12 @@ EffectParams::EffectParams(const PluginDescriptor& plugin, const ParamTable& tab
     m_vtable = BuildInterfaceTable(plugin.layout, table);
     m_face.vtbl = m_vtable.empty() ? nullptr : m_vtable.data();
     m_face.owner = this;
+    m_io = std::make_unique<Io>(*this);
 }
 
 EffectParams::~EffectParams() {
+    // Normally closed by the filter already, while the effect's part still existed.
+    CloseMidiPorts();
     DeleteCriticalSection(&m_lock);
 }
 
@@ -217,14 +249,29 @@ HRESULT EffectParams::Redo() {
     return S_OK;
 }
 
-HRESULT EffectParams::LoadProgramFile(const char*) {
-    return E_NOTIMPL;
+HRESULT EffectParams::LoadProgramFile(const char* path) {
+    return ::LoadProgramFile(m_io->format, *m_io, path);
 }
-HRESULT EffectParams::SaveProgramFile(const char*) {
-    return E_NOTIMPL;
+
+HRESULT EffectParams::SaveProgramFile(const char* path) {
+    return ::SaveProgramFile(m_io->format, *m_io, path);
 }
+
 HRESULT EffectParams::OpenMidiPorts() {
-    return E_NOTIMPL;
+    if (!m_plugin.midi) return S_OK;
+    m_io->ports.openFromRegistry(m_plugin.name);
+    SetMidiInChannel(m_io->ports.inChannel());
+    SetMidiOutChannel(m_io->ports.outChannel());
+    SetMidiOut(m_io.get());
+    return S_OK;
+}
+
+void EffectParams::CloseMidiPorts() {
+    if (m_io) m_io->ports.close();
+}
+
+ProgramTarget& EffectParams::programTarget() {
+    return *m_io;
 }
 
 void EffectParams::SetMidiOut(MidiOut* out) {

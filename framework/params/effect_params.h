@@ -13,12 +13,14 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "plugin_descriptor.h"
 #include "param_table.h"
 
 class MidiOut;
+class ProgramTarget;
 
 // One registered editor window and the command id it is notified under (low 16 bits used).
 struct NotifyTarget {
@@ -97,7 +99,14 @@ public:
     // Effect-program files and MIDI ports: filled in by the framework's file and MIDI parts.
     virtual HRESULT LoadProgramFile(const char* path);
     virtual HRESULT SaveProgramFile(const char* path);
+    // Closes and reopens both MIDI ports from the plug-in's registry settings (nothing in the
+    // plug-ins without MIDI). The filter calls it once the object is fully built (never the
+    // constructor: the input thread calls the effect's SetMidiController) and the page on
+    // IDM_SETTINGS_CHANGED. User-interface or creating thread.
     virtual HRESULT OpenMidiPorts();
+    // Closes both ports and ends the input thread; the filter calls it before deleting the
+    // object, while the effect's part still exists. Idempotent.
+    void CloseMidiPorts();
     HRESULT Undo();
     HRESULT Redo();
     HRESULT CopyProgramSlot();
@@ -141,6 +150,9 @@ public:
     const void* FactoryProgramData(int index) const;
     // Installs the MIDI output (nullptr: closed) and its channel; user-interface thread.
     void SetMidiOut(MidiOut* out);
+    // The slots, flags and factory table as the effect-program file, persisted-state and
+    // program-list operations see them (the filter's IPersistStream and IProgramList use it).
+    ProgramTarget& programTarget();
     void SetMidiOutChannel(int channel) { m_midiOutChannel.store(channel & 0x0F, std::memory_order_relaxed); }
     void SetMidiInChannel(int channel) { m_midiInChannel.store(channel & 0x0F, std::memory_order_relaxed); }
     int MidiInChannel() const { return m_midiInChannel.load(std::memory_order_relaxed); }
@@ -237,6 +249,10 @@ private:
     std::vector<const void*> m_vtable;
     ComFace m_face;
     IUnknown* m_outer = nullptr;
+
+    // Program target, MIDI controller sink and MIDI ports.
+    struct Io;
+    std::unique_ptr<Io> m_io;
 };
 
 template <typename T> T EffectParams::loadWord(int word) {

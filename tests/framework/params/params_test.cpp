@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "effect_params.h"
+#include "files/persisted_state.h"
+#include "files/program_list.h"
+#include "midi/loopback_midi_ports.h"
 #include "message_box.h"
 #include "midi_out.h"
 #include "param_interface.h"
@@ -259,8 +262,15 @@ TEST_F(ParamsTest, LayoutAFrameworkSlotsByIndex) {
     EXPECT_EQ(CALL(iface, 8, (IUnknown*, int), 1), S_OK);                   // SelectProgramSlot
     EXPECT_EQ(params.CurrentSlotIndex(), 1);
     EXPECT_EQ(w.commands(), std::vector<WPARAM>{32700});
-    EXPECT_EQ(CALL(iface, 9, (IUnknown*, const char*), "x.fxp"), E_NOTIMPL);
-    EXPECT_EQ(CALL(iface, 10, (IUnknown*, const char*), "x.fxp"), E_NOTIMPL);
+    {
+        auto previous = SetMessageBoxHandler(&MessageBoxRecord::record);
+        EXPECT_EQ(CALL(iface, 9, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED);
+        EXPECT_EQ(CALL(iface, 10, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED);
+        SetMessageBoxHandler(previous);
+        EXPECT_EQ(MessageBoxRecord::captions, (std::vector<std::wstring>{L"Dateifehler", L"Dateifehler"}));
+        MessageBoxRecord::captions.clear();
+        MessageBoxRecord::styles.clear();
+    }
 
     auto old = SetMessageBoxHandler(&MessageBoxRecord::record);
     MessageBoxRecord::texts.clear();
@@ -278,7 +288,7 @@ TEST_F(ParamsTest, LayoutAFrameworkSlotsByIndex) {
     params.GetSlotProgram(0, &a);
     params.GetSlotProgram(1, &b);
     EXPECT_EQ(memcmp(&a, &b, sizeof a), 0);
-    EXPECT_EQ(CALL(iface, 14, (IUnknown*)), E_NOTIMPL); // OpenMidiPorts
+    EXPECT_EQ(CALL(iface, 14, (IUnknown*)), S_OK); // OpenMidiPorts (this plug-in has no MIDI)
 
     // 15-23 meters.
     EXPECT_EQ(CALL(iface, 23, (IUnknown*, BYTE), 1), S_OK); // SetMeterActive
@@ -639,4 +649,80 @@ TEST_F(ParamsTest, NullOutPointersGetEPointer) {
     EXPECT_EQ(params.GetSlotProgram(0, nullptr), E_POINTER);
     EXPECT_EQ(CALL(iface, 4, (IUnknown*, const void*), nullptr), E_POINTER);
     EXPECT_EQ(CALL(iface, 0, (IUnknown*, REFIID, void**), kTestIid, nullptr), E_POINTER);
+}
+
+// ---- effect-program files, persisted state, program list and MIDI ports wired in ---------------
+
+TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path = std::string(temp) + "params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
+    Program saved{{0.25f, 0.75f}, 0.1f, 0.2f, 1, 2};
+    ASSERT_EQ(params.SetProgram(&saved), S_OK);
+    ASSERT_EQ(CALL(iface, 10, (IUnknown*, const char*), path.c_str()), S_OK);
+    ASSERT_EQ(params.LoadFactoryProgram(1), S_OK);
+    MessageWindow w;
+    params.RegisterEditorWindow(w.hwnd, 32700);
+    ASSERT_EQ(CALL(iface, 9, (IUnknown*, const char*), path.c_str()), S_OK);
+    const Program loaded = programOf(params);
+    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
+    EXPECT_EQ(w.commands(), std::vector<WPARAM>{32700});
+    DeleteFileA(path.c_str());
+
+    // Persisted state saves slot A and loads into the current slot; the program list picks presets.
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    const ProgramFormat format = ProgramFormatOf(desc);
+    params.SelectProgramSlot(1);
+    ASSERT_EQ(PersistSave(format, params.programTarget(), stream, TRUE), S_OK);
+    EXPECT_EQ(PersistIsDirty(params.programTarget()), S_FALSE);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(PersistLoad(format, params.programTarget(), stream), S_OK);
+    Program a{};
+    params.GetSlotProgram(0, &a);
+    const Program current = programOf(params);
+    EXPECT_EQ(memcmp(&a, &current, sizeof a), 0);
+    stream->Release();
+    ASSERT_EQ(ProgramListLoad(params.programTarget(), 1), S_OK);
+    EXPECT_EQ(programOf(params).mix, 0.2f);
+}
+
+TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
+    const std::wstring name = L"ZephTest_" + std::to_wstring(GetCurrentProcessId());
+    const std::wstring key = L"Software\\pernitode\\" + name;
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1, inChannel = 2, outChannel = 4, device = 0;
+    RegSetValueExW(k, L"MIDI-Automation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
+    RegSetValueExW(k, L"MIDI-Output", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
+    RegSetValueExW(k, L"MIDI-In Device", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&device), 4);
+    RegSetValueExW(k, L"MIDI-In Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&inChannel), 4);
+    RegSetValueExW(k, L"MIDI-Out Device", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&device), 4);
+    RegSetValueExW(k, L"MIDI-Out Channel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&outChannel), 4);
+    RegCloseKey(k);
+
+    LoopbackMidiPorts loopback;
+    MidiPorts* previous = SetMidiPorts(&loopback);
+    {
+        PluginDescriptor d = makeDescriptor(InterfaceLayout::A, 2);
+        d.name = name.c_str();
+        d.midi = true;
+        TestParams params(d);
+        params.LoadFactoryProgram(0);
+        ASSERT_EQ(params.OpenMidiPorts(), S_OK); // the filter does this once the object is built
+        EXPECT_EQ(loopback.openInputCount(), 1);
+        EXPECT_EQ(loopback.feed(0x7F01B2), 1); // controller 1 = 127 on channel 2
+        for (int i = 0; i < 200 && programOf(params).gain[1] != 1.0f; ++i) Sleep(5);
+        EXPECT_EQ(programOf(params).gain[1], 1.0f);
+        ASSERT_EQ(params.SendMidi(0, 1), S_OK);
+        ASSERT_EQ(loopback.sent().size(), 1u);
+        EXPECT_EQ(loopback.sent()[0].message, 0x7F01B4u);
+        params.CloseMidiPorts(); // the filter does this before deleting the object
+        EXPECT_EQ(loopback.openInputCount(), 0);
+        EXPECT_EQ(loopback.openOutputCount(), 0);
+    }
+    SetMidiPorts(previous);
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
 }
