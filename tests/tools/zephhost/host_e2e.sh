@@ -50,6 +50,13 @@ data = struct.pack("<%df" % len(samples), *samples)
 fmt = struct.pack("<HHIIHHH", 3, 1, 48000, 48000 * 4, 4, 32, 0)
 body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
 open(work + "/infloat.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+def fxp(pid, words):
+    prog = struct.pack("<%df" % words, *([0.5] * words))
+    name = b"DirectX export".ljust(28, b"\0")
+    head = b"CcnK" + struct.pack(">I", 0) + b"FPCh" + struct.pack(">I", 1) + pid + struct.pack(">II", 1, words)
+    return head + name + struct.pack(">I", len(prog) + 28) + struct.pack("<I", 1) + prog + name[:24]
+open(work + "/delay.fxp", "wb").write(fxp(b"ZDly", 17))
+open(work + "/chorus.fxp", "wb").write(fxp(b"ZChr", 8))
 with wave.open(work + "/in8.wav", "wb") as w:
     w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)
     w.writeframes(bytes([128]) * 800)
@@ -110,6 +117,15 @@ refuse "not a WAV" "not a WAV file" "$(win "$work/list.txt")" "$(win "$work/refu
 refuse "unknown plug-in" "no plug-in named" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" NoSuchPlugin
 if [ ${#plugins[@]} -gt 0 ]; then
   refuse "unknown program" "has no factory program" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" "$first" 99
+fi
+
+# Effect-program files, where the delay is built: its own loads, another plug-in's is refused.
+if printf '%s\n' "${plugins[@]}" | grep -qx ZephDelay; then
+  run ./zephhost.exe -q "$(win "$work/in16.wav")" "$(win "$work/fxp.wav")" ZephDelay -f "$(win "$work/delay.fxp")" \
+    >"$work/fxp.log" 2>&1
+  check "ZephDelay takes its own .fxp" test $? -eq 0
+  refuse "another plug-in's .fxp" "belongs to another plug-in" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" \
+    ZephDelay -f "$(win "$work/chorus.fxp")"
 fi
 
 echo "$passed passed, $failed failed"
