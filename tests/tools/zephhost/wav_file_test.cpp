@@ -28,7 +28,7 @@ uint32_t get32(const std::vector<uint8_t>& b, size_t at) {
            (uint32_t(b[at + 3]) << 24);
 }
 
-struct Spec {
+struct Shape {
     uint16_t tag = 1;
     uint16_t channels = 2;
     uint32_t rate = 44100;
@@ -40,7 +40,7 @@ struct Spec {
     bool listBeforeFmt = false;
 };
 
-std::vector<uint8_t> makeWav(const Spec& s) {
+std::vector<uint8_t> makeWav(const Shape& s) {
     std::vector<uint8_t> b;
     putId(b, "RIFF");
     put32(b, 0);
@@ -120,42 +120,42 @@ bool exists(const std::wstring& path) {
 TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
     struct Case {
         const char* name;
-        Spec spec;
+        Shape shape;
         SampleFormat sample;
         int channels;
         bool extensible;
     };
-    Spec floatStereo;
+    Shape floatStereo;
     floatStereo.tag = 3;
     floatStereo.bits = 32;
-    Spec extFloat = floatStereo;
+    Shape extFloat = floatStereo;
     extFloat.tag = 0xFFFE;
     extFloat.subTag = 3;
-    Spec extPcmMono;
+    Shape extPcmMono;
     extPcmMono.tag = 0xFFFE;
     extPcmMono.subTag = 1;
     extPcmMono.channels = 1;
-    Spec padded;
+    Shape padded;
     padded.listBeforeFmt = true;
     padded.rate = 8000;
     const Case cases[] = {
-        {"pcm16 stereo", Spec{}, SampleFormat::Pcm16, 2, false},
+        {"pcm16 stereo", Shape{}, SampleFormat::Pcm16, 2, false},
         {"float stereo", floatStereo, SampleFormat::Float32, 2, false},
         {"extensible float", extFloat, SampleFormat::Float32, 2, true},
         {"extensible pcm mono", extPcmMono, SampleFormat::Pcm16, 1, true},
         {"odd chunk before fmt", padded, SampleFormat::Pcm16, 2, false},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> file = makeWav(c.spec);
+        const std::vector<uint8_t> file = makeWav(c.shape);
         WavLayout layout;
         std::string error;
         ASSERT_TRUE(parse(file, &layout, &error)) << "case " << c.name << ": " << error;
         EXPECT_EQ(layout.format.sample, c.sample) << "case " << c.name;
         EXPECT_EQ(layout.format.channels, c.channels) << "case " << c.name;
-        EXPECT_EQ(layout.format.sampleRate, c.spec.rate) << "case " << c.name;
+        EXPECT_EQ(layout.format.sampleRate, c.shape.rate) << "case " << c.name;
         EXPECT_EQ(layout.format.extensible, c.extensible) << "case " << c.name;
         EXPECT_EQ(layout.frames, 16u / layout.format.blockAlign()) << "case " << c.name;
-        EXPECT_EQ(layout.dataOffset + c.spec.dataBytes, file.size()) << "case " << c.name;
+        EXPECT_EQ(layout.dataOffset + c.shape.dataBytes, file.size()) << "case " << c.name;
         EXPECT_FALSE(layout.dataTruncated) << "case " << c.name;
         const WAVEFORMATEX wf = layout.format.waveFormat();
         EXPECT_EQ(wf.wFormatTag, c.sample == SampleFormat::Pcm16 ? 1 : 3) << "case " << c.name;
@@ -171,35 +171,35 @@ TEST(WavReader, RefusesUnsupportedAndBrokenFilesWithOneClearSentence) {
         const char* expected; // part of the message
     };
     auto with = [](auto change) {
-        Spec s;
+        Shape s;
         change(s);
         return makeWav(s);
     };
-    std::vector<uint8_t> notRiff = makeWav(Spec{});
+    std::vector<uint8_t> notRiff = makeWav(Shape{});
     std::memcpy(notRiff.data(), "RIFX", 4);
-    std::vector<uint8_t> rf64 = makeWav(Spec{});
+    std::vector<uint8_t> rf64 = makeWav(Shape{});
     std::memcpy(rf64.data(), "RF64", 4);
-    std::vector<uint8_t> noData = makeWav(Spec{});
+    std::vector<uint8_t> noData = makeWav(Shape{});
     std::memcpy(&noData[36], "junk", 4);
-    std::vector<uint8_t> noFmt = makeWav(Spec{});
+    std::vector<uint8_t> noFmt = makeWav(Shape{});
     std::memcpy(&noFmt[12], "junk", 4);
-    std::vector<uint8_t> shortFmt = makeWav(Spec{});
+    std::vector<uint8_t> shortFmt = makeWav(Shape{});
     shortFmt[16] = 14;
-    std::vector<uint8_t> hugeFirstChunk = makeWav(Spec{});
+    std::vector<uint8_t> hugeFirstChunk = makeWav(Shape{});
     std::memcpy(&hugeFirstChunk[12], "junk", 4);
     std::memset(&hugeFirstChunk[16], 0xFF, 4);
     const Case cases[] = {
-        {"8-bit", with([](Spec& s) { s.bits = 8; }), "8-bit PCM is not supported"},
-        {"24-bit", with([](Spec& s) { s.bits = 24; }), "24-bit PCM is not supported"},
-        {"64-bit float", with([](Spec& s) { s.tag = 3, s.bits = 64; }), "64-bit float is not supported"},
-        {"three channels", with([](Spec& s) { s.channels = 3; }), "3 channels are not supported"},
-        {"six channels extensible", with([](Spec& s) { s.tag = 0xFFFE, s.subTag = 1, s.channels = 6; }),
+        {"8-bit", with([](Shape& s) { s.bits = 8; }), "8-bit PCM is not supported"},
+        {"24-bit", with([](Shape& s) { s.bits = 24; }), "24-bit PCM is not supported"},
+        {"64-bit float", with([](Shape& s) { s.tag = 3, s.bits = 64; }), "64-bit float is not supported"},
+        {"three channels", with([](Shape& s) { s.channels = 3; }), "3 channels are not supported"},
+        {"six channels extensible", with([](Shape& s) { s.tag = 0xFFFE, s.subTag = 1, s.channels = 6; }),
          "6 channels"},
-        {"zero channels", with([](Spec& s) { s.channels = 0, s.blockAlign = 0; }), "0 channels"},
-        {"zero rate", with([](Spec& s) { s.rate = 0; }), "sample rate 0"},
-        {"mp3 tag", with([](Spec& s) { s.tag = 0x55; }), "format tag 0x0055"},
-        {"extensible mp3", with([](Spec& s) { s.tag = 0xFFFE, s.subTag = 0x55; }), "format tag 0x0055"},
-        {"bad block align", with([](Spec& s) { s.blockAlign = 3; }), "block align 3"},
+        {"zero channels", with([](Shape& s) { s.channels = 0, s.blockAlign = 0; }), "0 channels"},
+        {"zero rate", with([](Shape& s) { s.rate = 0; }), "sample rate 0"},
+        {"mp3 tag", with([](Shape& s) { s.tag = 0x55; }), "format tag 0x0055"},
+        {"extensible mp3", with([](Shape& s) { s.tag = 0xFFFE, s.subTag = 0x55; }), "format tag 0x0055"},
+        {"bad block align", with([](Shape& s) { s.blockAlign = 3; }), "block align 3"},
         {"empty", {}, "not a WAV file"},
         {"not riff", notRiff, "not a WAV file"},
         {"rf64", rf64, "RF64"},
@@ -218,7 +218,7 @@ TEST(WavReader, RefusesUnsupportedAndBrokenFilesWithOneClearSentence) {
 }
 
 TEST(WavReader, CutsAnUnfinishedDataChunkToWholeFramesInTheFile) {
-    Spec s;
+    Shape s;
     s.dataBytes = 4 * 10 + 3; // ten stereo frames and part of one
     s.declaredData = 0xFFFFFFFF;
     WavLayout layout;
@@ -236,11 +236,11 @@ TEST(WavReader, CutsAnUnfinishedDataChunkToWholeFramesInTheFile) {
 
 TEST(WavReader, MutatedHeadersNeverReadOutsideTheFile) {
     std::mt19937 rng(1234);
-    Spec ext;
+    Shape ext;
     ext.tag = 0xFFFE;
     ext.subTag = 3;
     ext.bits = 32;
-    const std::vector<uint8_t> seeds[] = {makeWav(Spec{}), makeWav(ext)};
+    const std::vector<uint8_t> seeds[] = {makeWav(Shape{}), makeWav(ext)};
     int accepted = 0;
     for (int round = 0; round < 4000; ++round) {
         std::vector<uint8_t> file = seeds[round & 1];
