@@ -29,6 +29,9 @@ BOOL WINAPI onConsoleBreak(DWORD event) {
     return TRUE;
 }
 
+// A tail that has not ended this long after the input is cut there (a plug-in whose feedback
+// never dies away would otherwise run forever).
+constexpr double kMaxTailSeconds = 60.0;
 // Seconds without a single new sample after which the graph counts as stuck.
 constexpr DWORD kStallMs = 30000;
 
@@ -349,6 +352,7 @@ int runHost(const HostOptions& options) {
     }
     const double inSeconds = layout.seconds();
     std::string failure;
+    bool tailCut = false;
     uint64_t lastFrames = 0;
     DWORD lastMove = GetTickCount();
     DWORD lastPrint = GetTickCount();
@@ -373,6 +377,11 @@ int runHost(const HostOptions& options) {
         }
         const uint64_t frames = consumer.frames();
         const DWORD tick = GetTickCount();
+        if (outFormat.nSamplesPerSec &&
+            frames > layout.frames + uint64_t(kMaxTailSeconds * outFormat.nSamplesPerSec)) {
+            tailCut = true;
+            break;
+        }
         if (frames != lastFrames) {
             lastFrames = frames;
             lastMove = tick;
@@ -399,6 +408,9 @@ int runHost(const HostOptions& options) {
     if (ownSource && !ownSource->ReadError().empty())
         return errorLine(inName + ": " + ownSource->ReadError());
     if (!failure.empty()) return errorLine(failure);
+    if (tailCut)
+        std::fprintf(stderr, "zephhost: the plug-in's tail had not ended %.0f s after the input; cut there\n",
+                     kMaxTailSeconds);
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
