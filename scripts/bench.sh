@@ -4,16 +4,16 @@
 # and a swept sine (stereo, 44.1 kHz, 32-bit float) and prints one table, all measured in this run:
 #   - each plug-in's block routine, frames per second per channel, float stereo, factory program
 #     0, blocks of 64, 512 and 4096 frames (tools/bench_blocks, median of several runs);
-#   - the peers as whole sox processes on the same input, net of a plain sox copy of it;
+#   - the peers as whole sox processes on the same input, CPU time net of a plain sox copy of it;
 #   - the ratio of each plug-in to its best peer;
 #   - the host's whole-graph time with and without a plug-in (the framework's overhead).
-#   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  runs per measurement (default 3)
+#   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  runs per measurement (default 5)
 #   BUILD_DIR      build folder (default <repo>/build)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 seconds=${BENCH_SECONDS:-300}
-runs=${BENCH_RUNS:-3}
+runs=${BENCH_RUNS:-5}
 
 peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3)
 missing=()
@@ -60,11 +60,21 @@ median_time() {
   done
   printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
+# median_cpu CMD...: median CPU time (user + system) of $runs runs of a single-threaded process,
+# which other load on the machine disturbs far less than wall time.
+median_cpu() {
+  local times=() t
+  for _ in $(seq "$runs"); do
+    t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>"$work/last.err"; } 2>&1 ) || return 1
+    times+=("$(echo "$t" | awk '{print $1 + $2}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
 
 # --- peers: whole sox processes, net of a plain copy -------------------------------------------
 sox_run() { sox -q -V1 "$input" -t wav -e floating-point -b 32 /dev/null "$@"; }
 echo "timing a plain sox copy" >&2
-copy=$(median_time sox_run)
+copy=$(median_cpu sox_run)
 printf 'copy\t-\t%s\n' "$copy" >>"$results"
 
 # effect|peer name|sox effect arguments (labels as analyseplugin shows them)
@@ -100,7 +110,7 @@ for entry in "${peers[@]}"; do
   IFS='|' read -r effect name args <<<"$entry"
   echo "timing $name" >&2
   # shellcheck disable=SC2086
-  if t=$(median_time sox_run $args); then
+  if t=$(median_cpu sox_run $args); then
     printf 'peer\t%s\t%s\t%s\n' "$effect" "$name" "$t" >>"$results"
   else
     reason=$(grep -m1 -v 'header will be wrong' "$work/last.err" | tr '\t' ' ' || true)
@@ -157,10 +167,10 @@ for line in open(path):
 
 def mfps(v): return "-" if v is None else ("%.1f" % (v / 1e6))
 print()
-print("Input: %g s stereo 44.1 kHz float (%d frames); sox copy of it %.2f s." % (seconds, frames, copy))
+print("Input: %g s stereo 44.1 kHz float (%d frames); sox copy of it %.2f s CPU." % (seconds, frames, copy))
 print("Throughput in millions of frames per second per channel (real time = 0.044).")
 print("Ours: the block routine through the filter (float stereo, factory program 0, own source ->")
-print("plug-in -> null sink); peers: whole sox processes net of the plain copy.")
+print("plug-in -> null sink, median wall time); peers: whole sox processes, median CPU time net of the plain copy.")
 print()
 print("| effect | plug-in | 64 | 512 | 4096 | peers (sox process, net of copy) | best peer | ours / best at 4096 |")
 print("|---|---|---|---|---|---|---|---|")
