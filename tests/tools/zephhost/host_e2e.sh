@@ -79,8 +79,9 @@ print(nbytes // align)
 PY
 }
 
+register() { run regsvr32 /s "$1.dll" >>"$log" 2>&1; }
 for name in "${plugins[@]}"; do
-  check "regsvr32 $name" run regsvr32 /s "$name.dll"
+  check "regsvr32 $name" register "$name"
 done
 run ./zephhost.exe --list 2>>"$log" | tr -d '\r' >"$work/list.txt"
 for name in "${plugins[@]}"; do
