@@ -15,7 +15,7 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 seconds=${BENCH_SECONDS:-300}
 runs=${BENCH_RUNS:-5}
 
-peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3)
+peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3 bc)
 missing=()
 for p in "${peer_packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
