@@ -2,7 +2,8 @@
 #   Builds <PluginName>.dll from every *.cpp and *.rc file of the calling folder, the framework's
 #   module entry points, and the framework libraries. Exports exactly DllGetClassObject,
 #   DllCanUnloadNow, DllRegisterServer and DllUnregisterServer, undecorated. Appends the target
-#   to the global property ZEPH_PLUGINS (collected by the setup's pack target).
+#   to the global property ZEPH_PLUGINS (collected by the setup's pack target); the target property
+#   ZEPH_PLUGIN_DIR names its folder (the filter conformance suite takes descriptor.cpp from it).
 set(ZEPH_EFFECT_PLUGIN_MODULE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/module_exports.cpp)
 set(ZEPH_EFFECT_PLUGIN_DEF_FILE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/effect_plugin.def)
 
@@ -13,7 +14,7 @@ function(add_effect_plugin)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
   add_library(${P_NAME} SHARED ${sources} ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE} ${ZEPH_EFFECT_PLUGIN_DEF_FILE})
-  set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME})
+  set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME} ZEPH_PLUGIN_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${P_NAME} PRIVATE zeph_filter zeph_params zeph_dsp zeph_dshow
     strmiids ole32 oleaut32 uuid winmm user32 gdi32 advapi32 comdlg32 comctl32 shlwapi)

@@ -132,7 +132,7 @@ STDMETHODIMP CBaseFilter::FindPin(LPCWSTR id, IPin** ppPin) {
 
 STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
     if (!info) return E_POINTER;
-    CAutoLock lock(m_lock);
+    // No lock: peers ask while streaming; the name and graph change only when joining a graph.
     std::wcsncpy(info->achName, m_name, MAX_FILTER_NAME - 1);
     info->achName[MAX_FILTER_NAME - 1] = 0;
     info->pGraph = m_graph;

@@ -164,7 +164,6 @@ STDMETHODIMP CBasePin::Disconnect() {
 
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
     if (!pin) return E_POINTER;
-    CAutoLock lock(m_lock);
     *pin = m_connected;
     if (!m_connected) return VFW_E_NOT_CONNECTED;
     m_connected->AddRef();
@@ -173,7 +172,6 @@ STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
 
 STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* pmt) {
     if (!pmt) return E_POINTER;
-    CAutoLock lock(m_lock);
     if (!m_connected) {
         *pmt = AM_MEDIA_TYPE{};
         return VFW_E_NOT_CONNECTED;

@@ -25,8 +25,11 @@ public:
     ULONG STDMETHODCALLTYPE NonDelegatingAddRef() override;
     ULONG STDMETHODCALLTYPE NonDelegatingRelease() override;
 
-    // IPin. Application thread, under the filter lock, except EndOfStream, the flush calls
-    // and NewSegment, which the streaming side (upstream) calls without it.
+    // IPin. Connect, ReceiveConnection and Disconnect: application thread, under the filter
+    // lock. ConnectedTo, ConnectionMediaType, QueryPinInfo, QueryId, QueryAccept and
+    // EnumMediaTypes take no lock: a peer may call them from the streaming thread while Stop
+    // holds the filter lock and waits for that thread, and connections change only while
+    // stopped. EndOfStream, the flush calls and NewSegment come from the upstream side.
     STDMETHODIMP Connect(IPin* receivePin, const AM_MEDIA_TYPE* pmt) override;
     STDMETHODIMP ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* pmt) override;
     STDMETHODIMP Disconnect() override;

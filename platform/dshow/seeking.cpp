@@ -11,7 +11,7 @@ HRESULT STDMETHODCALLTYPE CPosPassThru::NonDelegatingQueryInterface(REFIID riid,
 HRESULT CPosPassThru::PeerSeeking(IMediaSeeking** seeking) {
     *seeking = nullptr;
     IPin* peer = nullptr;
-    if (FAILED(m_inputPin->ConnectedTo(&peer)) || !peer) return VFW_E_NOT_CONNECTED;
+    if (!m_inputPin || FAILED(m_inputPin->ConnectedTo(&peer)) || !peer) return VFW_E_NOT_CONNECTED;
     HRESULT hr = peer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(seeking));
     peer->Release();
     if (FAILED(hr)) {

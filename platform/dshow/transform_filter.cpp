@@ -86,7 +86,13 @@ STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
 // ---- output pin -----------------------------------------------------------------------------
 
 CTransformOutputPin::CTransformOutputPin(CTransformFilter* filter, HRESULT* hr, const WCHAR* name)
-    : CBaseOutputPin(filter, &filter->m_csFilter, hr, name), m_transform(filter) {}
+    : CBaseOutputPin(filter, &filter->m_csFilter, hr, name), m_transform(filter) {
+    // Made here, not on demand: the renderer asks for it from the streaming thread, which must
+    // not need the filter lock (Stop holds it while it waits for that thread). The input pin is
+    // created first.
+    m_position = new (std::nothrow) CPosPassThru(GetOwner(), filter->InputPin());
+    if (!m_position) *hr = E_OUTOFMEMORY;
+}
 
 CTransformOutputPin::~CTransformOutputPin() {
     delete m_position;
@@ -94,17 +100,8 @@ CTransformOutputPin::~CTransformOutputPin() {
 
 HRESULT STDMETHODCALLTYPE CTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
-    if (riid == IID_IMediaSeeking) {
-        CAutoLock lock(m_lock);
-        if (!m_position) {
-            m_position = new (std::nothrow) CPosPassThru(GetOwner(), m_transform->InputPin());
-            if (!m_position) {
-                *ppv = nullptr;
-                return E_OUTOFMEMORY;
-            }
-        }
+    if (riid == IID_IMediaSeeking && m_position)
         return GetInterface(static_cast<IMediaSeeking*>(m_position), ppv);
-    }
     return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
 }
 

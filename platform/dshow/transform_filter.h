@@ -40,6 +40,7 @@ protected:
 
 class CTransformOutputPin : public CBaseOutputPin {
 public:
+    // Construct after the filter's input pin (its seeking pass-through keeps that pin).
     CTransformOutputPin(CTransformFilter* filter, HRESULT* hr, const WCHAR* name);
     ~CTransformOutputPin() override;
 

@@ -1,0 +1,654 @@
+// Conformance of every built plug-in DLL as a DirectShow filter, through COM only: registration
+// (regsvr32 and the exports, twice each way), interfaces present and absent, aggregation, state
+// changes, pins and enumerators, the media-type matrix, the proposed output type per Output
+// switch, buffer sizes, and streaming in Wine's own graph (File Source -> WAVE Parser ->
+// plug-in -> renderer). Reference counts return to zero after every case.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin_descriptor.h"
+#include "test_filters.h"
+
+// GetProgram and SetProgram are the first operations of IEffectParams in every layout. Declared
+// outside the anonymous namespace: the compiler may not assume it has no implementation here.
+struct ProgramAccess : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetProgram(void* dest) = 0;
+    virtual HRESULT STDMETHODCALLTYPE SetProgram(const void* source) = 0;
+};
+
+#define ZEPH_PLUGIN(name) extern const PluginDescriptor k##name;
+#include "built_plugins.inc"
+#undef ZEPH_PLUGIN
+
+using namespace testkit;
+
+namespace {
+
+struct Plugin {
+    const wchar_t* dll;
+    const PluginDescriptor* descriptor;
+};
+
+#define ZEPH_PLUGIN(name) {L## #name L".dll", &k##name},
+const Plugin kPlugins[] = {
+#include "built_plugins.inc"
+};
+#undef ZEPH_PLUGIN
+
+std::string PluginName(const ::testing::TestParamInfo<Plugin>& info) {
+    std::wstring w = info.param.dll;
+    return std::string(w.begin(), w.end() - 4);
+}
+
+const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
+const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
+
+std::wstring BinPath(const wchar_t* file) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dir(exe);
+    return dir.substr(0, dir.find_last_of(L"\\/") + 1) + file;
+}
+
+std::wstring GuidText(REFGUID guid) {
+    wchar_t text[40];
+    StringFromGUID2(guid, text, 40);
+    return text;
+}
+
+std::wstring ReadString(const std::wstring& path, const wchar_t* value) {
+    wchar_t buffer[1024] = {};
+    DWORD bytes = sizeof(buffer);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &bytes) !=
+        ERROR_SUCCESS)
+        return L"<absent>";
+    return buffer;
+}
+
+bool MapperFinds(REFCLSID clsid) {
+    IFilterMapper2* mapper = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
+                                reinterpret_cast<void**>(&mapper))))
+        return false;
+    GUID types[2] = {MEDIATYPE_Audio, GUID_NULL};
+    IEnumMoniker* found = nullptr;
+    bool seen = false;
+    if (SUCCEEDED(mapper->EnumMatchingFilters(&found, 0, TRUE, 0, TRUE, 1, types, nullptr, nullptr, FALSE,
+                                              FALSE, 0, nullptr, nullptr, nullptr)) &&
+        found) {
+        IMoniker* moniker = nullptr;
+        while (!seen && found->Next(1, &moniker, nullptr) == S_OK) {
+            IPropertyBag* bag = nullptr;
+            if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
+                                                 reinterpret_cast<void**>(&bag)))) {
+                VARIANT v;
+                VariantInit(&v);
+                CLSID c;
+                if (SUCCEEDED(bag->Read(L"CLSID", &v, nullptr)) && v.vt == VT_BSTR &&
+                    SUCCEEDED(CLSIDFromString(v.bstrVal, &c)) && c == clsid)
+                    seen = true;
+                VariantClear(&v);
+                bag->Release();
+            }
+            moniker->Release();
+        }
+        found->Release();
+    }
+    mapper->Release();
+    return seen;
+}
+
+DWORD RunRegsvr32(const std::wstring& arguments) {
+    std::wstring command = L"regsvr32.exe " + arguments;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return ~0u;
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = ~0u;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+// The class ids a plug-in registers as in-process servers, with their names.
+std::vector<std::pair<CLSID, std::wstring>> Servers(const PluginDescriptor& d) {
+    std::vector<std::pair<CLSID, std::wstring>> s = {{d.filterClsid, d.name},
+                                                     {d.pageClsid, std::wstring(d.name) + L" Property Page"}};
+    if (d.pageCount == 2) s.push_back({d.page2Clsid, std::wstring(d.name) + L" Property Page 2"});
+    return s;
+}
+
+void ExpectRegistered(const Plugin& p, bool registered, const char* when) {
+    const PluginDescriptor& d = *p.descriptor;
+    for (const auto& server : Servers(d)) {
+        const std::wstring key = L"CLSID\\" + GuidText(server.first);
+        if (registered) {
+            EXPECT_EQ(ReadString(key, nullptr), server.second) << "case " << when;
+            EXPECT_EQ(
+                _wcsicmp(ReadString(key + L"\\InprocServer32", nullptr).c_str(), BinPath(p.dll).c_str()), 0)
+                << "case " << when;
+            EXPECT_EQ(ReadString(key + L"\\InprocServer32", L"ThreadingModel"), L"Both") << "case " << when;
+        } else {
+            EXPECT_EQ(ReadString(key, nullptr), L"<absent>") << "case " << when;
+        }
+    }
+    if (d.pageCount == 1) {
+        EXPECT_EQ(ReadString(L"CLSID\\" + GuidText(ClassIdOffset(d.filterClsid, 2)), nullptr), L"<absent>")
+            << "case one-page plug-in registers two servers, " << when;
+    }
+    EXPECT_EQ(MapperFinds(d.filterClsid), registered) << "case filter mapper, " << when;
+}
+
+IBaseFilter* CreateFilter(const PluginDescriptor& d) {
+    IBaseFilter* filter = nullptr;
+    CoCreateInstance(d.filterClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                     reinterpret_cast<void**>(&filter));
+    return filter;
+}
+
+// Sets the Output switch byte of the current program through IEffectParams.
+void SetOutputSwitch(IBaseFilter* filter, const PluginDescriptor& d, bool on) {
+    if (d.outputSwitchWord < 0) return;
+    ProgramAccess* params = nullptr;
+    ASSERT_EQ(filter->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
+    std::vector<uint32_t> words(static_cast<size_t>(d.programWords));
+    ASSERT_EQ(params->GetProgram(words.data()), S_OK);
+    words[static_cast<size_t>(d.outputSwitchWord)] = on ? 1 : 0;
+    ASSERT_EQ(params->SetProgram(words.data()), S_OK);
+    params->Release();
+}
+
+int ExpectedOutputChannels(const PluginDescriptor& d, int inChannels, bool on) {
+    switch (d.channelRule) {
+    case ChannelRule::OutputSwitch:
+        return inChannels == 1 && !on ? 1 : 2;
+    case ChannelRule::EqualToInput:
+        return inChannels;
+    case ChannelRule::AlwaysTwo:
+        return 2;
+    }
+    return 2;
+}
+
+class PluginTest : public ::testing::TestWithParam<Plugin> {
+protected:
+    const PluginDescriptor& D() const { return *GetParam().descriptor; }
+};
+
+} // namespace
+
+// First: leaves the plug-in registered for the cases after it.
+TEST_P(PluginTest, RegistersWithRegsvr32AndItsExportsTwiceEachWay) {
+    const Plugin& p = GetParam();
+    const std::wstring quoted = L"\"" + BinPath(p.dll) + L"\"";
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(RunRegsvr32(L"/s " + quoted), 0u) << "case regsvr32 run " << run;
+        ExpectRegistered(p, true, "after regsvr32");
+    }
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(RunRegsvr32(L"/u /s " + quoted), 0u) << "case regsvr32 /u run " << run;
+        ExpectRegistered(p, false, "after regsvr32 /u");
+    }
+
+    HMODULE module = LoadLibraryW(BinPath(p.dll).c_str());
+    ASSERT_NE(module, nullptr);
+    using Entry = HRESULT(WINAPI*)();
+    auto entry = [module](const char* name) {
+        return reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    };
+    Entry reg = entry("DllRegisterServer"), unreg = entry("DllUnregisterServer"),
+          canUnload = entry("DllCanUnloadNow");
+    ASSERT_TRUE(reg && unreg && canUnload && GetProcAddress(module, "DllGetClassObject"));
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(unreg(), S_OK) << "case DllUnregisterServer run " << run;
+        ExpectRegistered(p, false, "after DllUnregisterServer");
+    }
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(reg(), S_OK) << "case DllRegisterServer run " << run;
+        ExpectRegistered(p, true, "after DllRegisterServer");
+    }
+    EXPECT_EQ(canUnload(), S_OK);
+    FreeLibrary(module);
+}
+
+TEST_P(PluginTest, InterfacesAndAggregation) {
+    const PluginDescriptor& d = D();
+    IBaseFilter* filter = CreateFilter(d);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->QueryInterface(IID_IBaseFilter, nullptr), E_POINTER);
+    struct Case {
+        const char* name;
+        IID iid;
+        bool present;
+    } cases[] = {
+        {"IBaseFilter", IID_IBaseFilter, true},
+        {"IMediaFilter", IID_IMediaFilter, true},
+        {"IPersist", IID_IPersist, true},
+        {"IPersistStream", IID_IPersistStream, true},
+        {"ISpecifyPropertyPages", IID_ISpecifyPropertyPages, true},
+        {"IProgramList",
+         {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}},
+         true},
+        {"IEffectParams", d.paramsIid, true},
+        {"base + 3 when not the interface", ClassIdOffset(d.filterClsid, 3),
+         d.paramsIid == ClassIdOffset(d.filterClsid, 3)},
+        {"base + 5", ClassIdOffset(d.filterClsid, 5), false},
+        {"IMediaSeeking on the filter", IID_IMediaSeeking, false},
+        {"IVideoWindow", IID_IVideoWindow, false},
+        {"IMemInputPin on the filter", IID_IMemInputPin, false},
+    };
+    for (const Case& c : cases) {
+        IUnknown* unk = reinterpret_cast<IUnknown*>(1);
+        HRESULT hr = filter->QueryInterface(c.iid, reinterpret_cast<void**>(&unk));
+        EXPECT_EQ(hr, c.present ? S_OK : E_NOINTERFACE) << "case " << c.name;
+        if (c.present && unk) {
+            IUnknown* identity = nullptr;
+            unk->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity));
+            IUnknown* base = nullptr;
+            filter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&base));
+            EXPECT_EQ(identity, base) << "case one identity, " << c.name;
+            identity->Release();
+            base->Release();
+            unk->Release();
+        } else {
+            EXPECT_EQ(unk, nullptr) << "case " << c.name;
+        }
+    }
+    EXPECT_EQ(filter->Release(), 0u);
+
+    // Aggregation: only IUnknown may be asked for with an outer unknown.
+    struct Outer : IUnknown {
+        LONG refs = 1;
+        STDMETHODIMP QueryInterface(REFIID, void** ppv) override {
+            *ppv = nullptr;
+            return E_NOINTERFACE;
+        }
+        STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
+        STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
+    } outer;
+    IUnknown* inner = reinterpret_cast<IUnknown*>(1);
+    HRESULT hr = CoCreateInstance(d.filterClsid, &outer, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                  reinterpret_cast<void**>(&inner));
+    EXPECT_TRUE(hr == E_NOINTERFACE || hr == CLASS_E_NOAGGREGATION) << "case aggregate asked for IBaseFilter";
+    EXPECT_EQ(inner, nullptr);
+    ASSERT_EQ(CoCreateInstance(d.filterClsid, &outer, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               reinterpret_cast<void**>(&inner)),
+              S_OK);
+    IBaseFilter* aggregated = nullptr;
+    ASSERT_EQ(inner->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&aggregated)), S_OK);
+    EXPECT_EQ(outer.refs, 2) << "case references of an aggregate go to the outer unknown";
+    IUnknown* params = nullptr;
+    ASSERT_EQ(inner->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
+    EXPECT_EQ(outer.refs, 3) << "case the parameter interface counts on the outer unknown too";
+    params->Release();
+    aggregated->Release();
+    EXPECT_EQ(outer.refs, 1);
+    EXPECT_EQ(inner->Release(), 0u);
+}
+
+TEST_P(PluginTest, UnconnectedStatesPinsAndEnumerators) {
+    const PluginDescriptor& d = D();
+    IBaseFilter* filter = CreateFilter(d);
+    ASSERT_NE(filter, nullptr);
+    FILTER_STATE state;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(filter->Pause(), S_OK);
+        EXPECT_EQ(filter->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Paused);
+        EXPECT_EQ(filter->Run(0), S_OK);
+        EXPECT_EQ(filter->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Running);
+        EXPECT_EQ(filter->Stop(), S_OK);
+        EXPECT_EQ(filter->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+    }
+    EXPECT_EQ(filter->GetState(0, nullptr), E_POINTER);
+
+    IEnumPins* pins = nullptr;
+    EXPECT_EQ(filter->EnumPins(nullptr), E_POINTER);
+    ASSERT_EQ(filter->EnumPins(&pins), S_OK);
+    IPin* got[3] = {};
+    ULONG fetched = 7;
+    EXPECT_EQ(pins->Next(1, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(pins->Next(2, got, nullptr), E_INVALIDARG);
+    ASSERT_EQ(pins->Next(3, got, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 2u);
+    struct PinCase {
+        PIN_DIRECTION dir;
+        const wchar_t* name;
+        const wchar_t* id;
+    } expected[] = {{PINDIR_INPUT, L"Input", L"In"}, {PINDIR_OUTPUT, L"Output", L"Output"}};
+    for (int i = 0; i < 2; ++i) {
+        PIN_INFO info;
+        ASSERT_EQ(got[i]->QueryPinInfo(&info), S_OK);
+        EXPECT_STREQ(info.achName, expected[i].name);
+        EXPECT_EQ(info.dir, expected[i].dir);
+        EXPECT_EQ(info.pFilter, filter);
+        info.pFilter->Release();
+        PIN_DIRECTION dir;
+        EXPECT_EQ(got[i]->QueryDirection(nullptr), E_POINTER);
+        EXPECT_EQ(got[i]->QueryDirection(&dir), S_OK);
+        LPWSTR id = nullptr;
+        EXPECT_EQ(got[i]->QueryId(nullptr), E_POINTER);
+        ASSERT_EQ(got[i]->QueryId(&id), S_OK);
+        EXPECT_STREQ(id, expected[i].id);
+        IPin* found = nullptr;
+        ASSERT_EQ(filter->FindPin(id, &found), S_OK) << "case FindPin by QueryId";
+        EXPECT_EQ(found, got[i]);
+        found->Release();
+        CoTaskMemFree(id);
+        got[i]->Release();
+    }
+    EXPECT_EQ(pins->Next(1, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+    EXPECT_EQ(pins->Skip(1), S_FALSE);
+    EXPECT_EQ(pins->Reset(), S_OK);
+    EXPECT_EQ(pins->Skip(2), S_OK);
+    EXPECT_EQ(pins->Reset(), S_OK);
+    EXPECT_EQ(pins->Skip(1), S_OK);
+    IEnumPins* clone = nullptr;
+    ASSERT_EQ(pins->Clone(&clone), S_OK);
+    ASSERT_EQ(clone->Next(1, got, nullptr), S_OK);
+    PIN_DIRECTION dir;
+    got[0]->QueryDirection(&dir);
+    EXPECT_EQ(dir, PINDIR_OUTPUT) << "case the clone keeps the position";
+    got[0]->Release();
+    EXPECT_EQ(clone->Next(1, got, nullptr), S_FALSE);
+    EXPECT_EQ(clone->Release(), 0u);
+    EXPECT_EQ(pins->Release(), 0u);
+
+    IPin* none = reinterpret_cast<IPin*>(1);
+    EXPECT_EQ(filter->FindPin(L"Input2", &none), VFW_E_NOT_FOUND);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(filter->Release(), 0u);
+}
+
+TEST_P(PluginTest, InputMediaTypeMatrix) {
+    IBaseFilter* filter = CreateFilter(D());
+    ASSERT_NE(filter, nullptr);
+    IPin* input = FindPinByDirection(filter, PINDIR_INPUT);
+    ASSERT_NE(input, nullptr);
+    struct Case {
+        const char* name;
+        WORD tag, channels, bits;
+        DWORD rate;
+        bool accepted;
+    } cases[] = {
+        {"8-bit PCM", WAVE_FORMAT_PCM, 2, 8, 44100, false},
+        {"16-bit PCM mono", WAVE_FORMAT_PCM, 1, 16, 44100, true},
+        {"16-bit PCM stereo", WAVE_FORMAT_PCM, 2, 16, 44100, true},
+        {"24-bit PCM", WAVE_FORMAT_PCM, 2, 24, 44100, false},
+        {"32-bit PCM", WAVE_FORMAT_PCM, 2, 32, 44100, false},
+        {"32-bit float mono", WAVE_FORMAT_IEEE_FLOAT, 1, 32, 48000, true},
+        {"32-bit float stereo", WAVE_FORMAT_IEEE_FLOAT, 2, 32, 48000, true},
+        {"64-bit float", WAVE_FORMAT_IEEE_FLOAT, 2, 64, 48000, false},
+        {"16-bit float tag", WAVE_FORMAT_IEEE_FLOAT, 2, 16, 48000, false},
+        {"3 channels", WAVE_FORMAT_PCM, 3, 16, 44100, false},
+        {"6 channels", WAVE_FORMAT_IEEE_FLOAT, 6, 32, 44100, false},
+        {"extensible tag", WAVE_FORMAT_EXTENSIBLE, 2, 16, 44100, false},
+        {"rate 0", WAVE_FORMAT_PCM, 2, 16, 0, false},
+        {"rate 7999", WAVE_FORMAT_PCM, 2, 16, 7999, false},
+        {"8 kHz", WAVE_FORMAT_PCM, 1, 16, 8000, true},
+        {"11025 Hz", WAVE_FORMAT_PCM, 2, 16, 11025, true},
+        {"96 kHz", WAVE_FORMAT_IEEE_FLOAT, 2, 32, 96000, true},
+        {"192 kHz", WAVE_FORMAT_PCM, 2, 16, 192000, true},
+        {"384 kHz", WAVE_FORMAT_IEEE_FLOAT, 2, 32, 384000, true},
+        {"384001 Hz", WAVE_FORMAT_IEEE_FLOAT, 2, 32, 384001, false},
+        {"rate 0xFFFFFFFF", WAVE_FORMAT_PCM, 2, 16, 0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases) {
+        CMediaType mt = AudioType(c.tag, c.channels, c.rate, c.bits);
+        EXPECT_EQ(input->QueryAccept(&mt), c.accepted ? S_OK : S_FALSE) << "case " << c.name;
+    }
+    struct Broken {
+        const char* name;
+        void (*apply)(AM_MEDIA_TYPE&);
+    } broken[] = {
+        {"format block of 14 bytes", [](AM_MEDIA_TYPE& m) { m.cbFormat = 14; }},
+        {"null format with a size", [](AM_MEDIA_TYPE& m) { m.pbFormat = nullptr; }},
+        {"wrong format type", [](AM_MEDIA_TYPE& m) { m.formattype = FORMAT_VideoInfo; }},
+        {"no format type", [](AM_MEDIA_TYPE& m) { m.formattype = GUID_NULL; }},
+        {"video major type", [](AM_MEDIA_TYPE& m) { m.majortype = MEDIATYPE_Video; }},
+        {"temporally compressed", [](AM_MEDIA_TYPE& m) { m.bTemporalCompression = TRUE; }},
+    };
+    for (const Broken& b : broken) {
+        CMediaType good = AudioType(WAVE_FORMAT_PCM, 2, 44100, 16);
+        AM_MEDIA_TYPE mt = good; // shares good's block; nothing is freed through mt
+        b.apply(mt);
+        EXPECT_EQ(input->QueryAccept(&mt), S_FALSE) << "case " << b.name;
+    }
+    EXPECT_EQ(input->QueryAccept(nullptr), E_POINTER);
+    input->Release();
+    EXPECT_EQ(filter->Release(), 0u);
+}
+
+TEST_P(PluginTest, ProposedOutputTypeAndBuffers) {
+    const PluginDescriptor& d = D();
+    struct Case {
+        const char* name;
+        WORD tag, bits, channels;
+        bool switchOn;
+    } cases[] = {
+        {"16-bit mono, switch off", WAVE_FORMAT_PCM, 16, 1, false},
+        {"16-bit mono, switch on", WAVE_FORMAT_PCM, 16, 1, true},
+        {"16-bit stereo, switch off", WAVE_FORMAT_PCM, 16, 2, false},
+        {"16-bit stereo, switch on", WAVE_FORMAT_PCM, 16, 2, true},
+        {"float mono, switch on", WAVE_FORMAT_IEEE_FLOAT, 32, 1, true},
+    };
+    for (const Case& c : cases) {
+        Graph graph;
+        const long inputBuffer = 2048;
+        SourceFilter* source =
+            SourceFilter::Create(AudioType(c.tag, c.channels, 44100, c.bits), inputBuffer, 2);
+        IBaseFilter* filter = CreateFilter(d);
+        SinkFilter* sink = SinkFilter::Create();
+        ASSERT_NE(filter, nullptr);
+        SetOutputSwitch(filter, d, c.switchOn);
+        graph.Add(source, L"source");
+        graph.Add(filter, L"plug-in");
+        graph.Add(sink, L"sink");
+        ASSERT_EQ(graph.Connect(source, filter), S_OK) << "case " << c.name;
+
+        const int channels = ExpectedOutputChannels(d, c.channels, c.switchOn);
+        IPin* output = FindPinByDirection(filter, PINDIR_OUTPUT);
+        IEnumMediaTypes* types = nullptr;
+        ASSERT_EQ(output->EnumMediaTypes(&types), S_OK);
+        AM_MEDIA_TYPE* proposed[2] = {};
+        ULONG fetched = 0;
+        EXPECT_EQ(types->Next(2, proposed, &fetched), S_FALSE) << "case one proposed type, " << c.name;
+        ASSERT_EQ(fetched, 1u);
+        const WAVEFORMATEX* wf = WaveFormatOf(*proposed[0]);
+        ASSERT_NE(wf, nullptr);
+        EXPECT_EQ(wf->nChannels, channels) << "case " << c.name;
+        EXPECT_EQ(wf->wFormatTag, c.tag) << "case " << c.name;
+        EXPECT_EQ(wf->wBitsPerSample, c.bits) << "case " << c.name;
+        EXPECT_EQ(wf->nBlockAlign, c.bits / 8 * channels) << "case " << c.name;
+        EXPECT_EQ(wf->nAvgBytesPerSec, 44100u * wf->nBlockAlign) << "case " << c.name;
+        if (proposed[0]->cbFormat >= sizeof(WAVEFORMATEX)) {
+            EXPECT_EQ(wf->cbSize, 0) << "case " << c.name;
+        }
+        // The other channel count is refused.
+        CMediaType other = AudioType(c.tag, static_cast<WORD>(3 - channels), 44100, c.bits);
+        EXPECT_EQ(output->QueryAccept(&other), S_FALSE) << "case other channel count, " << c.name;
+        DeleteMediaType(proposed[0]);
+        EXPECT_EQ(types->Release(), 0u);
+
+        ASSERT_EQ(graph.Connect(filter, sink), S_OK) << "case " << c.name;
+        ALLOCATOR_PROPERTIES props{};
+        ASSERT_EQ(sink->Pin()->Allocator()->GetProperties(&props), S_OK);
+        const bool widened = c.channels == 1 && channels == 2;
+        EXPECT_EQ(props.cbBuffer, widened ? 2 * inputBuffer : inputBuffer) << "case buffer size, " << c.name;
+        EXPECT_GE(props.cbAlign, 1);
+        output->Release();
+        graph.builder->RemoveFilter(source);
+        graph.builder->RemoveFilter(filter);
+        graph.builder->RemoveFilter(sink);
+        EXPECT_EQ(source->Release(), 0u) << "case " << c.name;
+        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
+        EXPECT_EQ(sink->Release(), 0u) << "case " << c.name;
+    }
+}
+
+TEST_P(PluginTest, RefusesOutputBuffersBelow512Bytes) {
+    Graph graph;
+    SourceFilter* source = SourceFilter::Create(AudioType(WAVE_FORMAT_PCM, 2, 44100, 16), 256, 2);
+    IBaseFilter* filter = CreateFilter(D());
+    SinkFilter* sink = SinkFilter::Create();
+    graph.Add(source, L"source");
+    graph.Add(filter, L"plug-in");
+    graph.Add(sink, L"sink");
+    ASSERT_EQ(graph.Connect(source, filter), S_OK);
+    EXPECT_TRUE(FAILED(graph.Connect(filter, sink)));
+    EXPECT_FALSE(sink->Pin()->IsConnected());
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(filter);
+    graph.builder->RemoveFilter(sink);
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(filter->Release(), 0u);
+    EXPECT_EQ(sink->Release(), 0u);
+}
+
+namespace {
+
+// A 16-bit PCM WAV file in %TEMP% with a 440 Hz sine at half scale.
+std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    std::wstring path = std::wstring(dir) + name;
+    std::vector<int16_t> data(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            data[static_cast<size_t>(i) * channels + c] =
+                static_cast<int16_t>(16000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / rate));
+    const uint32_t dataBytes = static_cast<uint32_t>(data.size() * 2);
+    struct Header {
+        char riff[4];
+        uint32_t size;
+        char wave[4];
+        char fmt[4];
+        uint32_t fmtSize;
+        uint16_t tag, channels;
+        uint32_t rate, bytesPerSec;
+        uint16_t blockAlign, bits;
+        char dataId[4];
+        uint32_t dataSize;
+    } h = {{'R', 'I', 'F', 'F'},
+           36 + dataBytes,
+           {'W', 'A', 'V', 'E'},
+           {'f', 'm', 't', ' '},
+           16,
+           1,
+           static_cast<uint16_t>(channels),
+           static_cast<uint32_t>(rate),
+           static_cast<uint32_t>(rate * channels * 2),
+           static_cast<uint16_t>(channels * 2),
+           16,
+           {'d', 'a', 't', 'a'},
+           dataBytes};
+    static_assert(sizeof(Header) == 44, "WAV header");
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &h, sizeof(h), &written, nullptr);
+    WriteFile(file, data.data(), dataBytes, &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+} // namespace
+
+TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
+    const PluginDescriptor& d = D();
+    const int rate = 44100, frames = 22050;
+    struct Case {
+        const char* name;
+        int channels;
+        bool switchOn;
+        bool capture; // our capturing renderer instead of the Null Renderer
+    } cases[] = {
+        {"mono, switch off", 1, false, false},        {"mono, switch on", 1, true, false},
+        {"stereo, switch off", 2, false, false},      {"stereo, switch on", 2, true, false},
+        {"mono, switch on, captured", 1, true, true}, {"stereo, captured", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::wstring wav =
+            WriteWav(c.channels == 1 ? L"zeph_mono.wav" : L"zeph_stereo.wav", c.channels, rate, frames);
+        Graph graph;
+        IBaseFilter* file = nullptr;
+        ASSERT_EQ(graph.builder->AddSourceFilter(wav.c_str(), L"file", &file), S_OK) << "case " << c.name;
+        IBaseFilter* parser = nullptr;
+        ASSERT_EQ(CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&parser)),
+                  S_OK);
+        IBaseFilter* filter = CreateFilter(d);
+        ASSERT_NE(filter, nullptr);
+        SetOutputSwitch(filter, d, c.switchOn);
+        IBaseFilter* renderer = nullptr;
+        SinkFilter* sink = nullptr;
+        if (c.capture) {
+            sink = SinkFilter::Create(size_t(8) << 20);
+            renderer = sink;
+        } else {
+            ASSERT_EQ(CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                       reinterpret_cast<void**>(&renderer)),
+                      S_OK);
+        }
+        graph.Add(parser, L"parser");
+        graph.Add(filter, L"plug-in");
+        graph.Add(renderer, L"renderer");
+        ASSERT_EQ(graph.Connect(file, parser), S_OK) << "case " << c.name;
+        ASSERT_EQ(graph.Connect(parser, filter), S_OK) << "case " << c.name;
+        ASSERT_EQ(graph.Connect(filter, renderer), S_OK) << "case " << c.name;
+
+        const int channels = ExpectedOutputChannels(d, c.channels, c.switchOn);
+        IPin* output = FindPinByDirection(filter, PINDIR_OUTPUT);
+        AM_MEDIA_TYPE mt;
+        ASSERT_EQ(output->ConnectionMediaType(&mt), S_OK);
+        ASSERT_NE(WaveFormatOf(mt), nullptr);
+        EXPECT_EQ(WaveFormatOf(mt)->nChannels, channels) << "case " << c.name;
+        EXPECT_EQ(WaveFormatOf(mt)->nBlockAlign, 2 * channels) << "case " << c.name;
+        FreeMediaType(mt);
+        output->Release();
+
+        IMediaSeeking* seeking = nullptr;
+        ASSERT_EQ(graph.builder->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+        LONGLONG duration = 0;
+        if (!c.capture) {
+            EXPECT_EQ(seeking->GetDuration(&duration), S_OK) << "case seeking passed through, " << c.name;
+            EXPECT_NEAR(static_cast<double>(duration), frames * 1e7 / rate, 1e5) << "case " << c.name;
+        }
+        seeking->Release();
+
+        ASSERT_TRUE(SUCCEEDED(graph.control->Run())) << "case " << c.name;
+        long code = 0;
+        EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK) << "case " << c.name;
+        EXPECT_EQ(code, EC_COMPLETE) << "case " << c.name;
+        graph.control->Stop();
+        if (sink) {
+            const size_t outFrames = sink->data.size() / (2 * channels);
+            EXPECT_GE(outFrames, static_cast<size_t>(frames)) << "case all input arrives, " << c.name;
+            if (!d.tail) {
+                EXPECT_EQ(outFrames, static_cast<size_t>(frames)) << "case no tail, " << c.name;
+            }
+            EXPECT_EQ(sink->endOfStreamCount, 1) << "case " << c.name;
+        }
+        graph.builder->RemoveFilter(file);
+        graph.builder->RemoveFilter(parser);
+        graph.builder->RemoveFilter(filter);
+        graph.builder->RemoveFilter(renderer);
+        file->Release();
+        parser->Release();
+        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
+        renderer->Release();
+        DeleteFileW(wav.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltPlugins, PluginTest, ::testing::ValuesIn(kPlugins), PluginName);
