@@ -120,6 +120,19 @@ if [ ${#plugins[@]} -gt 0 ]; then
   refuse "unknown program" "has no factory program" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" "$first" 99
 fi
 
+# A write that fails half way (a file-size limit stands in for a full disk): one line, no output,
+# no temporary file. The Wine server already runs, so the limit binds only the host.
+if [ ${#plugins[@]} -gt 0 ]; then
+  full() { (trap '' XFSZ; ulimit -f 64; run ./zephhost.exe "$@"); }
+  rm -f "$work/refused.wav"
+  full -q "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" "$first" >"$work/full.out" 2>"$work/full.err"
+  rc=$?
+  check "failed write: exit code" test $rc -ne 0
+  check "failed write: one line" test "$(wc -l <"$work/full.err")" -eq 1
+  check "failed write: no output" test ! -e "$work/refused.wav"
+  check "failed write: no temporary file" test -z "$(ls "$work" | grep '\.part')"
+fi
+
 # Effect-program files, where the delay is built: its own loads, another plug-in's is refused.
 if printf '%s\n' "${plugins[@]}" | grep -qx ZephDelay; then
   run ./zephhost.exe -q "$(win "$work/in16.wav")" "$(win "$work/fxp.wav")" ZephDelay -f "$(win "$work/delay.fxp")" \
