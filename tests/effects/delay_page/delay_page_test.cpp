@@ -284,6 +284,7 @@ TEST_F(DelayPageTest, LowpassLimitFollowsTheInputRate) {
 }
 
 TEST_F(DelayPageTest, MeterRowShowsTheLevelsOfAStreamingGraph) {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const std::wstring wav = TempPath(L"delay_page_meter.wav");
     ASSERT_TRUE(WriteSineWav(wav, 44100, 2, 20.0, 0.5));
     HRESULT hr = E_FAIL;
@@ -365,6 +366,7 @@ TEST_F(DelayPageTest, MeterRowShowsTheLevelsOfAStreamingGraph) {
     }
     EXPECT_EQ(filter->Release(), 0u) << "the page let go of the filter";
     DeleteFileW(wav.c_str());
+    CoUninitialize();
 }
 
 } // namespace

@@ -455,3 +455,26 @@ TEST_F(PageTest, BasePageProtocol) {
     EXPECT_EQ(page.window(), nullptr);
     EXPECT_EQ(pp->Help(nullptr), E_NOTIMPL);
 }
+
+TEST_F(PageTest, PageCycleLeavesNoGdiObjectsOrWindows) {
+    ShowMeterSetting meter(1);
+    auto cycle = [&](int pageNumber) {
+        OpenPage page(pageNumber, params.privateInterface());
+        Pump(30); // meter timer and posted refreshes
+        // Outside changes and commands while it is open.
+        params.NotifyEditors(0);
+        page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+        page.send(WM_COMMAND, Command(IDM_SELECT_A), 0);
+        page.notify(IDC_METER_SOURCE, BTN_CLICKED, 0);
+        Pump(30);
+    };
+    cycle(1);
+    cycle(2);
+    const long before = CountGdiObjects();
+    if (before < 0) GTEST_SKIP() << "GDI objects cannot be counted on this system";
+    for (int i = 0; i < 3; ++i) {
+        cycle(1);
+        cycle(2);
+    }
+    EXPECT_EQ(CountGdiObjects(), before) << "three cycles of both pages";
+}

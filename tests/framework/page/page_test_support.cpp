@@ -222,6 +222,26 @@ bool WriteSineWav(const std::wstring& path, int rate, int channels, double secon
     return fclose(f) == 0 && ok;
 }
 
+long CountGdiObjects() {
+    static const unsigned kTypes[] = {0x01, 0x04, 0x08, 0x09, 0x0a, 0x10, 0x21,
+                                      0x26, 0x30, 0x41, 0x46, 0x50, 0x66};
+    auto count = [] {
+        long n = 0;
+        for (unsigned index = 0; index < 0x4000; ++index)
+            for (unsigned type : kTypes)
+                for (unsigned generation = 0; generation < 0x100; ++generation) {
+                    const ULONG_PTR h = index | type << 16 | generation << 24;
+                    if (GetObjectType(reinterpret_cast<HGDIOBJ>(h))) ++n;
+                }
+        return n;
+    };
+    const long before = count();
+    HBRUSH probe = CreateSolidBrush(RGB(1, 2, 3));
+    const long with = count();
+    DeleteObject(probe);
+    return with == before + 1 ? before : -1;
+}
+
 std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);

@@ -121,4 +121,9 @@ RECT ChildRect(HWND child);
 bool WriteSineWav(const std::wstring& path, int rate, int channels, double seconds, double peak);
 std::wstring TempPath(const wchar_t* name);
 
+// Live GDI objects of the process. The system offers no count here (GetGuiResources answers 0),
+// so the handle table is probed: a handle is its table index in the low 16 bits, the object type
+// in the next 8 and a generation in the top 8. -1 when a new brush is not counted (another layout).
+long CountGdiObjects();
+
 } // namespace pagetest
