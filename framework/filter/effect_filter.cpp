@@ -178,7 +178,16 @@ HRESULT EffectFilter::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPE
         ALLOCATOR_PROPERTIES upstream{};
         if (SUCCEEDED(m_pInput->Allocator()->GetProperties(&upstream))) from = upstream;
     }
-    const bool widen = m_inFormat.nChannels == 1 && m_outFormat.nChannels == 2;
+    bool widen = m_inFormat.nChannels == 1 && m_outFormat.nChannels == 2;
+    if (from.cbBuffer <= 0 && m_outFormat.nBlockAlign > 0) {
+        // Neither side sized the buffers (the input's allocator is not notified yet, as when the
+        // graph reconnects the output from within the input's connection): 100 ms of output.
+        const long align = m_outFormat.nBlockAlign;
+        const long bytes = static_cast<long>(m_outFormat.nAvgBytesPerSec / 10 / align * align);
+        from.cbBuffer = std::max(bytes, (kMinOutputBufferBytes + align - 1) / align * align);
+        from.cBuffers = std::max<long>(from.cBuffers, 4);
+        widen = false;
+    }
     ALLOCATOR_PROPERTIES wanted{};
     if (!BuildOutputRequest(from, widen, &wanted)) return E_FAIL;
     ALLOCATOR_PROPERTIES granted{};

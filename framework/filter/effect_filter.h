@@ -57,6 +57,8 @@ public:
     // Input: reconnects the output when its type no longer fits (VFW_E_NOT_IN_GRAPH outside a
     // graph).
     HRESULT CompleteConnect(PIN_DIRECTION direction, IPin* receivePin) override;
+    // Output buffers from the input allocator's properties (doubled for mono to stereo), or 100 ms
+    // of output when nothing is known yet; at least 512 bytes granted (E_FAIL otherwise).
     HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
     HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_INVALIDARG; }
 

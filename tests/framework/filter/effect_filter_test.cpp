@@ -424,6 +424,41 @@ TEST_F(EffectStreaming, ReceiveAllocatesNothing) {
     }
 }
 
+TEST_F(EffectStreaming, NewInputTypeReconnectsTheOutputWhenDownstreamAccepts) {
+    struct Case {
+        const char* name;
+        bool sinkTakesStereo;
+    } cases[] = {{"downstream takes stereo", true}, {"downstream mono only", false}};
+    for (const Case& c : cases) {
+        Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 44100, 16), 2048);
+        if (!c.sinkTakesStereo) {
+            chain.sink->accept = [](const AM_MEDIA_TYPE& mt) {
+                const WAVEFORMATEX* wf = WaveFormatOf(mt);
+                return wf && wf->nChannels == 1;
+            };
+        }
+        ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+        IPin* sourceOut = chain.source->Pin();
+        IPin* input = chain.filter->InputPin();
+        ASSERT_EQ(chain.graph.builder->Disconnect(sourceOut), S_OK);
+        ASSERT_EQ(chain.graph.builder->Disconnect(input), S_OK);
+        chain.source->type = AudioType(WAVE_FORMAT_PCM, 2, 44100, 16);
+        const HRESULT hr = chain.graph.Connect(chain.source, chain.filter);
+        EXPECT_EQ(SUCCEEDED(hr), c.sinkTakesStereo) << "case " << c.name;
+        EXPECT_TRUE(chain.sink->Pin()->IsConnected()) << "case output stays connected, " << c.name;
+        AM_MEDIA_TYPE mt;
+        ASSERT_EQ(chain.filter->OutputPin()->ConnectionMediaType(&mt), S_OK);
+        EXPECT_EQ(WaveFormatOf(mt)->nChannels, c.sinkTakesStereo ? 2 : 1) << "case " << c.name;
+        FreeMediaType(mt);
+        if (c.sinkTakesStereo) {
+            ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+            const int16_t in[] = {1, 2, 3, 4};
+            EXPECT_EQ(chain.source->Push(in, sizeof(in)), S_OK) << "case streams after the reconnection";
+            EXPECT_EQ(chain.sink->Int16Data(), std::vector<short>(in, in + 4));
+        }
+    }
+}
+
 TEST(EffectFilterInterfaces, PagesProgramListPersistAndParams) {
     EffectFilter* filter = NewEffectFilter();
     ASSERT_NE(filter, nullptr);

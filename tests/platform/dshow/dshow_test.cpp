@@ -392,6 +392,56 @@ TEST(Graph, StopWakesStreamingThreadBlockedInGetDeliveryBuffer) {
     EXPECT_EQ(sink->Release(), 0u);
 }
 
+TEST(Graph, PeerCallsDuringEndOfStreamDoNotDeadlockStop) {
+    // A renderer asks its upstream pin for seeking and its peer while end of stream passes
+    // through, on the streaming thread; meanwhile Stop holds the filter lock and waits for that
+    // thread. The pins must answer without the filter lock.
+    Graph graph;
+    CMediaType pcm = AudioType(WAVE_FORMAT_PCM, 2, 44100, 16);
+    SourceFilter* source = SourceFilter::Create(pcm);
+    CopyTransform* transform = CopyTransform::Create();
+    SinkFilter* sink = SinkFilter::Create();
+    graph.Add(source, L"source");
+    graph.Add(transform, L"transform");
+    graph.Add(sink, L"sink");
+    ASSERT_EQ(graph.Connect(source, transform), S_OK);
+    ASSERT_EQ(graph.Connect(transform, sink), S_OK);
+    ASSERT_EQ(graph.control->Pause(), S_OK);
+    HANDLE inEndOfStream = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    IPin* upstream = transform->OutputPin();
+    bool answered = false;
+    sink->onEndOfStream = [&] {
+        SetEvent(inEndOfStream);
+        Sleep(100); // Stop is now waiting for the receive lock
+        IPin* peer = nullptr;
+        IMediaSeeking* seeking = nullptr;
+        AM_MEDIA_TYPE mt;
+        answered = upstream->ConnectedTo(&peer) == S_OK &&
+                   upstream->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) == S_OK &&
+                   upstream->ConnectionMediaType(&mt) == S_OK;
+        if (peer) peer->Release();
+        if (seeking) seeking->Release();
+        if (answered) FreeMediaType(mt);
+    };
+    {
+        Worker streaming([&] { source->PushEndOfStream(); });
+        ASSERT_EQ(WaitForSingleObject(inEndOfStream, 5000), WAIT_OBJECT_0);
+        Worker stopper([&] { transform->Stop(); });
+        EXPECT_EQ(WaitForSingleObject(stopper.handle, 5000), WAIT_OBJECT_0) << "case Stop returns";
+        EXPECT_EQ(WaitForSingleObject(streaming.handle, 5000), WAIT_OBJECT_0) << "case end of stream returns";
+    }
+    EXPECT_TRUE(answered);
+    CloseHandle(inEndOfStream);
+    sink->onEndOfStream = nullptr;
+    graph.control->Stop();
+    graph.builder->RemoveFilter(source);
+    graph.builder->RemoveFilter(transform);
+    graph.builder->RemoveFilter(sink);
+    EXPECT_EQ(source->Release(), 0u);
+    EXPECT_EQ(transform->Release(), 0u);
+    EXPECT_EQ(sink->Release(), 0u);
+}
+
 namespace {
 
 std::wstring ReadString(HKEY root, const std::wstring& path, const wchar_t* value) {

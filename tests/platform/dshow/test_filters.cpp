@@ -260,6 +260,7 @@ STDMETHODIMP SinkPin::Receive(IMediaSample* sample) {
 }
 
 STDMETHODIMP SinkPin::EndOfStream() {
+    if (m_sink->onEndOfStream) m_sink->onEndOfStream();
     {
         CAutoLock lock(&m_sink->m_cs);
         ++m_sink->endOfStreamCount;

@@ -122,6 +122,7 @@ public:
     std::vector<CMediaType> offered;
     ALLOCATOR_PROPERTIES requirements{};         // answered by GetAllocatorRequirements when cbBuffer > 0
     std::function<void(size_t index)> onReceive; // streaming thread, after recording
+    std::function<void()> onEndOfStream;         // streaming thread, before recording
     bool holdSamples = false;                    // keep every received sample referenced (blocks upstream)
     bool refuseAllocator = false;                // GetAllocator fails: upstream must bring its own
     HRESULT receiveResult = S_OK;                // what Receive returns
