@@ -52,9 +52,16 @@ public:
     void setOuterUnknown(IUnknown* outer);
     IUnknown* privateInterface();
 
-    // Block contract. Streaming thread; no lock held by the caller.
+    // Block contract. PrepareDsp and ReleaseDsp: application thread (the filter's Pause from
+    // Stopped, and Stop), with the filter's receive lock held; Process: streaming thread, receive
+    // lock held. None of the parameter object's locks is held by the caller.
     //   PrepareDsp: may allocate (the only place besides the constructor); E_OUTOFMEMORY with
-    //               everything freed on failure.
+    //               everything freed on failure. The two formats stay at the given addresses
+    //               until ReleaseDsp. When the Output switch changes while streaming and
+    //               downstream accepts the new type, the filter rewrites the output format's
+    //               channel count and block align in place between two Process calls: an effect
+    //               with the OutputSwitch rule prepares for two output channels and reads the
+    //               output channel count from the format at every Process call.
     //   Process:    mode 0 first block after a discontinuity, 1 following block, 2 tail call
     //               (in == nullptr, inFrames == nullptr). Processes min(frames available, room)
     //               (mode 2: min(room, tail left)) and writes that count back into both counts.
