@@ -51,7 +51,8 @@ STDMETHODIMP EffectPersistStream::Load(IStream* stream) {
 }
 
 STDMETHODIMP EffectPersistStream::Save(IStream* stream, BOOL clearDirty) {
-    return PersistSave(ProgramFormatOf(m_filter->Plugin()), m_filter->Params().programTarget(), stream, clearDirty);
+    return PersistSave(ProgramFormatOf(m_filter->Plugin()), m_filter->Params().programTarget(), stream,
+                       clearDirty);
 }
 
 STDMETHODIMP EffectPersistStream::GetSizeMax(ULARGE_INTEGER* size) {

@@ -213,6 +213,9 @@ STDMETHODIMP CTransformFilter::Pause() {
         if (m_state == State_Stopped) {
             CAutoLock receive(&m_csReceive);
             hr = StartStreaming();
+            // The filter stays stopped: what StartStreaming obtained goes now, not at a Stop
+            // that will find nothing to stop.
+            if (FAILED(hr)) StopStreaming();
         }
         if (SUCCEEDED(hr)) hr = CBaseFilter::Pause();
     }

@@ -93,7 +93,8 @@ public:
 
     // ---- streaming hooks
     // Application thread, filter lock and receive lock held; the only place besides
-    // construction that may allocate stream resources. A failure keeps the filter stopped.
+    // construction that may allocate stream resources. A failure keeps the filter stopped and
+    // is followed by StopStreaming, which frees what was obtained.
     virtual HRESULT StartStreaming() { return S_OK; }
     // Application thread, filter lock and receive lock held, pins already inactive; frees
     // what StartStreaming allocated.
