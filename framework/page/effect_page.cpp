@@ -367,7 +367,11 @@ void EffectPage::runModalCommand(WORD id) {
         DialogSave(info);
         break;
     case IDM_SETTINGS:
-        DialogSettings(info);
+        // The second series has no settings of its own to offer: its pages show the info dialog.
+        if (m_plugin.layout == InterfaceLayout::C)
+            DialogInfo(info);
+        else
+            DialogSettings(info);
         break;
     default:
         break;

@@ -51,6 +51,7 @@ void pump(DWORD milliseconds) {
 
 bool ShootPages(IUnknown* object, const std::vector<CLSID>& pages, const std::wstring& dir,
                 std::string* error) {
+    CreateDirectoryW(dir.c_str(), nullptr); // may exist already
     HWND parent = CreateWindowExW(0, L"STATIC", L"propview", WS_POPUP, 0, 0, 800, 400, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     ShotSite site;

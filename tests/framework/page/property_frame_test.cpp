@@ -11,6 +11,7 @@
 #include "effect_module.h"
 #include "message_box.h"
 #include "page_test_support.h"
+#include "zeph_ctrl_seams.h"
 
 using namespace pagetest;
 
@@ -245,6 +246,81 @@ TEST_F(PropertyFrameTest, OpensShowsBothPagesAndClosesWithoutLeaks) {
     } else {
         EXPECT_EQ(gdiAfter - gdiBefore, frameCost) << "the pages keep no GDI object of their own";
     }
+}
+
+// Ctrl+S typed on a fader of page 1 inside the frame: the keyboard hook sends the save command to
+// the page, which runs the save dialog from its own queue once the hook has returned.
+struct KeyRun {
+    int step = 0;
+    int waited = 0;
+    bool sentKeys = false;
+};
+int g_saveDialogs = 0;
+std::wstring g_savePath;
+
+BOOL WINAPI AnswerSave(OPENFILENAMEW* request) {
+    ++g_saveDialogs;
+    wcsncpy(request->lpstrFile, g_savePath.c_str(), request->nMaxFile - 1);
+    return TRUE;
+}
+
+void SendChord(WORD modifier, WORD key) {
+    INPUT inputs[4] = {};
+    const WORD keys[4] = {modifier, key, key, modifier};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = keys[i];
+        inputs[i].ki.wScan = static_cast<WORD>(MapVirtualKeyW(keys[i], MAPVK_VK_TO_VSC));
+        inputs[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, inputs, sizeof(INPUT));
+}
+
+bool DriveKeys(void* context) {
+    auto* run = static_cast<KeyRun*>(context);
+    HWND frame = FindFrame();
+    if (!frame) return false;
+    HWND page = VisiblePage(frame);
+    if (!page) return false;
+    if (run->step == 0) {
+        SetForegroundWindow(frame);
+        SetFocus(GetDlgItem(page, kIdcGain));
+        run->step = 1;
+        return false;
+    }
+    if (run->step == 1) {
+        if (GetFocus() != GetDlgItem(page, kIdcGain)) SetFocus(GetDlgItem(page, kIdcGain));
+        SendChord(VK_CONTROL, 'S');
+        run->sentKeys = true;
+        run->step = 2;
+        return false;
+    }
+    if (g_saveDialogs == 0 && ++run->waited < 20) return false;
+    PostMessageW(frame, WM_COMMAND, IDOK, 0);
+    return true;
+}
+
+TEST_F(PropertyFrameTest, CtrlSOnAFaderSavesTheProgramThroughThePage) {
+    ZephCtrlSeams* seams = ctrltest::Seams();
+    ASSERT_TRUE(seams);
+    ctrltest::GlobalsGuard globals;
+    ctrltest::WriteUserDword(L"Software\\pernitode\\Globals", L"UseShortcuts", 1);
+    g_saveDialogs = 0;
+    g_savePath = TempPath(L"frame_ctrl_s.fxp");
+    DeleteFileW(g_savePath.c_str());
+    auto oldSave = seams->getSaveFileName;
+    seams->getSaveFileName = AnswerSave;
+    KeyRun run;
+    ctrltest::RunInModalLoop(DriveKeys, &run, 50);
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, L"ZephDelay", 1, &m_filter,
+                                     static_cast<ULONG>(m_pages.size()), m_pages.data(), 0, 0, nullptr),
+              S_OK);
+    Pump(50);
+    seams->getSaveFileName = oldSave;
+    ASSERT_TRUE(run.sentKeys);
+    EXPECT_EQ(g_saveDialogs, 1) << "Ctrl+S opened the save dialog once";
+    EXPECT_NE(GetFileAttributesW(g_savePath.c_str()), INVALID_FILE_ATTRIBUTES) << "the program was saved";
+    DeleteFileW(g_savePath.c_str());
 }
 
 } // namespace
