@@ -423,7 +423,9 @@ TEST_F(PageTest, PageOpenedWhileSlotBIsCurrentStartsWithTheTemplateSlot) {
     params.SelectProgramSlot(1);
     OpenPage page(1, params.privateInterface());
     // The page cannot ask the filter for its slot: the bar starts at A, and selecting B works.
+    EXPECT_EQ(page.object()->frame()->abSlot, 0);
     page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+    EXPECT_EQ(page.object()->frame()->abSlot, 1);
     EXPECT_EQ(params.CurrentSlotIndex(), 1);
 }
 
