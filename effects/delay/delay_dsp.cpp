@@ -101,11 +101,23 @@ void DelayDsp::configure(const DelaySettings& settings, bool updateTail) {
     // The lines were sized for the rate given to prepare; never read beyond them.
     for (DelaySettings::Channel& ch : m_settings.channel)
         if (ch.delayFrames > m_line[0].length()) ch.delayFrames = m_line[0].length();
-    if (updateTail) {
-        const int64_t left = m_settings.channel[0].tailFrames;
-        const int64_t right = m_settings.channel[1].tailFrames;
-        m_tailLeft = m_outChannels == 1 ? left : (left > right ? left : right);
+    if (updateTail) resetTail();
+}
+
+void DelayDsp::resetTail() {
+    const int64_t left = m_settings.channel[0].tailFrames;
+    const int64_t right = m_settings.channel[1].tailFrames;
+    m_tailLeft = m_outChannels == 1 ? left : (left > right ? left : right);
+}
+
+void DelayDsp::setOutChannels(int outChannels, bool updateTail) {
+    if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
+    if (outChannels == 2 && m_inChannels == 1) {
+        m_line[1].copyFrom(m_line[0]);
+        for (int k = 0; k < 2; ++k) m_state[1][k] = m_state[0][k];
     }
+    m_outChannels = outChannels;
+    if (updateTail) resetTail();
 }
 
 int DelayDsp::takeTail(int frames) {

@@ -38,6 +38,10 @@ public:
     bool prepared() const { return m_line[0].allocated(); }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }
+    // Follows a change of the output channel count while streaming (the Output switch). Widening a
+    // mono output gives the right channel the left one's ring and filter state, so the echoes
+    // already under way continue on both sides. updateTail as for configure.
+    void setOutChannels(int outChannels, bool updateTail);
 
     // New coefficients. updateTail: set the tail counter from them (every update outside the tail).
     void configure(const DelaySettings& settings, bool updateTail);
@@ -52,6 +56,8 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
+    void resetTail();
+
     DelayLine m_line[2];
     BiquadState m_state[2][2] = {};
     DelaySettings m_settings{};

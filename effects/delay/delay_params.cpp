@@ -279,6 +279,10 @@ int DelayParams::Process(int mode, const float* in, int* inFrames, float* out, i
         m_coefficientsValid.store(true, std::memory_order_relaxed);
     }
 
+    // The filter may widen or narrow the output while streaming (the Output switch, once
+    // downstream accepted the new type): process with the channel count of the held format.
+    if (const WAVEFORMATEX* outFormat = outputFormat()) m_dsp.setOutChannels(outFormat->nChannels, mode != 2);
+
     if (in) MeterInputBlock(in, frames, m_dsp.inChannels());
     m_dsp.process(in, out, frames);
     MeterOutputBlock(out, frames, m_dsp.outChannels());

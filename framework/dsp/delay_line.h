@@ -33,6 +33,13 @@ public:
         if (m_buffer) memset(m_buffer, 0, sizeof(float) * static_cast<size_t>(m_length));
         m_write = 0;
     }
+    // Takes over another line's contents and write position (same length; otherwise nothing).
+    // A bounded copy with no allocation: callable on the streaming thread.
+    void copyFrom(const DelayLine& other) {
+        if (!m_buffer || !other.m_buffer || other.m_length != m_length) return;
+        memcpy(m_buffer, other.m_buffer, sizeof(float) * static_cast<size_t>(m_length));
+        m_write = other.m_write;
+    }
     bool allocated() const { return m_buffer != nullptr; }
     int length() const { return m_length; }
     int writePosition() const { return m_write; }

@@ -159,6 +159,29 @@ TEST(DelayDsp, MonoInputFeedsBothChannelsWithTheirOwnSettings) {
     }
 }
 
+TEST(DelayDsp, OutputWidenedWhileStreamingCarriesTheEchoesOnBothSides) {
+    // Mono in, mono out; the impulse's echoes (fb 0.5, every 1000 frames) are under way when the
+    // held output format turns stereo, as the filter does once downstream accepts the Output switch.
+    DelayProgram p = baseProgram();
+    p.delay[0] = p.delay[1] = 0.0625f; // 1000 frames at 16 kHz
+    p.feedback[0] = p.feedback[1] = 0.5f;
+    Rig rig(16000, 1, 1, p);
+    std::vector<float> x(2500, 0.0f);
+    x[0] = 1.0f;
+    const std::vector<float> before = rig.run(x, 64);
+    EXPECT_EQ(before[1000], 1.0f);
+    EXPECT_EQ(before[2000], 0.5f);
+
+    rig.out = floatFormat(16000, 2);
+    const std::vector<float> after = rig.run(std::vector<float>(1000, 0.0f), 64);
+    ASSERT_EQ(after.size(), 2000u);
+    for (int n = 0; n < 1000; ++n) {
+        const float expected = n == 500 ? 0.25f : 0.0f; // the third echo, at frame 3000
+        EXPECT_EQ(after[2 * n], expected) << "case left frame " << n;
+        EXPECT_EQ(after[2 * n + 1], expected) << "case right frame " << n;
+    }
+}
+
 TEST(DelayDsp, FeedbackFiltersMatchTheAnalogPrototypeAtTheCorner) {
     struct Case {
         const char* name;
@@ -234,7 +257,9 @@ TEST(DelayDsp, TailCounts) {
         }
         Rig rig(44100, 2, c.outChannels, p);
         EXPECT_EQ(rig.params.dsp().tailLeft(), c.expected) << "case " << c.name;
-        if (c.expected < 300000) EXPECT_EQ(rig.drainTail(4096), c.expected) << "case " << c.name;
+        if (c.expected < 300000) {
+            EXPECT_EQ(rig.drainTail(4096), c.expected) << "case " << c.name;
+        }
     }
     // Mono output takes the left channel's tail, stereo the longer one.
     for (WORD outChannels : {1, 2}) {
