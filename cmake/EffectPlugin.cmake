@@ -16,7 +16,8 @@ function(add_effect_plugin)
   add_library(${P_NAME} SHARED ${sources} ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE} ${ZEPH_EFFECT_PLUGIN_DEF_FILE})
   set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME} ZEPH_PLUGIN_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${P_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${P_NAME} PRIVATE zeph_filter zeph_params zeph_dsp zeph_dshow
+  # zeph_page brings the editor pages and links the control library ZephCtrl.
+  target_link_libraries(${P_NAME} PRIVATE zeph_page zeph_filter zeph_params zeph_dsp zeph_dshow
     strmiids ole32 oleaut32 uuid winmm user32 gdi32 advapi32 comdlg32 comctl32 shlwapi)
   # Only the .def file's names leave the DLL.
   target_link_options(${P_NAME} PRIVATE -Wl,--exclude-all-symbols)
