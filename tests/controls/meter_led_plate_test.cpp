@@ -240,3 +240,41 @@ TEST(Plate, EditOpensBesideTheUnitAndSendsTheTypedText) {
     EXPECT_TRUE(parent.notices.empty()) << "case Escape";
     EXPECT_EQ(FindWindowExW(plate, nullptr, ZEPHCTRL_PLATEEDIT, nullptr), nullptr);
 }
+
+// Plate, LED and plot setters: without the redraw flag nothing is repainted; with it a change is;
+// the same value again after a paint repaints nothing.
+TEST(Setters, RedrawOnlyWithTheFlagAndOnAChange) {
+    TestParent parent;
+    HWND plate = parent.Create(ZEPHCTRL_PLATE, L"", 0, 0, 80, 20);
+    HWND led = parent.Create(ZEPHCTRL_LED, L"", 0, 30, 60, 16);
+    HWND plot = parent.Create(ZEPHCTRL_PLOT, L"", 0, 50, 300, 200);
+    SendMessageW(plot, PTM_SETMARKERCOUNT, 0, 1);
+    SendMessageW(plot, PTM_SETMARKERKIND, 0, PMK_TOP);
+    UpdateWindow(plot);
+    struct Case {
+        const char* name;
+        HWND control;
+        UINT message;
+        WPARAM index;
+        LPARAM first, second;
+    } cases[] = {
+        {"plate text", plate, PLM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12.5"),
+         reinterpret_cast<LPARAM>(L"13")},
+        {"plate format", plate, PLM_SETFORMAT, 0, reinterpret_cast<LPARAM>(L"%s ms"),
+         reinterpret_cast<LPARAM>(L"%s Hz")},
+        {"led state", led, LDM_SETSTATE, 0, 1, 0},
+        {"led colour", led, LDM_SETCOLOR, 0, 1, 2},
+        {"plot marker position", plot, PTM_SETMARKERPOS, 0, Bits(0.25f), Bits(0.75f)},
+        {"plot curve mode", plot, PTM_SETCURVEMODE, 0, 1, 2},
+    };
+    for (const Case& c : cases) {
+        UpdateWindow(c.control);
+        SendMessageW(c.control, c.message, c.index, c.first);
+        EXPECT_FALSE(NeedsPaint(c.control)) << "case " << c.name << ": no flag";
+        SendMessageW(c.control, c.message, MAKEWPARAM(c.index, 1), c.second);
+        EXPECT_TRUE(NeedsPaint(c.control)) << "case " << c.name << ": flag and a change";
+        UpdateWindow(c.control);
+        SendMessageW(c.control, c.message, MAKEWPARAM(c.index, 1), c.second);
+        EXPECT_FALSE(NeedsPaint(c.control)) << "case " << c.name << ": same value again";
+    }
+}
