@@ -114,7 +114,8 @@ void DelayDsp::setOutChannels(int outChannels, bool updateTail) {
     if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
     if (outChannels == 2 && m_inChannels == 1) {
         m_line[1].copyFrom(m_line[0]);
-        for (int k = 0; k < 2; ++k) m_state[1][k] = m_state[0][k];
+        for (int k = 0; k < 2; ++k)
+            m_state[1][k] = m_state[0][k];
     }
     m_outChannels = outChannels;
     if (updateTail) resetTail();
