@@ -5,11 +5,16 @@
 // plug-in -> renderer). Reference counts return to zero after every case.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "params/ieffect_params.h"
 #include "plugin_descriptor.h"
 #include "test_filters.h"
 
@@ -517,16 +522,11 @@ TEST_P(PluginTest, RefusesOutputBuffersBelow512Bytes) {
 
 namespace {
 
-// A 16-bit PCM WAV file in %TEMP% with a 440 Hz sine at half scale.
-std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
+// A 16-bit PCM WAV file in %TEMP% holding `data` (interleaved frames).
+std::wstring WriteWavData(const wchar_t* name, int channels, int rate, const std::vector<int16_t>& data) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
     std::wstring path = std::wstring(dir) + name;
-    std::vector<int16_t> data(static_cast<size_t>(frames) * channels);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            data[static_cast<size_t>(i) * channels + c] =
-                static_cast<int16_t>(16000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / rate));
     const uint32_t dataBytes = static_cast<uint32_t>(data.size() * 2);
     struct Header {
         char riff[4];
@@ -560,6 +560,16 @@ std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
     WriteFile(file, data.data(), dataBytes, &written, nullptr);
     CloseHandle(file);
     return path;
+}
+
+// A 16-bit PCM WAV file in %TEMP% with a 440 Hz sine at half scale.
+std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
+    std::vector<int16_t> data(static_cast<size_t>(frames) * channels);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            data[static_cast<size_t>(i) * channels + c] =
+                static_cast<int16_t>(16000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / rate));
+    return WriteWavData(name, channels, rate, data);
 }
 
 } // namespace
@@ -649,6 +659,189 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
         renderer->Release();
         DeleteFileW(wav.c_str());
     }
+}
+
+// The delay in Wine's own graph: File Source -> WAVE Parser -> ZephDelay -> capturing sink. An
+// impulse comes back at each channel's delay, decaying by the feedback, and the output is the
+// input plus the tail: frames until the echoes fall below -60 dB, at least the longer delay.
+TEST_P(PluginTest, DelayEchoesAndTailInWinesGraph) {
+    const PluginDescriptor& d = D();
+    if (std::wstring(GetParam().dll) != L"ZephDelay.dll") GTEST_SKIP() << "the delay's own program";
+    const int rate = 44100, inFrames = 30000, impulseAt = 100;
+    const int16_t impulse = 16000;
+    struct Case {
+        const char* name;
+        float delaySeconds[2];
+        float feedback[2];
+    } cases[] = {
+        {"no feedback", {0.1001f, 0.2503f}, {0.0f, 0.0f}},
+        {"left feedback 50 %", {0.1001f, 0.2503f}, {0.5f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> data(static_cast<size_t>(inFrames) * 2, 0);
+        data[2 * impulseAt] = data[2 * impulseAt + 1] = impulse;
+        const std::wstring wav = WriteWavData(L"zeph_delay_impulse.wav", 2, rate, data);
+
+        Graph graph;
+        IBaseFilter* file = nullptr;
+        ASSERT_EQ(graph.builder->AddSourceFilter(wav.c_str(), L"file", &file), S_OK) << "case " << c.name;
+        IBaseFilter* parser = nullptr;
+        ASSERT_EQ(CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                   reinterpret_cast<void**>(&parser)),
+                  S_OK);
+        IBaseFilter* filter = CreateFilter(d);
+        ASSERT_NE(filter, nullptr);
+        // The program's 17 words: gain 0 dB, all wet, Free delays, feedback filters off.
+        ProgramAccess* params = nullptr;
+        ASSERT_EQ(filter->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
+        ASSERT_EQ(d.programWords, 17);
+        uint32_t words[17] = {};
+        ASSERT_EQ(params->GetProgram(words), S_OK);
+        auto setFloat = [&](int word, float v) { std::memcpy(&words[word], &v, 4); };
+        for (int ch = 0; ch < 2; ++ch) {
+            setFloat(0 + ch, 0.5f);
+            setFloat(2 + ch, 1.0f);
+            setFloat(4 + ch, c.delaySeconds[ch]);
+            setFloat(10 + ch, c.feedback[ch]);
+        }
+        words[7] = 0;  // both channels Free
+        words[14] = 1; // stereo
+        words[15] = words[16] = 0;
+        ASSERT_EQ(params->SetProgram(words), S_OK);
+        params->Release();
+
+        SinkFilter* sink = SinkFilter::Create(size_t(8) << 20);
+        graph.Add(parser, L"parser");
+        graph.Add(filter, L"plug-in");
+        graph.Add(sink, L"sink");
+        ASSERT_EQ(graph.Connect(file, parser), S_OK) << "case " << c.name;
+        ASSERT_EQ(graph.Connect(parser, filter), S_OK) << "case " << c.name;
+        ASSERT_EQ(graph.Connect(filter, sink), S_OK) << "case " << c.name;
+        ASSERT_TRUE(SUCCEEDED(graph.control->Run())) << "case " << c.name;
+        long code = 0;
+        EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK) << "case " << c.name;
+        graph.control->Stop();
+
+        int delayFrames[2];
+        long long tailFrames = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            delayFrames[ch] = static_cast<int>(std::trunc(rate * static_cast<double>(c.delaySeconds[ch])));
+            double tail = delayFrames[ch];
+            if (c.feedback[ch] > 0.0f)
+                tail = std::max(tail, std::log(1000.0) / -std::log(static_cast<double>(c.feedback[ch])) *
+                                          delayFrames[ch]);
+            tailFrames = std::max(tailFrames, static_cast<long long>(tail));
+        }
+        const size_t outFrames = sink->data.size() / 4;
+        EXPECT_EQ(static_cast<long long>(outFrames), inFrames + tailFrames) << "case " << c.name;
+        EXPECT_EQ(sink->endOfStreamCount, 1) << "case " << c.name;
+        const auto* out = reinterpret_cast<const int16_t*>(sink->data.data());
+        for (int ch = 0; ch < 2; ++ch) {
+            int mismatches = 0;
+            for (size_t n = 0; n < outFrames && mismatches < 5; ++n) {
+                const long long since = static_cast<long long>(n) - impulseAt;
+                double expected = 0.0;
+                if (since > 0 && since % delayFrames[ch] == 0)
+                    expected =
+                        impulse * std::pow(static_cast<double>(c.feedback[ch]), since / delayFrames[ch] - 1);
+                if (std::fabs(out[2 * n + ch] - expected) > 1.0) {
+                    ++mismatches;
+                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
+                                  << out[2 * n + ch] << ", expected " << expected;
+                }
+            }
+        }
+        graph.builder->RemoveFilter(file);
+        graph.builder->RemoveFilter(parser);
+        graph.builder->RemoveFilter(filter);
+        graph.builder->RemoveFilter(sink);
+        file->Release();
+        parser->Release();
+        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
+        sink->Release();
+        DeleteFileW(wav.c_str());
+    }
+}
+
+namespace {
+
+int ThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Sets MIDI automation and output on in the plug-in's own key for the life of the object and
+// removes the values again.
+class MidiOnInRegistry {
+public:
+    explicit MidiOnInRegistry(const wchar_t* pluginName) {
+        const std::wstring path = std::wstring(L"Software\\pernitode\\") + pluginName;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key,
+                            nullptr) != ERROR_SUCCESS) {
+            m_key = nullptr;
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            DWORD type = 0, bytes = sizeof(DWORD);
+            m_had[i] = RegQueryValueExW(m_key, kValues[i], nullptr, &type, reinterpret_cast<BYTE*>(&m_old[i]),
+                                        &bytes) == ERROR_SUCCESS &&
+                       type == REG_DWORD;
+            const DWORD on = 1;
+            RegSetValueExW(m_key, kValues[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+        }
+    }
+    ~MidiOnInRegistry() {
+        if (!m_key) return;
+        for (int i = 0; i < 2; ++i) {
+            if (m_had[i])
+                RegSetValueExW(m_key, kValues[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old[i]),
+                               sizeof(DWORD));
+            else
+                RegDeleteValueW(m_key, kValues[i]);
+        }
+        RegCloseKey(m_key);
+    }
+    bool ok() const { return m_key != nullptr; }
+
+private:
+    static constexpr const wchar_t* kValues[2] = {L"MIDI-Automation", L"MIDI-Output"};
+    HKEY m_key = nullptr;
+    bool m_had[2] = {};
+    DWORD m_old[2] = {};
+};
+
+} // namespace
+
+// With MIDI automation switched on and no MIDI device in the system, a hundred filters whose
+// editor opened the ports leave no thread behind.
+TEST_P(PluginTest, MidiPortsLeaveNoThreadBehindWithoutDevices) {
+    const PluginDescriptor& d = D();
+    if (!d.midi || d.layout != InterfaceLayout::A) GTEST_SKIP() << "no MIDI in layout A";
+    MidiOnInRegistry midiOn(d.name);
+    ASSERT_TRUE(midiOn.ok());
+    auto cycle = [&] {
+        IBaseFilter* filter = CreateFilter(d);
+        ASSERT_NE(filter, nullptr);
+        IEffectParamsA* params = nullptr;
+        ASSERT_EQ(filter->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
+        EXPECT_EQ(params->OpenMidiPorts(), S_OK);
+        EXPECT_EQ(params->OpenMidiPorts(), S_OK) << "case a reopen";
+        params->Release();
+        EXPECT_EQ(filter->Release(), 0u);
+    };
+    cycle(); // the first use may start the system's own threads; they are not the plug-in's
+    const int before = ThreadsOfThisProcess();
+    ASSERT_GT(before, 0);
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+        cycle();
+    EXPECT_EQ(ThreadsOfThisProcess(), before) << "case 100 filters with MIDI automation on";
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltPlugins, PluginTest, ::testing::ValuesIn(kPlugins), PluginName);
