@@ -25,22 +25,33 @@ int main() {
         params.SetWaveFormat(&format, 0);
         params.SetWaveFormat(&format, 1);
         if (params.PrepareDsp(&format, &format) != S_OK) return 1;
+        // Noise first, then silence on the same state: the echoes and filters decay towards the
+        // subnormal range, which must cost no more than the noise did. Called directly, without the
+        // flush-to-zero mode the filter sets around it, so the routine's own flushes are measured.
+        const std::vector<float> silence(in.size(), 0.0f);
         long long frames = 0;
-        LARGE_INTEGER start, now;
-        QueryPerformanceCounter(&start);
-        double seconds = 0;
-        do {
-            for (int i = 0; i < 256; ++i) {
-                int inFrames = kBlock, outFrames = kBlock;
-                params.Process(frames == 0 ? 0 : 1, in.data(), &inFrames, out.data(), &outFrames);
-                frames += outFrames;
-            }
-            QueryPerformanceCounter(&now);
-            seconds = static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart;
-        } while (seconds < 1.5);
-        const double fps = frames / seconds;
-        std::printf("%-12s %12.0f frames/s  (%.0f x real time at 44.1 kHz stereo, block %d)\n",
-                    params.FactoryProgramName(preset), fps, fps / kRate, kBlock);
+        auto timed = [&](const std::vector<float>& input) {
+            long long counted = 0;
+            LARGE_INTEGER start, now;
+            QueryPerformanceCounter(&start);
+            double seconds = 0;
+            do {
+                for (int i = 0; i < 256; ++i) {
+                    int inFrames = kBlock, outFrames = kBlock;
+                    params.Process(frames == 0 ? 0 : 1, input.data(), &inFrames, out.data(), &outFrames);
+                    frames += outFrames;
+                    counted += outFrames;
+                }
+                QueryPerformanceCounter(&now);
+                seconds = static_cast<double>(now.QuadPart - start.QuadPart) / frequency.QuadPart;
+            } while (seconds < 1.5);
+            return counted / seconds;
+        };
+        const double fps = timed(in);
+        const double silentFps = timed(silence);
+        std::printf("%-12s %12.0f frames/s  (%.0f x real time at 44.1 kHz stereo, block %d); "
+                    "on silence after it %.0f frames/s (%.2f x the noise figure)\n",
+                    params.FactoryProgramName(preset), fps, fps / kRate, kBlock, silentFps, silentFps / fps);
         params.ReleaseDsp();
     }
     return 0;
