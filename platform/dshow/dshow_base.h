@@ -34,3 +34,4 @@
 #include "transform_filter.h"
 #include "seeking.h"
 #include "property_page.h"
+#include "pin_lookup.h"

@@ -23,6 +23,7 @@
 #include "push_source.h"
 #include "sink_filter.h"
 #include "wav_file.h"
+#include "platform/dshow/pin_lookup.h"
 
 using namespace zephhost;
 
@@ -36,22 +37,6 @@ public:
     }
     LONGLONG m_bytes = 0;
 };
-
-IPin* pinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return nullptr;
-    IPin* pin = nullptr;
-    IPin* found = nullptr;
-    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
-            found = pin;
-        else
-            pin->Release();
-    }
-    pins->Release();
-    return found;
-}
 
 // One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
 double timedPass(PluginModule* module, const std::vector<float>& audio, long blockFrames, std::string* why) {
@@ -77,8 +62,8 @@ double timedPass(PluginModule* module, const std::vector<float>& audio, long blo
     double seconds = -1.0;
     HRESULT hr = source && sink ? S_OK : E_OUTOFMEMORY;
     if (SUCCEEDED(hr) && module) hr = module->createFilter(&plugin);
-    IPin* pluginIn = plugin ? pinOf(plugin, PINDIR_INPUT) : nullptr;
-    IPin* pluginOut = plugin ? pinOf(plugin, PINDIR_OUTPUT) : nullptr;
+    IPin* pluginIn = plugin ? FindPinByDirection(plugin, PINDIR_INPUT) : nullptr;
+    IPin* pluginOut = plugin ? FindPinByDirection(plugin, PINDIR_OUTPUT) : nullptr;
     if (SUCCEEDED(hr) && plugin) {
         hr = pluginIn && pluginOut ? source->OutputPin()->Connect(pluginIn, nullptr) : E_FAIL;
         if (SUCCEEDED(hr)) hr = pluginOut->Connect(sink->InputPin(), nullptr);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "wav_file.h"
+#include "platform/dshow/pin_lookup.h"
 
 namespace propview {
 
@@ -14,25 +15,9 @@ namespace {
 const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 
-IPin* findPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)) || !pins) return nullptr;
-    IPin* found = nullptr;
-    IPin* pin = nullptr;
-    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
-            found = pin;
-        else
-            pin->Release();
-    }
-    pins->Release();
-    return found;
-}
-
 HRESULT connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to) {
-    IPin* out = findPin(from, PINDIR_OUTPUT);
-    IPin* in = findPin(to, PINDIR_INPUT);
+    IPin* out = FindPinByDirection(from, PINDIR_OUTPUT);
+    IPin* in = FindPinByDirection(to, PINDIR_INPUT);
     const HRESULT hr = out && in ? graph->ConnectDirect(out, in, nullptr) : E_FAIL;
     if (out) out->Release();
     if (in) in->Release();

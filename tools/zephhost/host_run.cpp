@@ -14,6 +14,7 @@
 #include "sink_filter.h"
 #include "wav_file.h"
 #include "wav_source.h"
+#include "platform/dshow/pin_lookup.h"
 
 namespace zephhost {
 namespace {
@@ -77,19 +78,6 @@ public:
 private:
     T* m_p = nullptr;
 };
-
-// The first pin of `filter` in `direction`, with a reference; null if none.
-IPin* findPin(IBaseFilter* filter, PIN_DIRECTION direction) {
-    Ref<IEnumPins> pins;
-    if (FAILED(filter->EnumPins(pins.out()))) return nullptr;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction) return pin;
-        pin->Release();
-    }
-    return nullptr;
-}
 
 std::wstring fullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
@@ -233,13 +221,13 @@ int runHost(const HostOptions& options) {
         if (SUCCEEDED(hr)) hr = graph.builder->AddFilter(parser.get(), L"WAVE Parser");
         if (FAILED(hr))
             return errorLine("the system's WAVE parser is not available (" + hresultText(hr) + ")");
-        Ref<IPin> readerOut(findPin(reader.get(), PINDIR_OUTPUT)),
-            parserIn(findPin(parser.get(), PINDIR_INPUT));
+        Ref<IPin> readerOut(FindPinByDirection(reader.get(), PINDIR_OUTPUT)),
+            parserIn(FindPinByDirection(parser.get(), PINDIR_INPUT));
         hr = readerOut && parserIn ? graph.builder->ConnectDirect(readerOut.get(), parserIn.get(), nullptr)
                                    : E_FAIL;
         if (FAILED(hr))
             return errorLine(inName + ": the system's WAVE parser cannot read it (" + hresultText(hr) + ")");
-        *sourceOut.out() = findPin(parser.get(), PINDIR_OUTPUT);
+        *sourceOut.out() = FindPinByDirection(parser.get(), PINDIR_OUTPUT);
         if (!sourceOut) return errorLine(inName + ": the system's WAVE parser found no audio stream");
         sourceText = "File Source (Async.) -> WAVE Parser";
     } else {
@@ -298,7 +286,7 @@ int runHost(const HostOptions& options) {
 
     // Connections, each pin to pin: nothing is inserted between them.
     if (usePlugin) {
-        Ref<IPin> pluginIn(findPin(plugin.get(), PINDIR_INPUT));
+        Ref<IPin> pluginIn(FindPinByDirection(plugin.get(), PINDIR_INPUT));
         hr = pluginIn ? graph.builder->ConnectDirect(sourceOut.get(), pluginIn.get(), nullptr) : E_FAIL;
         if (FAILED(hr)) {
             const std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
@@ -310,7 +298,7 @@ int runHost(const HostOptions& options) {
                              formatText(layout.format.waveFormat()) + " audio offered by " + from + " (" +
                              hresultText(hr) + ")" + extra);
         }
-        Ref<IPin> pluginOut(findPin(plugin.get(), PINDIR_OUTPUT));
+        Ref<IPin> pluginOut(FindPinByDirection(plugin.get(), PINDIR_OUTPUT));
         hr = pluginOut ? graph.builder->ConnectDirect(pluginOut.get(), sink->InputPin(), nullptr) : E_FAIL;
         if (FAILED(hr))
             return errorLine("the WAV writer cannot take " + narrow(registered.name) + "'s output (" +

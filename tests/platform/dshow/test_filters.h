@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dshow/dshow_base.h"
+#include "platform/dshow/pin_lookup.h"
 
 namespace testkit {
 
@@ -192,6 +193,5 @@ public:
     HRESULT RemoveSyncSource();
 };
 
-IPin* FindPinByDirection(IBaseFilter* filter, PIN_DIRECTION direction); // with a reference, or null
 
 } // namespace testkit

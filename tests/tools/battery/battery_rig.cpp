@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "wav_file.h"
+#include "platform/dshow/pin_lookup.h"
 
 namespace battery {
 
@@ -79,22 +80,6 @@ Rig::~Rig() {
 
 namespace {
 
-IPin* pinOf(IBaseFilter* filter, PIN_DIRECTION direction) {
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins))) return nullptr;
-    IPin* pin = nullptr;
-    IPin* found = nullptr;
-    while (!found && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == direction)
-            found = pin;
-        else
-            pin->Release();
-    }
-    pins->Release();
-    return found;
-}
-
 std::string hr(HRESULT value) {
     char text[16];
     wsprintfA(text, "0x%08lX", static_cast<unsigned long>(value));
@@ -111,8 +96,8 @@ bool Rig::build(zephhost::PluginModule& module, const WAVEFORMATEX& format, long
     m_source = zephhost::PushSourceFilter::Create(&format, bufferBytes, 4);
     m_sink = zephhost::SinkFilter::Create(&m_capture);
     if (!m_source || !m_sink) return *why = "out of memory", false;
-    IPin* pluginIn = pinOf(m_plugin, PINDIR_INPUT);
-    IPin* pluginOut = pinOf(m_plugin, PINDIR_OUTPUT);
+    IPin* pluginIn = FindPinByDirection(m_plugin, PINDIR_INPUT);
+    IPin* pluginOut = FindPinByDirection(m_plugin, PINDIR_OUTPUT);
     if (!pluginIn || !pluginOut) {
         if (pluginIn) pluginIn->Release();
         if (pluginOut) pluginOut->Release();
