@@ -66,45 +66,7 @@ std::wstring GuidText(REFGUID guid) {
 }
 
 std::wstring ReadString(const std::wstring& path, const wchar_t* value) {
-    wchar_t buffer[1024] = {};
-    DWORD bytes = sizeof(buffer);
-    if (RegGetValueW(HKEY_CLASSES_ROOT, path.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &bytes) !=
-        ERROR_SUCCESS)
-        return L"<absent>";
-    return buffer;
-}
-
-bool MapperFinds(REFCLSID clsid) {
-    IFilterMapper2* mapper = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                reinterpret_cast<void**>(&mapper))))
-        return false;
-    GUID types[2] = {MEDIATYPE_Audio, GUID_NULL};
-    IEnumMoniker* found = nullptr;
-    bool seen = false;
-    if (SUCCEEDED(mapper->EnumMatchingFilters(&found, 0, TRUE, 0, TRUE, 1, types, nullptr, nullptr, FALSE,
-                                              FALSE, 0, nullptr, nullptr, nullptr)) &&
-        found) {
-        IMoniker* moniker = nullptr;
-        while (!seen && found->Next(1, &moniker, nullptr) == S_OK) {
-            IPropertyBag* bag = nullptr;
-            if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                                 reinterpret_cast<void**>(&bag)))) {
-                VARIANT v;
-                VariantInit(&v);
-                CLSID c;
-                if (SUCCEEDED(bag->Read(L"CLSID", &v, nullptr)) && v.vt == VT_BSTR &&
-                    SUCCEEDED(CLSIDFromString(v.bstrVal, &c)) && c == clsid)
-                    seen = true;
-                VariantClear(&v);
-                bag->Release();
-            }
-            moniker->Release();
-        }
-        found->Release();
-    }
-    mapper->Release();
-    return seen;
+    return ReadRegistryString(HKEY_CLASSES_ROOT, path, value);
 }
 
 DWORD RunRegsvr32(const std::wstring& arguments) {

@@ -442,50 +442,7 @@ TEST(Graph, PeerCallsDuringEndOfStreamDoNotDeadlockStop) {
     EXPECT_EQ(sink->Release(), 0u);
 }
 
-namespace {
-
-std::wstring ReadString(HKEY root, const std::wstring& path, const wchar_t* value) {
-    wchar_t buffer[1024] = {};
-    DWORD bytes = sizeof(buffer);
-    if (RegGetValueW(root, path.c_str(), value, RRF_RT_REG_SZ, nullptr, buffer, &bytes) != ERROR_SUCCESS)
-        return L"<absent>";
-    return buffer;
-}
-
-bool MapperFinds(REFCLSID clsid) {
-    IFilterMapper2* mapper = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                                reinterpret_cast<void**>(&mapper))))
-        return false;
-    GUID types[2] = {MEDIATYPE_Audio, GUID_NULL};
-    IEnumMoniker* found = nullptr;
-    bool seen = false;
-    if (SUCCEEDED(mapper->EnumMatchingFilters(&found, 0, TRUE, 0, TRUE, 1, types, nullptr, nullptr, FALSE,
-                                              FALSE, 0, nullptr, nullptr, nullptr)) &&
-        found) {
-        IMoniker* moniker = nullptr;
-        while (!seen && found->Next(1, &moniker, nullptr) == S_OK) {
-            IPropertyBag* bag = nullptr;
-            if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag,
-                                                 reinterpret_cast<void**>(&bag)))) {
-                VARIANT v;
-                VariantInit(&v);
-                if (SUCCEEDED(bag->Read(L"CLSID", &v, nullptr)) && v.vt == VT_BSTR) {
-                    CLSID c;
-                    if (SUCCEEDED(CLSIDFromString(v.bstrVal, &c)) && c == clsid) seen = true;
-                }
-                VariantClear(&v);
-                bag->Release();
-            }
-            moniker->Release();
-        }
-        found->Release();
-    }
-    mapper->Release();
-    return seen;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Registration, RegistersServerAndFilterIdempotently) {
     wchar_t clsidText[40];
@@ -496,13 +453,14 @@ TEST(Registration, RegistersServerAndFilterIdempotently) {
 
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(AMovieDllRegisterServer(kTemplates, 1, nullptr), S_OK) << "case register run " << run;
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, server, nullptr), exe) << "case run " << run;
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, server, L"ThreadingModel"), L"Both") << "case run " << run;
+        EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, server, nullptr), exe) << "case run " << run;
+        EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, server, L"ThreadingModel"), L"Both")
+            << "case run " << run;
         EXPECT_TRUE(MapperFinds(kTestFilterClsid)) << "case run " << run;
     }
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(AMovieDllUnregisterServer(kTemplates, 1), S_OK) << "case unregister run " << run;
-        EXPECT_EQ(ReadString(HKEY_CLASSES_ROOT, server, nullptr), L"<absent>") << "case run " << run;
+        EXPECT_EQ(ReadRegistryString(HKEY_CLASSES_ROOT, server, nullptr), L"<absent>") << "case run " << run;
         EXPECT_FALSE(MapperFinds(kTestFilterClsid)) << "case run " << run;
     }
 }

@@ -6,6 +6,7 @@
 #include <dshow.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/dshow/dshow_base.h"
@@ -193,5 +194,9 @@ public:
     HRESULT RemoveSyncSource();
 };
 
+// A REG_SZ value, or L"<absent>".
+std::wstring ReadRegistryString(HKEY root, const std::wstring& path, const wchar_t* value);
+// Whether the system's filter mapper lists `clsid` among the audio filters.
+bool MapperFinds(REFCLSID clsid);
 
 } // namespace testkit
