@@ -7,6 +7,8 @@ packages=(
   wine wine64 cmake ninja-build googletest xvfb xauth
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3 util-linux
+  fonts-wine fonts-liberation libxrender1 libxi6 libxrandr2 libxcursor1 libxinerama1
+  libxcomposite1 libxfixes3 libxxf86vm1 libgl1 libgnutls30
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -16,5 +18,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then SUDO=sudo; else SUDO=; fi
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # With the recommended packages: Wine's X11 driver and text output need the libraries and fonts
+  # that wine only recommends (libxrender1, libxi6, libxrandr2, fonts-wine ...).
+  $SUDO apt-get install -y -q "${missing[@]}"
 fi
