@@ -346,14 +346,21 @@ TEST_F(DelayPageTest, MeterRowShowsTheLevelsOfAStreamingGraph) {
         ASSERT_EQ(SUCCEEDED(control->Run()), true);
         HWND meterWindow = page.control(IDC_METER);
         float highest = 0.0f, peak = 0.0f;
-        long code = 0;
-        for (int i = 0; i < 200 && code != EC_COMPLETE; ++i) {
-            Pump(25);
+        auto readMeter = [&] {
             highest = std::max(highest, ZephBitsToFloat(SendMessageW(meterWindow, VUM_GETLEVEL, 0, 0)));
             highest = std::max(highest, ZephBitsToFloat(SendMessageW(meterWindow, VUM_GETLEVEL, 1, 0)));
             peak = std::max(peak, ZephBitsToFloat(SendMessageW(meterWindow, VUM_GETPEAK, 0, 0)));
+        };
+        long code = 0;
+        for (int i = 0; i < 200 && code != EC_COMPLETE; ++i) {
+            Pump(25);
+            readMeter();
             events->WaitForCompletion(0, &code);
         }
+        // Without a clock the stream may end before the page's 20 ms timer first fires; the
+        // parameter object holds the peaks until the page reads them, so give the timer its turns.
+        Pump(100);
+        readMeter();
         control->Stop();
         // The input's largest sample: round(0.5 x 32767) / 32768.
         EXPECT_NEAR(highest, 0.5f, 0.002f);
