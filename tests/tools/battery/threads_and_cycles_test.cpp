@@ -47,7 +47,8 @@ DWORD WINAPI writerThread(void* context) {
 DWORD WINAPI persistThread(void* context) {
     auto* t = static_cast<Threaded*>(context);
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    while (!t->stop && t->saves < 5000) {
+    // At least one round, however the threads are scheduled: the writer may finish first.
+    do {
         IStream* stream = nullptr;
         HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &stream);
         if (SUCCEEDED(hr)) hr = t->persist->Save(stream, TRUE);
@@ -57,7 +58,7 @@ DWORD WINAPI persistThread(void* context) {
         if (stream) stream->Release();
         if (FAILED(hr) && SUCCEEDED(t->persistFailure)) t->persistFailure = hr;
         ++t->saves;
-    }
+    } while (!t->stop && t->saves < 5000);
     CoUninitialize();
     return 0;
 }
