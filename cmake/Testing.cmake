@@ -28,13 +28,31 @@ function(zeph_add_test)
   endif()
 endfunction()
 
-# Adds every direct child folder of the current source folder that has a CMakeLists.txt.
+# Adds every direct child folder of the current source folder that has a CMakeLists.txt. The build
+# checks the glob again on every run, so a new folder (a new effect) is configured by an
+# incremental build.
 function(zeph_add_child_dirs)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
+  file(GLOB lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  list(SORT lists)
+  foreach(list_file ${lists})
+    get_filename_component(child ${list_file} DIRECTORY)
+    add_subdirectory(${child})
+  endforeach()
+endfunction()
+
+# zeph_add_plugin_tests(<program> <prefix> [TIMEOUT <s>])
+#   One ctest entry <prefix>_<plug-in> per plug-in of ZEPH_PLUGINS, running <program>'s cases of
+#   that plug-in (gtest parameter name = plug-in name), so that they run side by side. Each holds
+#   the plug-in's per-user settings lock (user_settings_<plug-in>).
+function(zeph_add_plugin_tests program prefix)
+  cmake_parse_arguments(T "" "TIMEOUT" "" ${ARGN})
+  get_property(plugins GLOBAL PROPERTY ZEPH_PLUGINS)
+  foreach(plugin ${plugins})
+    add_test(NAME ${prefix}_${plugin} COMMAND ${program} --gtest_filter=*/${plugin}
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${prefix}_${plugin} PROPERTIES RESOURCE_LOCK user_settings_${plugin})
+    if(T_TIMEOUT)
+      set_tests_properties(${prefix}_${plugin} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endif()
   endforeach()
 endfunction()
