@@ -6,7 +6,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 cmake ninja-build googletest xvfb xauth
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  python3 util-linux
+  python3 util-linux clang-format
   fonts-wine fonts-liberation libxrender1 libxi6 libxrandr2 libxcursor1 libxinerama1
   libxcomposite1 libxfixes3 libxxf86vm1 libgl1 libgnutls30
 )
