@@ -115,7 +115,8 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
         for (const auto& entry : script::readEntries(m_script, section))
             if (script::isPlainFileName(entry.name) && entry.name.size() < MAX_PATH)
                 longestName = std::max(longestName, entry.name.size());
-    m_programFolderLimit = std::min<size_t>(MAX_PATH - 13, MAX_PATH - 2 - std::min<size_t>(longestName, MAX_PATH - 2));
+    m_programFolderLimit =
+        std::min<size_t>(MAX_PATH - 13, MAX_PATH - 2 - std::min<size_t>(longestName, MAX_PATH - 2));
 
     // Without an uninstall-entry key the installation could not be removed again.
     m_uninstallKey = m_script.readString(kAddMachineKeys, kUninstallKeyEntry);

@@ -131,8 +131,8 @@ private:
     uint32_t m_selection = script::setupSelection(true, true);
     bool m_errorOccurred = false, m_aborted = false;
     size_t m_programFolderLimit = MAX_PATH - 13;
-    bool m_programFolderReady = true;       // created (or found) by createProgramDir
-    bool m_uninstallScriptTried = false;    // writeUninstallScript ran
+    bool m_programFolderReady = true;    // created (or found) by createProgramDir
+    bool m_uninstallScriptTried = false; // writeUninstallScript ran
     bool m_uninstallScriptWritten = false;
     std::wstring m_uninstallKey, m_installFolderKey;
 };

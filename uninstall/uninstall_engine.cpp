@@ -100,10 +100,10 @@ bool UninstallEngine::deleteFile(const std::wstring& path, const std::wstring& n
     // system deletes it at its next start, as the summary tells the user. A read-only file is
     // refused for another reason and stays an error.
     DWORD attributes = GetFileAttributesW(path.c_str());
-    bool inUse = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                  error == ERROR_LOCK_VIOLATION) &&
-                 attributes != INVALID_FILE_ATTRIBUTES &&
-                 !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    bool inUse =
+        (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
     if (inUse && isNt() && scheduleDeleteAtRestart(path, true, m_windowsFolder)) {
         m_deletedAtRestart.push_back(path);
         return true;
@@ -240,8 +240,8 @@ void UninstallEngine::removeProgramDirs() {
         if (RemoveDirectoryW(level.c_str()) || !nt) return;
         // A folder that only files in use keep is deleted at restart after them; the system
         // removes a folder then only when it is empty by that time.
-        if (GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES && holdsOnlyDeletedAtRestart(level) &&
-            scheduleDeleteAtRestart(level, true, m_windowsFolder))
+        if (GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            holdsOnlyDeletedAtRestart(level) && scheduleDeleteAtRestart(level, true, m_windowsFolder))
             m_deletedAtRestart.push_back(level);
     });
 }

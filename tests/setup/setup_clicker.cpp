@@ -316,9 +316,9 @@ int install(const std::wstring& setupExe, const InstallOptions& options) {
             std::wstring finish = windowText(findControl(wizard, setup_ids::kFinishTextLabel));
             print(L"finish: " + finish);
             bool ok = usable(wizard, setup_ids::kExitButton) && !usable(wizard, setup_ids::kCancelButton) &&
-                      (options.expectFailure
-                           ? boxes > 0 && finish.find(L"has failed") != std::wstring::npos
-                           : boxes == 0 && finish.find(L"are now successfully installed") != std::wstring::npos);
+                      (options.expectFailure ? boxes > 0 && finish.find(L"has failed") != std::wstring::npos
+                                             : boxes == 0 && finish.find(L"are now successfully installed") !=
+                                                                 std::wstring::npos);
             click(wizard, setup_ids::kExitButton);
             return endProcess(ok ? 0 : 1);
         }

@@ -377,8 +377,9 @@ TEST_F(SetupRun, ProgramFolderLevelsAreCreatedAndFailuresAsked) {
     // without the uninstall script the installation has failed.
     for (const auto& e : ui.errors)
         EXPECT_EQ(e.rfind(text(setup_text::kProgramDirError), 0), 0u) << narrow(e);
-    EXPECT_EQ(blocked.finishText(), script::formatText(text(setup_text::kInstallationFailed),
-                                                       {L"Zeph-Line", L"Plug-Ins", L"Zeph-Line", L"Plug-Ins"}));
+    EXPECT_EQ(blocked.finishText(),
+              script::formatText(text(setup_text::kInstallationFailed),
+                                 {L"Zeph-Line", L"Plug-Ins", L"Zeph-Line", L"Plug-Ins"}));
 
     // Yes to the first error stops the run: nothing asks again, the finish page says so.
     RegDeleteTreeW(m_reg.machine(), kUninstallKey);
@@ -502,7 +503,8 @@ TEST_F(SetupRun, NoUninstallEntryOrUninstallerWithoutTheUninstallScript) {
         EXPECT_EQ(ui.errors[0].rfind(script::loadText(c.firstError).substr(0, 20), 0), 0u)
             << "case " << c.name << ": " << narrow(ui.errors[0]);
         if (c.firstError == setup_text::kFolderTooLong)
-            EXPECT_NE(ui.errors[0].find(std::to_wstring(limit)), std::wstring::npos) << "case names the limit";
+            EXPECT_NE(ui.errors[0].find(std::to_wstring(limit)), std::wstring::npos)
+                << "case names the limit";
         EXPECT_FALSE(engine.uninstallScriptWritten()) << "case " << c.name;
         EXPECT_FALSE(keyExists(m_reg.machine(), kUninstallKey)) << "case " << c.name;
         EXPECT_FALSE(keyExists(m_reg.machine(), L"Software\\pernitode\\ZephTest")) << "case " << c.name;
@@ -523,8 +525,8 @@ TEST_F(SetupRun, ReinstallTakesBackDeletionsAtRestart) {
     const std::wstring other = L"\\??\\C:\\elsewhere\\other.dll";
     std::wstring pending = L"\\??\\" + prog + L"\\plugin.dll" + L'\0' + L'\0' + other + L'\0' + L'\0' +
                            L"\\??\\" + prog + L"\\marker.dll" + L'\0' + L"\\??\\C:\\renamed.dll" + L'\0' +
-                           L"\\??\\" + prog + L'\0' + L'\0' + L"\\??\\" + m_windows + L"\\ZephRem.exe" + L'\0' +
-                           L'\0' + L'\0';
+                           L"\\??\\" + prog + L'\0' + L'\0' + L"\\??\\" + m_windows + L"\\ZephRem.exe" +
+                           L'\0' + L'\0' + L'\0';
     const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(m_reg.machine(), kSessionManager, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
@@ -577,7 +579,8 @@ TEST(SetupLicence, BoundedByLineAndInTotal) {
         EXPECT_EQ(longest, c.longestKept) << "case " << c.name;
         EXPECT_LE(sum, total + 2 + 6) << "case " << c.name;
         ASSERT_FALSE(bounded.empty());
-        EXPECT_EQ(bounded.back().size() >= 6 && bounded.back().substr(bounded.back().size() - 6) == L" [...]", c.cut)
+        EXPECT_EQ(bounded.back().size() >= 6 && bounded.back().substr(bounded.back().size() - 6) == L" [...]",
+                  c.cut)
             << "case " << c.name;
     }
 }

@@ -375,8 +375,7 @@ TEST_F(Uninstall, FilesInUseAndTheirFoldersAreDeletedAtRestart) {
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 
         std::vector<std::wstring> expected;
-        if (c.scheduled)
-            expected = {file, m_prog, m_temp / L"Programme\\Zeph-Line", m_temp / L"Programme"};
+        if (c.scheduled) expected = {file, m_prog, m_temp / L"Programme\\Zeph-Line", m_temp / L"Programme"};
         EXPECT_EQ(engine.deletedAtRestart(), expected) << "case " << c.name;
         std::vector<std::wstring> added(after.begin() + std::min(before.size(), after.size()), after.end());
         std::vector<std::wstring> expectedAdded;
