@@ -1,5 +1,5 @@
 // The delay's pages under test: the delay's parameter object with the operations that reach
-// files and MIDI ports recorded, beside the framework's page test kit.
+// files and MIDI ports recorded, on the framework's page test kit.
 #pragma once
 
 #include "delay_interface.h"
@@ -9,19 +9,10 @@
 
 namespace pagetest {
 
-// A load applies factory program `loadPreset` and tells the editors, as the file part does.
-class RecordingDelayParams : public DelayParams {
+class RecordingDelayParams : public RecordingParams<DelayParams> {
 public:
-    // Both slots hold factory program 0, as the filter leaves them.
-    RecordingDelayParams();
-    HRESULT LoadProgramFile(const char* path) override;
-    HRESULT SaveProgramFile(const char* path) override;
-    HRESULT OpenMidiPorts() override;
+    RecordingDelayParams() : RecordingParams(2) {}
     IDelayParams* face() { return static_cast<IDelayParams*>(static_cast<void*>(privateInterface())); }
-
-    std::vector<std::string> loaded, saved;
-    int openMidiPortsCalls = 0;
-    int loadPreset = 2;
 };
 
 } // namespace pagetest

@@ -15,6 +15,37 @@
 
 namespace pagetest {
 
+// An effect's parameter object with the operations that reach files and MIDI ports recorded. A
+// load applies factory program `loadPreset` and tells the editors, as the file part does. Both
+// slots start with factory program 0, as the filter leaves them.
+template <class Params> class RecordingParams : public Params {
+public:
+    explicit RecordingParams(int preset) : loadPreset(preset) {
+        this->SetCurrentSlotIndex(1);
+        this->LoadFactoryProgram(0);
+        this->SetCurrentSlotIndex(0);
+        this->LoadFactoryProgram(0);
+    }
+    HRESULT LoadProgramFile(const char* path) override {
+        loaded.emplace_back(path ? path : "");
+        this->LoadFactoryProgram(loadPreset);
+        this->NotifyEditors(0);
+        return S_OK;
+    }
+    HRESULT SaveProgramFile(const char* path) override {
+        saved.emplace_back(path ? path : "");
+        return S_OK;
+    }
+    HRESULT OpenMidiPorts() override {
+        ++openMidiPortsCalls;
+        return S_OK;
+    }
+
+    std::vector<std::string> loaded, saved;
+    int openMidiPortsCalls = 0;
+    int loadPreset;
+};
+
 class RecordingMidiOut : public MidiOut {
 public:
     bool isOpen() const override { return true; }

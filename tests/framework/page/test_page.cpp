@@ -179,32 +179,6 @@ HRESULT TestView::SetMode(int mode) {
     return S_OK;
 }
 
-// ---- the effect ----------------------------------------------------------------------------------
-
-RecordingTestEffect::RecordingTestEffect() {
-    SetCurrentSlotIndex(1);
-    LoadFactoryProgram(0);
-    SetCurrentSlotIndex(0);
-    LoadFactoryProgram(0);
-}
-
-HRESULT RecordingTestEffect::LoadProgramFile(const char* path) {
-    loaded.emplace_back(path ? path : "");
-    LoadFactoryProgram(loadPreset);
-    NotifyEditors(0);
-    return S_OK;
-}
-
-HRESULT RecordingTestEffect::SaveProgramFile(const char* path) {
-    saved.emplace_back(path ? path : "");
-    return S_OK;
-}
-
-HRESULT RecordingTestEffect::OpenMidiPorts() {
-    ++openMidiPortsCalls;
-    return S_OK;
-}
-
 // ---- the pages -----------------------------------------------------------------------------------
 
 namespace {

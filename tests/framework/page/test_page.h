@@ -12,6 +12,7 @@
 
 #include "ieffect_params.h"
 #include "page_binding.h"
+#include "page_test_support.h"
 #include "test_effect.h"
 
 enum TestControl : int {
@@ -63,19 +64,11 @@ private:
     IEffectParamsA* m_face;
 };
 
-// The effect with the operations that reach files and MIDI ports recorded. A load applies
-// factory program `loadPreset` and tells the editors, as the file part does.
-class RecordingTestEffect : public TestEffect {
+// The effect with the operations that reach files and MIDI ports recorded; a load applies
+// factory program 1.
+class RecordingTestEffect : public pagetest::RecordingParams<TestEffect> {
 public:
-    // Both slots hold factory program 0, as the filter leaves them.
-    RecordingTestEffect();
-    HRESULT LoadProgramFile(const char* path) override;
-    HRESULT SaveProgramFile(const char* path) override;
-    HRESULT OpenMidiPorts() override;
+    RecordingTestEffect() : RecordingParams(1) {}
     IEffectParamsA* face() { return static_cast<IEffectParamsA*>(static_cast<void*>(privateInterface())); }
     TestView view() { return TestView(face()); }
-
-    std::vector<std::string> loaded, saved;
-    int openMidiPortsCalls = 0;
-    int loadPreset = 1;
 };
