@@ -30,7 +30,8 @@ void showNotes(EffectPage& page, IDelayParams* p, int ch) {
 
 } // namespace
 
-DelayPage2::DelayPage2(IUnknown* outer) : BoundPage(kDelayPage2Bindings, kZephDelay, kDelayPage2Layout, outer) {}
+DelayPage2::DelayPage2(IUnknown* outer)
+    : BoundPage(kDelayPage2Bindings, kZephDelay, kDelayPage2Layout, outer) {}
 
 int DelayPage2::CreateControls() {
     EffectPage2::CreateControls();

@@ -138,15 +138,17 @@ const PageBinding<P> kBindings2[] = {
 
 } // namespace
 
+// clang-format off
 const EditorLayout kDelayPage1Layout = {
-    &kFrame, kPanels1,  ZEPH_COUNT(kPanels1),  kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
     kPopups, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1),
 };
 
 const EditorLayout kDelayPage2Layout = {
-    &kFrame, kPanels2,  ZEPH_COUNT(kPanels2),  kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
     kPopups, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
 };
+// clang-format on
 
 const PageBindingTable<IDelayParams> kDelayPage1Bindings(kBindings1);
 const PageBindingTable<IDelayParams> kDelayPage2Bindings(kBindings2);

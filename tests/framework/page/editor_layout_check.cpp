@@ -69,7 +69,8 @@ TEST(EditorLayoutCheck, EveryPageOfThePlugIn) {
         IUnknown* inner = CreateEffectPage(pageNumber, nullptr, &hr);
         ASSERT_TRUE(inner) << "case " << page;
         IPropertyPage* pp = nullptr;
-        ASSERT_EQ(inner->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pp)), S_OK) << "case " << page;
+        ASSERT_EQ(inner->QueryInterface(IID_IPropertyPage, reinterpret_cast<void**>(&pp)), S_OK)
+            << "case " << page;
         const EffectPage* object = static_cast<EffectPage*>(static_cast<CBasePropertyPage*>(pp));
         const EditorLayout& layout = object->sourceLayout();
         ASSERT_TRUE(layout.frame) << "case " << page;
@@ -86,7 +87,8 @@ TEST(EditorLayoutCheck, EveryPageOfThePlugIn) {
         for (int i = 0; layout.faders && i < layout.faderCount; ++i) {
             const ControlLayout* r = copy.row(layout.faders[i].id);
             ASSERT_TRUE(r) << "case " << page << " fader set-up " << layout.faders[i].id;
-            EXPECT_EQ(wcscmp(r->windowClass, ZEPHCTRL_FADER), 0) << "case " << page << " fader set-up " << r->id;
+            EXPECT_EQ(wcscmp(r->windowClass, ZEPHCTRL_FADER), 0)
+                << "case " << page << " fader set-up " << r->id;
         }
         std::set<int> bound;
         if (const PageBindings* bindings = object->bindings()) {

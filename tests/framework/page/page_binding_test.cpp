@@ -63,9 +63,10 @@ TEST_F(PageBindingTest, RowsTakeWhatTheirControlProposes) {
         int id;
         UINT message;
         WPARAM wParam;
-        Values expected; // from level 0.1, 0.2, trim 0, output 0, mode 0, inverts 0
+        Values expected;  // from level 0.1, 0.2, trim 0, output 0, mode 0, inverts 0
         const char* send; // the one MIDI send, or null for none
     } cases[] = {
+        // clang-format off
         {"stereo fader, channel 1 value", 1, kIdcLevel, FDN_VALUE1, Bits(0.25f), {0.1f, 0.25f, 0, 0, 0, 0, 0}, "Level 1"},
         {"stereo fader, channel 0 text", 1, kIdcLevel, FDN_TEXT0, reinterpret_cast<WPARAM>(kTyped), {0.75f, 0.2f, 0, 0, 0, 0, 0}, "Level 0"},
         {"output switch click", 1, kIdcOutput, BTN_CLICKED, 0, {0.1f, 0.2f, 0, 1, 0, 0, 0}, "Output"},
@@ -78,6 +79,7 @@ TEST_F(PageBindingTest, RowsTakeWhatTheirControlProposes) {
         {"channel switch click", 2, kIdcInvertR, BTN_CLICKED, 0, {0.1f, 0.2f, 0, 0, 0, 0, 1}, "Invert 1"},
         {"single group on a fader", 2, kIdcTrimFader, FDN_VALUE0, Bits(0.3f), {0.1f, 0.2f, 0.3f, 0, 0, 0, 0}, nullptr},
         {"a row takes no other kind", 1, kIdcOutput, BRN_SELECT, 1, {0.1f, 0.2f, 0, 0, 0, 0, 0}, nullptr},
+        // clang-format on
     };
     for (const Case& c : cases) {
         ShowMeterSetting meter(0);
@@ -106,7 +108,8 @@ TEST_F(PageBindingTest, RowsTakeWhatTheirControlProposes) {
             EXPECT_TRUE(TestView::sends.empty()) << "case " << c.name;
         }
         // The control shows what the parameter took.
-        if (c.page == 2 && c.id == kIdcRight) EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcRight), 0), v.level1);
+        if (c.page == 2 && c.id == kIdcRight)
+            EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcRight), 0), v.level1);
         if (c.id == kIdcLevel) EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcLevel), 1), v.level1);
         if (c.id == kIdcMode) EXPECT_EQ(SendMessageW(page.control(kIdcMode), BRM_GETSELECTION, 0, 0), v.mode);
         if (c.id == kIdcInvertR) EXPECT_EQ(ButtonState(page.control(kIdcInvertR)), v.invert1 != 0);
@@ -141,7 +144,8 @@ TEST_F(PageBindingTest, FadersFollowTheOutputSwitchAndAStereoInputDisablesIt) {
         HWND output = page.control(kIdcOutput);
         EXPECT_EQ(ButtonState(output), c.stereo) << "case " << c.name;
         EXPECT_EQ(IsWindowEnabled(output) != FALSE, c.enabled) << "case " << c.name;
-        EXPECT_EQ(FaderMode(page.control(kIdcLevel)), c.stereo ? FDMODE_STEREO : FDMODE_MONO) << "case " << c.name;
+        EXPECT_EQ(FaderMode(page.control(kIdcLevel)), c.stereo ? FDMODE_STEREO : FDMODE_MONO)
+            << "case " << c.name;
         if (c.enabled) {
             // A click flips the switch and the faders follow.
             page.notify(kIdcOutput, BTN_CLICKED, 0);

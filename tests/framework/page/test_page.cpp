@@ -9,7 +9,8 @@
 
 namespace {
 
-const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 300, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 300, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const HelpPopup kPopups[] = {{kIdcLevel, 103}, {kIdcOutput, 104}, {kIdcLeft, 105}, {kIdcRight, 106}, {0, 0}};
 
@@ -85,12 +86,16 @@ uint32_t floatWord(float f) {
 
 } // namespace
 
-const EditorLayout kTestPage1Layout = {&kFrame,    kPanels1, ZEPH_COUNT(kPanels1),  kRows1,     ZEPH_COUNT(kRows1),
-                                       kFaders1,   ZEPH_COUNT(kFaders1), kPopups, kForeign1, ZEPH_COUNT(kForeign1),
-                                       kOverlaps1, ZEPH_COUNT(kOverlaps1)};
-const EditorLayout kTestPage2Layout = {&kFrame,  kPanels2, ZEPH_COUNT(kPanels2), kRows2,    ZEPH_COUNT(kRows2),
-                                       kFaders2, ZEPH_COUNT(kFaders2), kPopups, kForeign2, ZEPH_COUNT(kForeign2),
-                                       nullptr,  0};
+// clang-format off
+const EditorLayout kTestPage1Layout = {
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    kPopups, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1),
+};
+const EditorLayout kTestPage2Layout = {
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    kPopups, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
+};
+// clang-format on
 
 // ---- the view ------------------------------------------------------------------------------------
 
@@ -228,5 +233,6 @@ public:
 } // namespace
 
 IUnknown* CreateEffectPage(int page, IUnknown* outer, HRESULT* result) {
-    return page == 2 ? CreatePageObject<TestPage2>(outer, result) : CreatePageObject<TestPage1>(outer, result);
+    return page == 2 ? CreatePageObject<TestPage2>(outer, result)
+                     : CreatePageObject<TestPage1>(outer, result);
 }

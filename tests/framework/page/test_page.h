@@ -16,14 +16,14 @@
 #include "test_effect.h"
 
 enum TestControl : int {
-    kIdcLevel = 1000,   // page 1: both channels
-    kIdcOutput = 1001,  // page 1
-    kIdcMode = 1002,    // page 1: three rows
-    kIdcTrim = 1003,    // page 1: plate, no MIDI
-    kIdcLeft = 1004,    // page 2: channel 0 only
-    kIdcRight = 1005,   // page 2: channel 1 only
-    kIdcInvertL = 1006, // page 2
-    kIdcInvertR = 1007, // page 2, shown by every refresh
+    kIdcLevel = 1000,     // page 1: both channels
+    kIdcOutput = 1001,    // page 1
+    kIdcMode = 1002,      // page 1: three rows
+    kIdcTrim = 1003,      // page 1: plate, no MIDI
+    kIdcLeft = 1004,      // page 2: channel 0 only
+    kIdcRight = 1005,     // page 2: channel 1 only
+    kIdcInvertL = 1006,   // page 2
+    kIdcInvertR = 1007,   // page 2, shown by every refresh
     kIdcTrimFader = 1008, // page 2
 };
 
