@@ -52,10 +52,6 @@ const PluginDescriptor& PluginConstants() {
 EffectParams* CreateEffectParams() {
     return new (std::nothrow) TestEffect();
 }
-IUnknown* CreateEffectPage(int, IUnknown*, HRESULT* result) {
-    *result = E_NOTIMPL;
-    return nullptr;
-}
 
 TestEffect::TestEffect() : EffectParams(g_testPlugin, kTable) {}
 

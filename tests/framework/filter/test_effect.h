@@ -11,7 +11,7 @@
 extern PluginDescriptor g_testPlugin;
 constexpr int kTestSwitchWord = 1;
 
-class TestEffect final : public EffectParams {
+class TestEffect : public EffectParams {
 public:
     TestEffect();
 
