@@ -289,7 +289,14 @@ bool DriveKeys(void* context) {
         return false;
     }
     if (run->step == 1) {
-        if (GetFocus() != GetDlgItem(page, kIdcGain)) SetFocus(GetDlgItem(page, kIdcGain));
+        // The keys go out once the activation and the focus have arrived (the X11 driver
+        // confirms them through the X server later); until then they are asked for again.
+        HWND gain = GetDlgItem(page, kIdcGain);
+        if (GetForegroundWindow() != frame || GetFocus() != gain) {
+            SetForegroundWindow(frame);
+            SetFocus(gain);
+            return false;
+        }
         SendChord(VK_CONTROL, 'S');
         run->sentKeys = true;
         run->step = 2;
