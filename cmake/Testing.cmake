@@ -6,10 +6,13 @@ set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ZEPH_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# zeph_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>] [X11] [TIMEOUT <s>] [DEPENDS <targets...>])
-#   X11: the program needs a real display (run under Xvfb with Wine's X11 driver).
+# zeph_add_test(NAME <name> SOURCES <files...> [LIBS <libs...>] [X11] [DESKTOP] [TIMEOUT <s>]
+#               [DEPENDS <targets...>])
+#   X11: the program needs a real display (run under Xvfb with Wine's X11 driver); implies DESKTOP.
+#   DESKTOP: the program shows windows or its result depends on focus, activation, real input,
+#            the cursor or timers; it takes the desktop lock (tests/README.md).
 function(zeph_add_test)
-  cmake_parse_arguments(T "X11" "NAME;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "X11;DESKTOP" "NAME;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
   if(T_DEPENDS)
@@ -25,6 +28,29 @@ function(zeph_add_test)
   endif()
   if(T_TIMEOUT)
     set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(T_X11 OR T_DESKTOP)
+    zeph_desktop_tests(${T_NAME})
+  endif()
+endfunction()
+
+# zeph_desktop_tests(<tests...>): the tests take the desktop lock, one at a time on the test
+# desktops (for tests made by add_test; zeph_add_test's DESKTOP does the same). Further locks
+# must be appended (set_property(TEST <t> APPEND PROPERTY RESOURCE_LOCK ...)); one that replaces
+# the list fails the configuration.
+function(zeph_desktop_tests)
+  foreach(t ${ARGN})
+    set_property(TEST ${t} APPEND PROPERTY RESOURCE_LOCK desktop)
+    # Checked once the folder's CMakeLists.txt is read (a deferred call's arguments are read late).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _zeph_check_desktop_lock [[${t}]])")
+  endforeach()
+endfunction()
+
+function(_zeph_check_desktop_lock t)
+  get_test_property(${t} RESOURCE_LOCK locks)
+  if(NOT "desktop" IN_LIST locks)
+    message(FATAL_ERROR "test ${t} lost its desktop lock (RESOURCE_LOCK is now \"${locks}\"): "
+                        "add further locks with set_property(TEST ${t} APPEND PROPERTY RESOURCE_LOCK ...)")
   endif()
 endfunction()
 

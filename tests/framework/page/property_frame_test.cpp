@@ -290,7 +290,14 @@ bool DriveKeys(void* context) {
         return false;
     }
     if (run->step == 1) {
-        if (GetFocus() != GetDlgItem(page, kIdcLevel)) SetFocus(GetDlgItem(page, kIdcLevel));
+        // The keys go out once the activation and the focus have arrived (the X11 driver
+        // confirms them through the X server later); until then they are asked for again.
+        HWND level = GetDlgItem(page, kIdcLevel);
+        if (GetForegroundWindow() != frame || GetFocus() != level) {
+            SetForegroundWindow(frame);
+            SetFocus(level);
+            return false;
+        }
         SendChord(VK_CONTROL, 'S');
         run->sentKeys = true;
         run->step = 2;
