@@ -134,11 +134,13 @@ void clampSlot(const ParamRow& r, uint8_t* p) {
     case ParamStorage::LowByte: {
         // As the setter writes it: the low byte's value, the rest of the word 0.
         const int v = p[0];
-        storeAt<uint32_t>(p, static_cast<uint32_t>(r.kind == ParamKind::Switch ? (v != 0 ? 1 : 0) : clampIndex(v, r.steps)));
+        storeAt<uint32_t>(p, static_cast<uint32_t>(r.kind == ParamKind::Switch ? (v != 0 ? 1 : 0)
+                                                                               : clampIndex(v, r.steps)));
         return;
     }
     case ParamStorage::ByteLane:
-        p[0] = static_cast<uint8_t>(r.kind == ParamKind::Switch ? (p[0] != 0 ? 1 : 0) : clampIndex(p[0], r.steps));
+        p[0] = static_cast<uint8_t>(r.kind == ParamKind::Switch ? (p[0] != 0 ? 1 : 0)
+                                                                : clampIndex(p[0], r.steps));
         return;
     }
 }

@@ -53,10 +53,10 @@ struct ParamRow {
     // (ParamRowsWellFormed checks it).
     int controlId[kMaxRowChannels];
     // Operations placed inside the group, after its standard ones (COM function pointers).
-    const void* const* groupExtras;
-    int groupExtraCount;
+    const void* const* groupExtras = nullptr;
+    int groupExtraCount = 0;
     // A loaded program keeps this row's stored values as they are (SetProgram does not clamp them).
-    bool keepLoaded;
+    bool keepLoaded = false;
 };
 
 // Compile-time check of an effect's rows against its program of `programWords` words: every row

@@ -96,9 +96,7 @@ TEST(DspEffect, TailTakenAndReArmedAtEveryInputBlock) {
     Rig rig(2, 2, 10);
     rig.effect.tailValue = 0.75f;
     // The tail counts down in calls of at most the room; 1 once nothing remains.
-    const struct {
-        int room, frames, result;
-    } drain[] = {{4, 4, 0}, {4, 4, 0}, {4, 2, 1}, {4, 0, 1}};
+    const struct { int room, frames, result; } drain[] = {{4, 4, 0}, {4, 4, 0}, {4, 2, 1}, {4, 0, 1}};
     for (int round = 0; round < 2; ++round) {
         for (const auto& d : drain) {
             int outFrames = d.room;

@@ -83,7 +83,8 @@ void TestDsp::process(const float* in, float* out, int frames) {
         for (int c = 0; c < m_outChannels; ++c) {
             const int k = i * m_outChannels + c;
             const int source = c < m_inChannels ? c : m_inChannels - 1;
-            out[k] = knobs->pattern ? knobs->pattern[k % knobs->patternLength] : in[i * m_inChannels + source] * knobs->gain;
+            out[k] = knobs->pattern ? knobs->pattern[k % knobs->patternLength]
+                                    : in[i * m_inChannels + source] * knobs->gain;
         }
 }
 
