@@ -6,7 +6,7 @@ constexpr float kLowpass4k = 0.666666687f; // 0x3F2AAAAB: 8^x = 4 kHz
 constexpr float kLowpass6k = 0.861654162f; // 0x3F5C955E: 8^x = 6 kHz
 } // namespace
 
-const DelayPreset kDelayPresets[4] = {
+const FactoryPreset<DelayProgram> kDelayPresets[4] = {
     {"(Default)",
      {{0.5f, 0.5f},
       {0.5f, 0.5f},

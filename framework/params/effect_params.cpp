@@ -99,6 +99,19 @@ uint8_t EffectParams::ProgramByte(int word) {
     return currentSlot()[4 * word];
 }
 
+HRESULT EffectParams::SetProgram(const void* source) {
+    if (!source) return E_POINTER;
+    Lock lock(*this);
+    alignas(8) uint8_t record[kMaxProgramWords * 4];
+    const uint32_t bytes = m_plugin.programBytes() < sizeof record ? m_plugin.programBytes() : sizeof record;
+    memcpy(record, source, bytes); // the source may be the current slot itself
+    ClampProgramByRows(m_table.rows, m_table.rowCount, record, static_cast<int>(bytes));
+    adjustLoadedProgram(record);
+    memcpy(currentSlot(), record, bytes);
+    markChanged();
+    return S_OK;
+}
+
 HRESULT EffectParams::GetProgram(void* dest) {
     if (!dest) return E_POINTER;
     Lock lock(*this);

@@ -688,6 +688,53 @@ TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
     EXPECT_EQ(programOf(params).mix, 0.2f);
 }
 
+namespace {
+
+// Eight taps on words 0..7, one control each, with the framework's row-driven SetProgram.
+constexpr ParamRow kTapRows[] = {{"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0, 8, ParamMapping::Percent,
+                                  0, 0, 0, 0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}}};
+static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");
+
+class TapParams : public EffectParams {
+public:
+    explicit TapParams(const PluginDescriptor& d) : EffectParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
+    HRESULT PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return S_OK; }
+    int Process(int, const float*, int*, float*, int*) override { return 0; }
+    HRESULT ReleaseDsp() override { return S_OK; }
+};
+
+} // namespace
+
+TEST(ParamsRows, EightTapsReachTheirOwnControls) {
+    PluginDescriptor d = makeDescriptor(InterfaceLayout::A, 2);
+    d.programWords = d.fxpParamCount = 8;
+    d.factoryPresetCount = 0;
+    TapParams params(d);
+    MessageWindow w;
+    params.RegisterEditorWindow(w.hwnd, 32700);
+    std::vector<WPARAM> expected;
+    for (int tap = 0; tap < 8; ++tap) {
+        params.SetMidiController(20 + tap, 0.125f * tap);
+        float v = -1;
+        EXPECT_EQ(params.GetParam(0, tap, &v), S_OK);
+        EXPECT_EQ(v, 0.125f * tap) << "case tap " << tap;
+        expected.push_back(2001 + tap);
+    }
+    EXPECT_EQ(w.commands(), expected);
+    EXPECT_EQ(params.SetParam(0, 8, 0.5f), E_INVALIDARG) << "case a ninth tap";
+    params.SetMidiController(28, 0.5f); // the next controller belongs to no tap
+    EXPECT_TRUE(w.commands().empty());
+
+    const float loaded[8] = {std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f, 0.5f, 0, 0, 0, 1.0f};
+    ASSERT_EQ(params.SetProgram(loaded), S_OK);
+    float stored[8];
+    params.GetProgram(stored);
+    const float clamped[8] = {0.0f, 1.0f, 0.0f, 0.5f, 0, 0, 0, 1.0f};
+    EXPECT_EQ(memcmp(stored, clamped, sizeof stored), 0);
+    EXPECT_TRUE(params.IsChanged());
+    EXPECT_EQ(params.SetProgram(nullptr), E_POINTER);
+}
+
 TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
     const std::wstring name = L"ZephTest_" + std::to_wstring(GetCurrentProcessId());
     const std::wstring key = L"Software\\pernitode\\" + name;
