@@ -692,20 +692,12 @@ TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
 namespace {
 
 // Eight taps on words 0..7, one control each, with the framework's row-driven SetProgram.
-constexpr ParamRow kTapRows[] = {{"Tap",
-                                  ParamKind::Continuous,
-                                  ParamStorage::FloatWord,
-                                  0,
-                                  8,
-                                  ParamMapping::Percent,
-                                  0,
-                                  0,
-                                  0,
-                                  0.0f,
-                                  1.0f,
-                                  "%2.1f",
-                                  20,
-                                  {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}}};
+// clang-format off
+constexpr ParamRow kTapRows[] = {
+    // name  kind                   storage                  word ch mapping                a  b  steps min   max   format   cc  control ids
+    {"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0,   8, ParamMapping::Percent, 0, 0, 0,    0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}},
+};
+// clang-format on
 static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");
 
 class TapParams : public EffectParams {
