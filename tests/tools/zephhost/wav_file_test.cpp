@@ -157,7 +157,7 @@ TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
         EXPECT_EQ(layout.frames, 16u / layout.format.blockAlign()) << "case " << c.name;
         EXPECT_EQ(layout.dataOffset + c.shape.dataBytes, file.size()) << "case " << c.name;
         EXPECT_FALSE(layout.dataTruncated) << "case " << c.name;
-        const WAVEFORMATEX wf = layout.format.waveFormat();
+        const WAVEFORMATEX wf = waveFormatOf(layout.format);
         EXPECT_EQ(wf.wFormatTag, c.sample == SampleFormat::Pcm16 ? 1 : 3) << "case " << c.name;
         EXPECT_EQ(wf.cbSize, 0) << "case " << c.name;
         EXPECT_EQ(wf.nAvgBytesPerSec, wf.nSamplesPerSec * wf.nBlockAlign) << "case " << c.name;
