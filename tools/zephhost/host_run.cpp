@@ -48,10 +48,10 @@ constexpr uint64_t kParserSizeLimit = uint64_t(1) << 31;
 constexpr uint64_t kWavSizeLimit = 0xFFFFFFFFull;
 
 const char* parserMishandles(const WavLayout& layout) {
-    if (layout.fileBytes >= kParserSizeLimit) return "2 GiB or more";
-    if (layout.formatAfterData) return "fmt chunk after the data";
-    if (layout.partialFrame()) return "data size not whole frames";
-    if (layout.dataTruncated) return "data chunk cut short";
+    if (layout.fileBytes >= kParserSizeLimit) return "files of 2 GiB and more";
+    if (layout.formatAfterData) return "a fmt chunk after the data";
+    if (layout.partialFrame()) return "a data size that is not whole frames";
+    if (layout.dataTruncated) return "a data chunk cut short";
     return nullptr;
 }
 
@@ -274,7 +274,7 @@ int runHost(const HostOptions& options) {
         sourceOut = ComRef<IPin>::share(ownSource->OutputPin());
         sourceText = "WAV source";
         if (parserTrouble && options.source == SourceChoice::Auto && layout.format.sample == SampleFormat::Pcm16)
-            sourceText += std::string(" (the system's parser mishandles a ") + parserTrouble + ")";
+            sourceText += std::string(" (the system's parser mishandles ") + parserTrouble + ")";
     }
 
     // The plug-in, created through the system from its registration, with its program.
@@ -444,8 +444,10 @@ int runHost(const HostOptions& options) {
     // through. With a plug-in the output also holds its tail, so the timed samples, which carry
     // the input's times, tell how far into the input the stream came.
     const uint64_t outFrames = consumer.frames();
+    // (The pack's filters pass every input sample's times on; a stream with no timed sample at
+    // all brought no input, only a tail.)
     uint64_t reached = outFrames;
-    if (usePlugin && consumer.timedEnd() > 0)
+    if (usePlugin)
         reached = std::min<uint64_t>(outFrames, uint64_t(std::llround(double(consumer.timedEnd()) * rate / 1e7)));
     if (!tailCut && (outFrames < layout.frames || reached + 1 < layout.frames))
         return errorLine(inName + ": only " + std::to_string(std::min(reached, layout.frames)) + " of its " +
