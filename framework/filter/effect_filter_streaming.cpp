@@ -157,7 +157,8 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
                              static_cast<size_t>(outFrames) * outChannels);
         } else if (nonFinite) {
             inFrames = std::min(inFrames, finiteWorkFrames);
-            CopyFinite(reinterpret_cast<const float*>(src), m_finiteWork, static_cast<size_t>(inFrames) * inChannels);
+            CopyFinite(reinterpret_cast<const float*>(src), m_finiteWork,
+                       static_cast<size_t>(inFrames) * inChannels);
             result = RunProcess(mode, m_finiteWork, &inFrames, reinterpret_cast<float*>(dst), &outFrames);
         } else {
             result = RunProcess(mode, reinterpret_cast<const float*>(src), &inFrames,

@@ -19,9 +19,9 @@ struct HostOptions {
     std::wstring input;
     std::wstring output;
     std::wstring plugin;
-    std::wstring program; // index or name
+    std::wstring program;      // index or name
     bool programGiven = false; // false: the plug-in's current program (factory 0); '' is no name
-    std::wstring fxpPath; // effect-program file to load instead of a factory program
+    std::wstring fxpPath;      // effect-program file to load instead of a factory program
     std::wstring demoPath;
     double demoSeconds = 6.0;
     SourceChoice source = SourceChoice::Auto;

@@ -209,7 +209,8 @@ int runHost(const HostOptions& options) {
     const bool usePlugin = options.plugin != L"none";
     const uint32_t rate = layout.format.sampleRate;
     if (usePlugin && (rate < kMinSampleRateHz || rate > kMaxSampleRateHz))
-        return errorLine(inName + ": " + std::to_string(rate) + " Hz is outside the sample rates the plug-ins take (" +
+        return errorLine(inName + ": " + std::to_string(rate) +
+                         " Hz is outside the sample rates the plug-ins take (" +
                          std::to_string(kMinSampleRateHz) + ".." + std::to_string(kMaxSampleRateHz) + " Hz)");
     RegisteredFilter registered;
     if (usePlugin && !findRegisteredFilter(options.plugin, &registered, &error)) return errorLine(error);
@@ -218,7 +219,8 @@ int runHost(const HostOptions& options) {
     // it mishandles go through our own source, which offers the plain format and reads exactly
     // the frames of the parse above.
     const char* parserTrouble = parserMishandles(layout);
-    bool useParser = layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !parserTrouble;
+    bool useParser =
+        layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !parserTrouble;
     if (options.source == SourceChoice::Parser) {
         if (layout.fileBytes >= kParserSizeLimit)
             return errorLine(inName + ": the system's WAVE parser cannot read files of 2 GiB and more; leave "
@@ -273,7 +275,8 @@ int runHost(const HostOptions& options) {
         if (FAILED(hr)) return errorLine("cannot add the WAV source to the graph (" + hresultText(hr) + ")");
         sourceOut = ComRef<IPin>::share(ownSource->OutputPin());
         sourceText = "WAV source";
-        if (parserTrouble && options.source == SourceChoice::Auto && layout.format.sample == SampleFormat::Pcm16)
+        if (parserTrouble && options.source == SourceChoice::Auto &&
+            layout.format.sample == SampleFormat::Pcm16)
             sourceText += std::string(" (the system's parser mishandles ") + parserTrouble + ")";
     }
 
@@ -356,7 +359,8 @@ int runHost(const HostOptions& options) {
     const SampleFormat outSample =
         outFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
     if (WavWriter::headerBytes(outSample) + layout.frames * outFormat.nBlockAlign > kWavSizeLimit)
-        return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " + formatText(outFormat) +
+        return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " +
+                         formatText(outFormat) +
                          " would exceed the 4 GiB limit of WAV files; split the input");
 
     // Run with no reference clock: as fast as the filters go.
@@ -448,7 +452,8 @@ int runHost(const HostOptions& options) {
     // all brought no input, only a tail.)
     uint64_t reached = outFrames;
     if (usePlugin)
-        reached = std::min<uint64_t>(outFrames, uint64_t(std::llround(double(consumer.timedEnd()) * rate / 1e7)));
+        reached =
+            std::min<uint64_t>(outFrames, uint64_t(std::llround(double(consumer.timedEnd()) * rate / 1e7)));
     if (!tailCut && (outFrames < layout.frames || reached + 1 < layout.frames))
         return errorLine(inName + ": only " + std::to_string(std::min(reached, layout.frames)) + " of its " +
                          std::to_string(layout.frames) + " frames came through " +

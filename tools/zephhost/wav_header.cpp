@@ -65,7 +65,8 @@ WavError checkFormat(const uint8_t* fmt, uint32_t fmtBytes, WavFormat* format, s
     } else if (tag == kTagFloat) {
         if (bits != 32)
             return fail(error, WavError::UnsupportedFloatBits,
-                        std::to_string(bits) + "-bit float is not supported (use 16-bit PCM or 32-bit float)");
+                        std::to_string(bits) +
+                            "-bit float is not supported (use 16-bit PCM or 32-bit float)");
         format->sample = SampleFormat::Float32;
     } else {
         char hex[8];
@@ -102,7 +103,8 @@ WavError parseWavHeader(ByteSource& source, WavLayout* layout, std::string* erro
     uint8_t riff[12];
     if (fileBytes < sizeof(riff)) return fail(error, WavError::TooShort, "not a WAV file (too short)");
     std::string readError;
-    if (!source.readAt(0, riff, sizeof(riff), &readError)) return fail(error, WavError::ReadFailed, readError);
+    if (!source.readAt(0, riff, sizeof(riff), &readError))
+        return fail(error, WavError::ReadFailed, readError);
     if (std::memcmp(riff, "RF64", 4) == 0) return fail(error, WavError::Rf64, "RF64 files are not supported");
     if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return fail(error, WavError::NotRiffWave, "not a WAV file (no RIFF/WAVE header)");
@@ -123,10 +125,12 @@ WavError parseWavHeader(ByteSource& source, WavLayout* layout, std::string* erro
                 return fail(error, WavError::FmtTooShort,
                             "invalid WAV header: fmt chunk of " + std::to_string(bodyBytes) + " bytes");
             if (bodyBytes > available)
-                return fail(error, WavError::FmtPastEnd, "invalid WAV header: fmt chunk runs past the end of the file");
+                return fail(error, WavError::FmtPastEnd,
+                            "invalid WAV header: fmt chunk runs past the end of the file");
             uint8_t fmt[40] = {};
             const uint32_t fmtBytes = uint32_t(bodyBytes < sizeof(fmt) ? bodyBytes : sizeof(fmt));
-            if (!source.readAt(body, fmt, fmtBytes, &readError)) return fail(error, WavError::ReadFailed, readError);
+            if (!source.readAt(body, fmt, fmtBytes, &readError))
+                return fail(error, WavError::ReadFailed, readError);
             const WavError checked = checkFormat(fmt, fmtBytes, &result.format, error);
             if (checked != WavError::None) return checked;
             result.formatAfterData = haveData;
@@ -142,7 +146,8 @@ WavError parseWavHeader(ByteSource& source, WavLayout* layout, std::string* erro
             // A writer that ran past 4 GiB leaves a size field that is all ones or has wrapped
             // round: the audio goes on to the end of the file, further than the field can say.
             const uint64_t rest = available - result.dataBytes;
-            if (available > kChunkSizeLimit && (bodyBytes == kChunkSizeLimit || rest % (kChunkSizeLimit + 1) == 0))
+            if (available > kChunkSizeLimit &&
+                (bodyBytes == kChunkSizeLimit || rest % (kChunkSizeLimit + 1) == 0))
                 return fail(error, WavError::DataPast4GiB,
                             "the audio runs on past the 4 GiB a WAV header can describe (" +
                                 std::to_string(available) + " bytes after the data chunk's start, " +

@@ -75,20 +75,20 @@ private:
 
 enum class WavError : uint8_t {
     None,
-    ReadFailed,          // the source could not be read (its own sentence)
-    TooShort,            // fewer bytes than a RIFF header
-    NotRiffWave,         // no "RIFF"...."WAVE"
-    Rf64,                // RF64 / 64-bit sizes
-    FmtTooShort,         // fmt chunk below 16 bytes
-    FmtPastEnd,          // fmt chunk runs past the end of the source
-    ExtensibleTooShort,  // WAVE_FORMAT_EXTENSIBLE without its 22 extra bytes
-    UnknownSubFormat,    // WAVE_FORMAT_EXTENSIBLE with a sub-format GUID of no plain tag
+    ReadFailed,         // the source could not be read (its own sentence)
+    TooShort,           // fewer bytes than a RIFF header
+    NotRiffWave,        // no "RIFF"...."WAVE"
+    Rf64,               // RF64 / 64-bit sizes
+    FmtTooShort,        // fmt chunk below 16 bytes
+    FmtPastEnd,         // fmt chunk runs past the end of the source
+    ExtensibleTooShort, // WAVE_FORMAT_EXTENSIBLE without its 22 extra bytes
+    UnknownSubFormat,   // WAVE_FORMAT_EXTENSIBLE with a sub-format GUID of no plain tag
     ZeroChannels,
-    BadSampleRate,       // 0 or above 1 MHz (a corrupt header rather than audio)
-    UnsupportedPcmBits,  // PCM other than 16-bit
+    BadSampleRate,        // 0 or above 1 MHz (a corrupt header rather than audio)
+    UnsupportedPcmBits,   // PCM other than 16-bit
     UnsupportedFloatBits, // float other than 32-bit
-    UnknownEncoding,     // a compressed or unknown format tag
-    TooManyChannels,     // more than two
+    UnknownEncoding,      // a compressed or unknown format tag
+    TooManyChannels,      // more than two
     BadBlockAlign,
     NoFmt,
     NoData,

@@ -96,8 +96,9 @@ void WavFileSource::stream() {
             return;
         }
         if (isFloat)
-            m_nonFinite.scan(reinterpret_cast<float*>(buffer.data()), size_t(frames) * m_layout.format.channels,
-                             m_layout.format.channels, frame, false);
+            m_nonFinite.scan(reinterpret_cast<float*>(buffer.data()),
+                             size_t(frames) * m_layout.format.channels, m_layout.format.channels, frame,
+                             false);
         const REFERENCE_TIME start = REFERENCE_TIME(frame * 1e7 / rate);
         const REFERENCE_TIME stop = REFERENCE_TIME((frame + frames) * 1e7 / rate);
         const HRESULT hr = Deliver(buffer.data(), frames * frameBytes, first, &start, &stop);

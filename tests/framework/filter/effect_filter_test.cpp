@@ -209,16 +209,27 @@ TEST_F(EffectStreaming, NonFiniteFloatInputReachesTheEffectAsZero) {
         int frames;   // of the block
         int position; // frame that holds the value (every channel of it); kAll: every frame
     } cases[] = {
-        {"quiet NaN, first", qnan, 64, 0},          {"quiet NaN, middle", qnan, 64, 31},
-        {"quiet NaN, last", qnan, 64, 63},          {"quiet NaN, all", qnan, 64, kAll},
-        {"signalling NaN, first", snan, 64, 0},     {"signalling NaN, middle", snan, 64, 17},
-        {"signalling NaN, last", snan, 64, 63},     {"signalling NaN, all", snan, 64, kAll},
-        {"+inf, first", inf, 64, 0},                {"+inf, middle", inf, 64, 40},
-        {"+inf, last", inf, 64, 63},                {"+inf, all", inf, 64, kAll},
-        {"-inf, first", -inf, 64, 0},               {"-inf, middle", -inf, 64, 5},
-        {"-inf, last", -inf, 64, 63},               {"-inf, all", -inf, 64, kAll},
-        {"NaN past the first work buffer", qnan, 1500, 1200},
-        {"finite block", 0.5f, 64, 3},
+        // clang-format off
+        // name                              value  frames position
+        {"quiet NaN, first",                  qnan,  64,    0},
+        {"quiet NaN, middle",                 qnan,  64,    31},
+        {"quiet NaN, last",                   qnan,  64,    63},
+        {"quiet NaN, all",                    qnan,  64,    kAll},
+        {"signalling NaN, first",             snan,  64,    0},
+        {"signalling NaN, middle",            snan,  64,    17},
+        {"signalling NaN, last",              snan,  64,    63},
+        {"signalling NaN, all",               snan,  64,    kAll},
+        {"+inf, first",                       inf,   64,    0},
+        {"+inf, middle",                      inf,   64,    40},
+        {"+inf, last",                        inf,   64,    63},
+        {"+inf, all",                         inf,   64,    kAll},
+        {"-inf, first",                       -inf,  64,    0},
+        {"-inf, middle",                      -inf,  64,    5},
+        {"-inf, last",                        -inf,  64,    63},
+        {"-inf, all",                         -inf,  64,    kAll},
+        {"NaN past the first work buffer",    qnan,  1500,  1200},
+        {"finite block",                      0.5f,  64,    3},
+        // clang-format on
     };
     for (int channels : {1, 2}) {
         for (const Case& c : cases) {

@@ -127,7 +127,8 @@ TEST(CommandLine, AnEmptyProgramIsGivenAndNamesAreKeptForMessages) {
     }
     HostOptions options;
     std::string error;
-    EXPECT_FALSE(parseArgs({L"a", L"b", L"none", L""}, &options, &error)) << "case empty program without plug-in";
+    EXPECT_FALSE(parseArgs({L"a", L"b", L"none", L""}, &options, &error))
+        << "case empty program without plug-in";
     ASSERT_TRUE(parseArgs({L"--shown-input", L"in.wav", L"Z:\\t\\in.wav", L"Z:\\t\\out.wav", L"none",
                            L"--shown-output", L"out.wav", L"--shown-fxp", L"p.fxp"},
                           &options, &error))

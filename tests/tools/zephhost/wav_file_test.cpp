@@ -288,18 +288,21 @@ TEST(WavReader, TellsWhatTheSystemParserMishandlesAndWhatNoHeaderCanSay) {
         {"plain", file(true, 8820, 8820), 0, WavError::None, 4410, false, false},
         {"fmt after data", file(false, 8820, 8820), 0, WavError::None, 4410, true, false},
         {"odd data size", file(true, 8821, 8821), 0, WavError::None, 4410, false, true},
-        {"2 GiB and more", file(true, 0, 0x80001000u), 44 + 0x80001000ull, WavError::None, 0x40000800, false, false},
-        {"size wrapped past 4 GiB", file(true, 0, 4096), 44 + k4GiB + 4096, WavError::DataPast4GiB, 0, false, false},
-        {"size all ones, more after", file(true, 0, 0xFFFFFFFFu), 44 + k4GiB + 10, WavError::DataPast4GiB, 0, false,
+        {"2 GiB and more", file(true, 0, 0x80001000u), 44 + 0x80001000ull, WavError::None, 0x40000800, false,
          false},
-        {"4 GiB of other chunks after", file(true, 0, 4096), 44 + 4096 + k4GiB + 5, WavError::None, 2048, false,
+        {"size wrapped past 4 GiB", file(true, 0, 4096), 44 + k4GiB + 4096, WavError::DataPast4GiB, 0, false,
          false},
+        {"size all ones, more after", file(true, 0, 0xFFFFFFFFu), 44 + k4GiB + 10, WavError::DataPast4GiB, 0,
+         false, false},
+        {"4 GiB of other chunks after", file(true, 0, 4096), 44 + 4096 + k4GiB + 5, WavError::None, 2048,
+         false, false},
     };
     for (const Case& c : cases) {
         SparseSource source(c.head, c.size ? c.size : c.head.size());
         WavLayout layout;
         std::string error;
-        EXPECT_EQ(int(parseWavHeader(source, &layout, &error)), int(c.error)) << "case " << c.name << ": " << error;
+        EXPECT_EQ(int(parseWavHeader(source, &layout, &error)), int(c.error))
+            << "case " << c.name << ": " << error;
         if (c.error != WavError::None) {
             EXPECT_NE(error.find("4 GiB"), std::string::npos) << "case " << c.name << ": " << error;
             continue;
