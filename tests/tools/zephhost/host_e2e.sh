@@ -208,7 +208,8 @@ cases=(
   "empty program|1|has no factory program named \"\"|-|in16.wav OUT PLUGIN ''"
 )
 if [ "${ZEPH_E2E_BIG:-0}" = 1 ]; then # whole 2 GiB and 2.2 GB runs: a minute or more each
-  cases+=("2 GiB in full|0||536871936|big-2gib.wav OUT none" "2.2 GB in full|0||550000000|big-2g2.wav OUT none")
+  cases+=("2 GiB in full|0||536871936|big-2gib.wav OUT none"
+    "2.2 GB in full|0||550000000|big-2g2.wav OUT PLUGIN Echos")
 fi
 for row in "${cases[@]}"; do
   IFS='|' read -r name want_rc want_text want_frames argline <<<"$row"
@@ -303,7 +304,7 @@ if [ -n "$delay" ]; then
   done
   check "another file of the same stem kept" test -e "$work/term.wav.partial"
 fi
-rm -f "$work"/big-*.wav
+rm -f "$work"/big-*.wav "$work/case.wav"
 
 # Effect-program files, where the delay is built: its own loads, another plug-in's is refused.
 if printf '%s\n' "${plugins[@]}" | grep -qx ZephDelay; then
