@@ -27,8 +27,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Build, prefix and registration are the main job's.
+# Build, prefix and registration are the main job's; the block benchmark is built here.
 "$root/scripts/run.sh" --setup-only
+"$root/scripts/build.sh" bench_blocks >&2
 
 bin=$BUILD_DIR/bin
 work=$BUILD_DIR/bench
