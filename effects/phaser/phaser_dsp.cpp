@@ -46,6 +46,10 @@ void PhaserDsp::alignChannel1() {
 }
 
 void PhaserDsp::configure(const PhaserSettings& settings) {
+    // Sections that join the cascade start from silence, not from what they held when they last
+    // ran; the others keep their states.
+    for (int s = m_settings.sectionCount; s < settings.sectionCount; ++s)
+        m_state[0][s] = m_state[1][s] = BiquadState{};
     m_settings = settings;
     setDepths(m_lfo[0]);
     alignChannel1();

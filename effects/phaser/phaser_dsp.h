@@ -25,7 +25,8 @@ public:
     void setOutChannels(int outChannels);
 
     // New settings: the depths follow each channel's own direction, channel 1's phase is channel
-    // 0's plus the offset, wrapped once. The LFO phases and the section states run on.
+    // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
+    // running run on; sections added to the cascade start cleared.
     void configure(const PhaserSettings& settings);
     const PhaserSettings& settings() const { return m_settings; }
 

@@ -439,6 +439,47 @@ TEST(PhaserDsp, WideningTheOutputContinuesChannelZeroOnBothSides) {
         ASSERT_EQ(wide[2 * n], wide[2 * n + 1]) << "case frame " << n;
 }
 
+TEST(PhaserDsp, StagesChangeKeepsRunningSectionsAndClearsAddedOnes) {
+    // Frozen sweep, 4 sections, then 2, then 4 again: sections 1 and 2 run through the whole
+    // input; sections 3 and 4 rejoin from silence.
+    const double fs = 44100.0;
+    PhaserProgram four = frozenProgram(3, 0.3f), two = frozenProgram(1, 0.3f);
+    four.mix = two.mix = 1.0f;
+    four.gain = two.gain = 0.5f;
+    const int block = 3000, frames = 3 * block;
+    const std::vector<float> x = noise(frames, 1, 21u);
+    Rig rig(four, fs, 1, 1);
+    std::vector<float> y(frames);
+    rig.dsp.process(x.data(), y.data(), block);
+    rig.dsp.configure(Derive(two, fs));
+    rig.dsp.process(x.data() + block, y.data() + block, block);
+    rig.dsp.configure(Derive(four, fs));
+    rig.dsp.process(x.data() + 2 * block, y.data() + 2 * block, block);
+
+    const double k = std::tan(kPi * 400.0 / fs), d = std::pow(10.0, 0.3);
+    const double b0 = (1 - d * k + k * k) / (1 + d * k + k * k), b1 = (2 * k * k - 2) / (1 + d * k + k * k);
+    auto section = [&](std::vector<double> v) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& u : v) {
+            const double out = b0 * u + b1 * x1 + x2 - b1 * y1 - b0 * y2;
+            x2 = x1, x1 = u, y2 = y1, y1 = out;
+            u = out;
+        }
+        return v;
+    };
+    const std::vector<double> first2 = section(section(std::vector<double>(x.begin(), x.end())));
+    std::vector<double> fed(first2);
+    for (int n = block; n < 2 * block; ++n)
+        fed[n] = 0.0; // sections 3 and 4 see nothing while out of the cascade ...
+    std::vector<double> before(fed.begin(), fed.begin() + block), after(fed.begin() + 2 * block, fed.end());
+    before = section(section(before));
+    after = section(section(after)); // ... and start again cleared
+    for (int n = 0; n < frames; ++n) {
+        const double expected = n < block ? before[n] : n < 2 * block ? first2[n] : after[n - 2 * block];
+        ASSERT_NEAR(y[n], expected, 1e-5) << "case frame " << n;
+    }
+}
+
 TEST(PhaserDsp, LowRatesStayFiniteAndBounded) {
     PhaserProgram p = kPhaserPresets[5].program;
     p.frequency = 1.0f;
