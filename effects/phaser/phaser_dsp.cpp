@@ -1,6 +1,7 @@
 #include "phaser_dsp.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "allpass.h"
 
@@ -85,31 +86,93 @@ void PhaserDsp::sweep(Lfo& lfo) const {
     lfo.section = DesignAllpass2(std::tan(f * m_settings.angleFactor), width);
 }
 
-void PhaserDsp::process(const float* in, float* out, int frames) {
+namespace {
+
+// The two channels side by side in one register pair (a GCC/Clang vector extension; SSE2 on x86).
+using V2 = double __attribute__((vector_size(16)));
+using V2i = long long __attribute__((vector_size(16)));
+
+} // namespace
+
+// N sections, unrolled so that the histories stay in registers. Each section is the all-pass
+// design (b2 = 1, a1 = -b1, a2 = -b0):
+//   y = b0 x + b1 x1 + x2 - b1 y1 - b0 y2,
+// summed with the sample entering late and y1 last, so that the chains through a frame and from
+// one frame to the next are short. Outputs below the flush level are stored as 0 (the feedback
+// history never holds a denormal number); the next section takes the value as computed, so the
+// flush stays off the chain through the cascade. With a mono output the second lane runs
+// channel 0's coefficients and is neither written out nor stored.
+template <int N> void PhaserDsp::processSections(const float* in, float* out, int frames) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
-    const int sections = m_settings.sectionCount;
-    const double dry = m_settings.dryGain;
-    const double wet = m_settings.wetGain;
+    const V2 dry = {m_settings.dryGain, m_settings.dryGain};
+    const V2 wet = {m_settings.wetGain, m_settings.wetGain};
+    const V2 flush = {kSectionFlush, kSectionFlush};
+    V2 x1[N], x2[N], y1[N], y2[N];
+    for (int s = 0; s < N; ++s) {
+        const BiquadState& l = m_state[0][s];
+        const BiquadState& r = m_state[1][s];
+        x1[s] = V2{l.x1, r.x1};
+        x2[s] = V2{l.x2, r.x2};
+        y1[s] = V2{l.y1, r.y1};
+        y2[s] = V2{l.y2, r.y2};
+    }
+    const Lfo& right = m_lfo[outCh == 2 ? 1 : 0];
+    V2 b0 = {m_lfo[0].section.b0, right.section.b0};
+    V2 b1 = {m_lfo[0].section.b1, right.section.b1};
     int counter = m_counter;
-    for (int c = 0; c < outCh; ++c) {
-        // The channels are independent; each runs through the whole block with its own LFO and
-        // the same update frames.
-        Lfo& lfo = m_lfo[c];
-        BiquadState* st = m_state[c];
-        const int inOffset = inCh == 1 ? 0 : c;
-        counter = m_counter;
-        for (int i = 0; i < frames; ++i) {
-            if (--counter == 0) {
-                counter = phaser::kUpdateFrames;
-                sweep(lfo);
-            }
-            const double x = in ? in[i * inCh + inOffset] : 0.0;
-            double y = x;
-            for (int s = 0; s < sections; ++s)
-                y = ProcessBiquad(lfo.section, st[s], y, kSectionFlush);
-            out[i * outCh + c] = static_cast<float>(dry * x + wet * y);
+    for (int i = 0; i < frames; ++i) {
+        if (--counter == 0) {
+            counter = phaser::kUpdateFrames;
+            for (int c = 0; c < outCh; ++c)
+                sweep(m_lfo[c]);
+            b0 = V2{m_lfo[0].section.b0, right.section.b0};
+            b1 = V2{m_lfo[0].section.b1, right.section.b1};
         }
+        V2 x = {0.0, 0.0};
+        if (in) {
+            const float* frame = in + static_cast<ptrdiff_t>(i) * inCh;
+            x = V2{frame[0], frame[inCh == 1 ? 0 : 1]};
+        }
+        V2 y = x;
+        for (int s = 0; s < N; ++s) {
+            const V2 rest = b1 * x1[s] + x2[s] - b0 * y2[s];
+            const V2 v = (b0 * y + rest) - b1 * y1[s];
+            const V2i small = (v < flush) & (v > -flush);
+            x2[s] = x1[s];
+            x1[s] = y;
+            y2[s] = y1[s];
+            y1[s] = reinterpret_cast<V2>(reinterpret_cast<V2i>(v) & ~small);
+            y = v;
+        }
+        const V2 o = dry * x + wet * y;
+        float* frameOut = out + static_cast<ptrdiff_t>(i) * outCh;
+        frameOut[0] = static_cast<float>(o[0]);
+        if (outCh == 2) frameOut[1] = static_cast<float>(o[1]);
     }
     m_counter = counter;
+    for (int s = 0; s < N; ++s)
+        for (int c = 0; c < outCh; ++c)
+            m_state[c][s] = BiquadState{x1[s][c], x2[s][c], y1[s][c], y2[s][c]};
+}
+
+void PhaserDsp::process(const float* in, float* out, int frames) {
+    switch (m_settings.sectionCount) {
+    case 1:
+        return processSections<1>(in, out, frames);
+    case 2:
+        return processSections<2>(in, out, frames);
+    case 3:
+        return processSections<3>(in, out, frames);
+    case 4:
+        return processSections<4>(in, out, frames);
+    case 5:
+        return processSections<5>(in, out, frames);
+    case 6:
+        return processSections<6>(in, out, frames);
+    case 7:
+        return processSections<7>(in, out, frames);
+    default:
+        return processSections<8>(in, out, frames);
+    }
 }

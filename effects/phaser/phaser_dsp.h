@@ -54,6 +54,7 @@ private:
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
     void sweep(Lfo& lfo) const;
+    template <int N> void processSections(const float* in, float* out, int frames);
 
     PhaserSettings m_settings{};
     Lfo m_lfo[2] = {};
