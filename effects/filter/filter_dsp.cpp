@@ -10,6 +10,7 @@ constexpr double kSectionFlush = 1e-12;
 // Level and envelope decay geometrically in silence; far below any audible factor.
 constexpr double kTrackFlush = 1e-30;
 constexpr int kUpdateFrames = 4;
+constexpr double kLn4 = 1.38629436111989061883;
 
 } // namespace
 
@@ -49,8 +50,9 @@ void FilterDsp::setOutChannels(int outChannels) {
 
 void FilterDsp::modulate(int c) {
     const FilterSettings& s = m_settings;
-    double f = s.frequencyHz;
-    double q = s.q;
+    // The factors 4^e of the LFO and the tracking, gathered per destination as exponents: one
+    // exponential per destination and update.
+    double exponent[3] = {0.0, 0.0, 0.0}; // by destination: off, frequency, Q
     if (s.lfoDest != filter::kDestOff) {
         const double period = s.lfoPeriod;
         double ph;
@@ -67,48 +69,51 @@ void FilterDsp::modulate(int c) {
             if (ph >= period) ph -= period;
             if (ph >= period) ph = std::fmod(ph, period);
         }
-        const double m = std::pow(4.0, s.lfoAmountPercent *
-                                           filter::LfoValue(s.lfoShape, ph, period, s.lfoHalfPeriod) * 0.01);
-        if (s.lfoDest == filter::kDestFrequency)
-            f *= m;
-        else
-            q *= m;
+        exponent[s.lfoDest] +=
+            s.lfoAmountPercent * filter::LfoValue(s.lfoShape, ph, period, s.lfoHalfPeriod) * 0.01;
     }
     if (s.trackDest != filter::kDestOff) {
         const double k = s.trackCoefficient;
         m_envelope[c] = FlushBelow(k * m_envelope[c] + (1.0 - k) * 1.4 * m_level[c], kTrackFlush);
-        const double mt = std::pow(4.0, m_envelope[c] * s.trackAmountPercent);
-        if (s.trackDest == filter::kDestFrequency)
-            f *= mt;
-        else
-            q *= mt;
+        // The percent value itself scales the exponent.
+        exponent[s.trackDest] += m_envelope[c] * s.trackAmountPercent;
     }
+    double f = s.frequencyHz;
+    double q = s.q;
+    if (exponent[filter::kDestFrequency] != 0.0) f *= std::exp(exponent[filter::kDestFrequency] * kLn4);
+    if (exponent[filter::kDestQ] != 0.0) q *= std::exp(exponent[filter::kDestQ] * kLn4);
     filter::DesignModulated(s, f, q, m_sections[c]);
 }
 
-void FilterDsp::processStatic(const float* in, float* out, int frames) {
+void FilterDsp::runChannels(const float* in, float* out, int frames, bool track) {
+    const bool two = m_settings.sectionCount > 1;
+    if (track)
+        two ? run<true, true>(in, out, frames) : run<true, false>(in, out, frames);
+    else
+        two ? run<false, true>(in, out, frames) : run<false, false>(in, out, frames);
+}
+
+template <bool Track, bool TwoSections> void FilterDsp::run(const float* in, float* out, int frames) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
-    const int sections = m_settings.sectionCount;
     const double dry = m_settings.dryGain;
     for (int c = 0; c < outCh; ++c) {
-        const BiquadSection* sec = m_sections[c];
-        BiquadState* st = m_state[c];
+        // The channel's sections, history and level in locals for the run.
+        const BiquadSection s0 = m_sections[c][0], s1 = m_sections[c][1];
+        BiquadState h0 = m_state[c][0], h1 = m_state[c][1];
+        double level = m_level[c];
         const float* src = in + (c < inCh ? c : inCh - 1);
         float* dst = out + c;
-        if (sections == 1) {
-            for (int i = 0; i < frames; ++i) {
-                const double x = src[i * inCh];
-                dst[i * outCh] = static_cast<float>(ProcessBiquad(sec[0], st[0], x, kSectionFlush) + dry * x);
-            }
-        } else {
-            for (int i = 0; i < frames; ++i) {
-                const double x = src[i * inCh];
-                const double y = ProcessBiquad(sec[1], st[1], ProcessBiquad(sec[0], st[0], x, kSectionFlush),
-                                               kSectionFlush);
-                dst[i * outCh] = static_cast<float>(y + dry * x);
-            }
+        for (int i = 0; i < frames; ++i) {
+            const double x = src[i * inCh];
+            if (Track) level = FlushBelow(0.95 * level + 0.05 * x * x, kTrackFlush);
+            double y = ProcessBiquad(s0, h0, x, kSectionFlush);
+            if (TwoSections) y = ProcessBiquad(s1, h1, y, kSectionFlush);
+            dst[i * outCh] = static_cast<float>(y + dry * x);
         }
+        m_state[c][0] = h0;
+        m_state[c][1] = h1;
+        m_level[c] = level;
     }
 }
 
@@ -126,31 +131,25 @@ void FilterDsp::recoverChannels() {
 void FilterDsp::process(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
     if (!m_settings.modulationActive)
-        processStatic(in, out, frames);
+        runChannels(in, out, frames, false);
     else
         processModulated(in, out, frames);
     recoverChannels();
 }
 
 void FilterDsp::processModulated(const float* in, float* out, int frames) {
-    const int outCh = m_outChannels;
-    const int inCh = m_inChannels;
-    const int sections = m_settings.sectionCount;
-    const double dry = m_settings.dryGain;
     const bool track = m_settings.trackDest != filter::kDestOff;
-    for (int i = 0; i < frames; ++i) {
-        if (--m_counter == 0) {
-            m_counter = kUpdateFrames;
-            for (int c = 0; c < outCh; ++c)
+    // m_counter: frames left until the one whose count reaches 0 and that is designed anew first;
+    // the frames in between run on the sections as they are.
+    for (int i = 0; i < frames;) {
+        if (m_counter <= 1) {
+            for (int c = 0; c < m_outChannels; ++c)
                 modulate(c);
+            m_counter = kUpdateFrames + 1;
         }
-        for (int c = 0; c < outCh; ++c) {
-            const double x = in[i * inCh + (c < inCh ? c : inCh - 1)];
-            if (track) m_level[c] = FlushBelow(0.95 * m_level[c] + 0.05 * x * x, kTrackFlush);
-            double y = x;
-            for (int k = 0; k < sections; ++k)
-                y = ProcessBiquad(m_sections[c][k], m_state[c][k], y, kSectionFlush);
-            out[i * outCh + c] = static_cast<float>(y + dry * x);
-        }
+        const int run = m_counter - 1 < frames - i ? m_counter - 1 : frames - i;
+        runChannels(in + i * m_inChannels, out + i * m_outChannels, run, track);
+        m_counter -= run;
+        i += run;
     }
 }

@@ -40,7 +40,9 @@ public:
 
 private:
     void modulate(int c);
-    void processStatic(const float* in, float* out, int frames);
+    // `frames` frames on each channel's current sections (the level followed when `track`).
+    void runChannels(const float* in, float* out, int frames, bool track);
+    template <bool Track, bool TwoSections> void run(const float* in, float* out, int frames);
     void processModulated(const float* in, float* out, int frames);
     // A non-finite input sample (or an overflow) would stay in a recursion for good: a channel
     // whose history or tracking is no longer finite after a block starts again from silence.
