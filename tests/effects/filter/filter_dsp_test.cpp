@@ -18,11 +18,8 @@ using cd = std::complex<double>;
 const double kPi = 3.14159265358979323846;
 
 cd digital(const BiquadSection* s, int count, double hz, double fs) {
-    const cd z1 = std::polar(1.0, -2.0 * kPi * hz / fs);
-    cd h = 1.0;
-    for (int k = 0; k < count; ++k)
-        h *= (s[k].b0 + s[k].b1 * z1 + s[k].b2 * z1 * z1) / (1.0 - s[k].a1 * z1 - s[k].a2 * z1 * z1);
-    return h;
+    return count == 1 ? BiquadResponse(s[0], hz, fs)
+                      : BiquadResponse(s[0], hz, fs) * BiquadResponse(s[1], hz, fs);
 }
 
 // |H(jW)| of the analog prototype at normalised frequency W (corner or centre at 1).
