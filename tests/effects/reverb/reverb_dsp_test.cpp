@@ -1,7 +1,7 @@
 // The reverb's derive step and block routine against references computed here: line sizes and
 // delays at every rate, early reflections through the output filter's closed-form coefficient,
-// the cross-feed structure, Schroeder decay times, the dry path, block partitioning and the
-// stability of the low rates.
+// the cross-feed structure, Schroeder decay times, the dry path, block partitioning, the
+// stability of the low rates, and a naive double-precision model of whole programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -265,5 +265,138 @@ TEST(ReverbDsp, LowRatesStayFiniteAndDecay) {
         }
         EXPECT_GT(loud, 0.1) << "case fs " << c.fs;
         EXPECT_LT(last, 0.01 * loud) << "case fs " << c.fs << " color " << c.color;
+    }
+}
+
+namespace {
+
+// The whole reverb as a naive double-precision model: every signal a full-length array indexed
+// by frame, every coefficient from the formulas here.
+struct Model {
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+        std::vector<double> run(const std::vector<double>& x) const {
+            std::vector<double> y(x.size());
+            for (size_t n = 0; n < x.size(); ++n) {
+                auto at = [](const std::vector<double>& v, size_t n, size_t back) {
+                    return n >= back ? v[n - back] : 0.0;
+                };
+                y[n] = b0 * x[n] + b1 * at(x, n, 1) + b2 * at(x, n, 2) + a1 * at(y, n, 1) + a2 * at(y, n, 2);
+            }
+            return y;
+        }
+    };
+    static Biquad highShelf(double f, double fs, double g, double a) {
+        const double k = std::tan(kPi * std::min(f, fs / 2.1) / fs), r = std::sqrt(2.0) * k,
+                     ra = std::sqrt(2 * a) * k;
+        const double n = 1 / (a + ra + k * k);
+        return {g * (1 + r + k * k) * n, 2 * g * (k * k - 1) * n, g * (1 - r + k * k) * n,
+                2 * (a - k * k) * n, -(a - ra + k * k) * n};
+    }
+    static Biquad lowShelf(double f, double fs, double a) {
+        const double k = std::tan(kPi * std::min(f, fs / 2.1) / fs), r = std::sqrt(2.0) * k,
+                     ra = std::sqrt(2 * a) * k;
+        const double n = 1 / (1 + ra + a * k * k);
+        return {(1 + r + k * k) * n, 2 * (k * k - 1) * n, (1 - r + k * k) * n, 2 * (1 - a * k * k) * n,
+                -(1 - ra + a * k * k) * n};
+    }
+
+    static std::vector<double> run(const ReverbProgram& p, double fs, int outCh,
+                                   const std::vector<float>& in) {
+        const size_t frames = in.size() / 2;
+        const reverb::RoomType& room = reverb::kRoomTypeTable[p.type];
+        const double g = std::pow(10.0, (p.gain - 0.5) * 30 / 20), wet = g * p.mix, dry = g * (1 - p.mix);
+        const double D = p.diffusion, C = p.color, P = p.damp, T = 100.0f + 4900.0f * p.time;
+        const double f1 = 6000 - 3000 * D + 2000 * C;
+        std::vector<double> x[2], e[2];
+        for (int j = 0; j < 2; ++j) {
+            x[j].resize(frames);
+            e[j].assign(frames, 0.0);
+            for (size_t n = 0; n < frames; ++n)
+                x[j][n] = in[2 * n + j];
+            for (int i = 0; i < 8; ++i) {
+                const size_t d = static_cast<size_t>(fs * room.taps[8 * j + i].ms / 1000);
+                for (size_t n = d; n < frames; ++n)
+                    e[j][n] += static_cast<double>(room.taps[8 * j + i].gain) * x[j][n - d];
+            }
+        }
+        std::vector<double> u(frames);
+        for (size_t n = 0; n < frames; ++n)
+            u[n] = e[0][n] + e[1][n];
+        const std::vector<double> feed = highShelf(f1, fs, 0.3 * wet, 1 / (0.4 - 0.1 * D + 0.5 * C)).run(u);
+        std::vector<double> sum[2] = {std::vector<double>(frames, 0.0), std::vector<double>(frames, 0.0)};
+        for (int k = 0; k < 4; ++k) {
+            const double m = room.combMs[k];
+            const size_t d = static_cast<size_t>(fs * m / 1000);
+            const Biquad bass = lowShelf(70 - 40 * C, fs, 1 / std::pow(0.7 - 0.4 * P, m / 60));
+            const Biquad treble =
+                highShelf(3000 + 5000 * C, fs, (k % 2 ? -1 : 1) * std::pow(10.0, -3 * m / T),
+                          1 / std::pow(0.9 - 0.8 * P, m / 60));
+            // The loop sample by sample: line[n] = feed[n] + t[n], read d frames later.
+            std::vector<double> line(frames), r(frames), b(frames), t(frames);
+            for (size_t n = 0; n < frames; ++n) {
+                auto at = [n](const std::vector<double>& v, size_t back) {
+                    return n >= back ? v[n - back] : 0.0;
+                };
+                r[n] = at(line, d);
+                b[n] = bass.b0 * r[n] + bass.b1 * at(r, 1) + bass.b2 * at(r, 2) + bass.a1 * at(b, 1) +
+                       bass.a2 * at(b, 2);
+                t[n] = treble.b0 * b[n] + treble.b1 * at(b, 1) + treble.b2 * at(b, 2) + treble.a1 * at(t, 1) +
+                       treble.a2 * at(t, 2);
+                line[n] = feed[n] + t[n];
+                sum[outCh == 2 && k >= 2 ? 1 : 0][n] += t[n];
+            }
+        }
+        if (outCh == 1) e[0] = u;
+        const double c = 0.2 + 0.5 * D;
+        const size_t ld = static_cast<size_t>(std::ceil(0.0055 * fs)), lag = crossFeedFrames(fs) - 1;
+        const Biquad output = highShelf(f1, fs, wet, 1 / (0.9 - 0.8 * D));
+        std::vector<double> s[2];
+        for (int ch = 0; ch < outCh; ++ch) {
+            std::vector<double> w(frames);
+            s[ch] = output.run(e[ch]);
+            for (size_t n = 0; n < frames; ++n) {
+                const double z = n >= ld ? w[n - ld] : 0.0;
+                w[n] = sum[ch][n] + c * z;
+                s[ch][n] += (1 - c * c) * z - c * sum[ch][n];
+            }
+        }
+        std::vector<double> y(frames * outCh);
+        for (size_t n = 0; n < frames; ++n)
+            for (int ch = 0; ch < outCh; ++ch) {
+                const double cross = outCh == 2 && n >= lag ? s[1 - ch][n - lag] : 0.0;
+                y[n * outCh + ch] = dry * x[ch][n] + s[ch][n] + cross;
+            }
+        return y;
+    }
+};
+
+} // namespace
+
+TEST(ReverbDsp, WholeProgramsMatchANaiveDoubleModel) {
+    struct Case {
+        const char* name;
+        double fs;
+        int outCh;
+        ReverbProgram p;
+    } cases[] = {
+        {"default, mono", 44100, 1, {0.5f, 0.5f, 3, 0.18367347f, 0.5f, 0.5f, 0.5f, 0}},
+        {"cathedral, stereo", 44100, 2, {0.5f, 0.5f, 5, 0.59183675f, 0.9f, 0.6f, 0.7f, 1}},
+        {"room 1 hot, stereo", 48000, 2, {0.8f, 0.7f, 1, 0.3f, 0.1f, 0.9f, 0.2f, 1}},
+        {"plate at 8 kHz, stereo", 8000, 2, {0.5f, 1.0f, 0, 0.4f, 0.0f, 1.0f, 0.0f, 1}},
+        {"hall 1 at 11025 Hz, mono", 11025, 1, {0.3f, 0.9f, 4, 0.2f, 0.6f, 0.8f, 1.0f, 0}},
+    };
+    for (const Case& c : cases) {
+        const int frames = static_cast<int>(0.5 * c.fs);
+        const std::vector<float> x = noise(2 * frames, 17);
+        const std::vector<float> y = run(c.p, c.fs, 2, c.outCh, x, 1000);
+        const std::vector<double> ref = Model::run(c.p, c.fs, c.outCh, x);
+        double peak = 0.0, worst = 0.0;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            peak = std::max(peak, std::fabs(ref[i]));
+            worst = std::max(worst, std::fabs(y[i] - ref[i]));
+        }
+        EXPECT_GT(peak, 0.05) << "case " << c.name;
+        EXPECT_LT(worst, 1e-4 * peak) << "case " << c.name;
     }
 }
