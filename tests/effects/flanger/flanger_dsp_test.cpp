@@ -61,6 +61,15 @@ TEST(FlangerDerive, LineLengthAndDefaultProgram) {
     }
     const FlangerSettings s =
         Derive(program(0.5f, 0.5f, 0.33333334f, 0.2f, 0.5f, 0.5f, false, false, 0), 44100);
+    // The longest read (Delay 1, the sine's peak) and the frame after it lie inside the line.
+    for (double fs :
+         {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0}) {
+        const FlangerSettings longest =
+            Derive(program(0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, true, false, 1), fs);
+        const double reach = 3.0 * fs / 1000 + fs * 0.00048 * 1.00452485;
+        EXPECT_NEAR(longest.baseDelay + longest.depth * 1.00452485, reach, 1e-6) << "case " << fs;
+        EXPECT_LE(std::floor(reach) + 1, longest.lineFrames) << "case " << fs;
+    }
     EXPECT_NEAR(s.baseDelay, 44.1, 1e-5); // 0.2f as stored
     EXPECT_NEAR(s.depth, 21.168, 1e-9);
     EXPECT_NEAR(s.lfoIncrement * 88200, 4.0, 1e-6); // a full cycle every 88200 frames
