@@ -43,7 +43,9 @@ struct EffectParams::Io final : ProgramTarget, MidiControlSink, MidiOut {
     const void* factoryProgram(int index) override { return params.FactoryProgramData(index); }
 
     // MidiControlSink (MIDI input thread)
-    void onControlChange(int controller, float value01) override { params.SetMidiController(controller, value01); }
+    void onControlChange(int controller, float value01) override {
+        params.SetMidiController(controller, value01);
+    }
 
     // MidiOut (the send-as-MIDI operations)
     bool isOpen() const override { return ports.outputOpen(); }

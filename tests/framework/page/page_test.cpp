@@ -75,37 +75,14 @@ WPARAM Command(WORD id) {
 } // namespace
 
 TEST_F(PageTest, PageInfoSizeFollowsTheMeterRow) {
-    struct Case {
-        const char* name;
-        int showMeter;
-        int page;
-        LONG cx;
-        const wchar_t* title;
-        DWORD context;
-    } cases[] = {
+    const PageInfoCase cases[] = {
         {"meter on, page 1", 1, 1, 362, L"ZephTestEffect", 100},
         {"meter missing, page 2", -1, 2, 362, L"Second", 101},
         {"meter off, page 1", 0, 1, 300, L"ZephTestEffect", 100},
         {"meter off, page 2", 0, 2, 300, L"Second", 101},
     };
-    for (const Case& c : cases) {
-        ShowMeterSetting meter(c.showMeter);
-        OpenPage page(c.page, params.privateInterface(), false);
-        ASSERT_TRUE(page.page()) << "case " << c.name;
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
-        EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO)) << "case " << c.name;
-        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
-        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
-        EXPECT_STREQ(info.pszTitle, c.title) << "case " << c.name;
-        EXPECT_EQ(info.dwHelpContext, c.context) << "case " << c.name;
-        ASSERT_TRUE(info.pszHelpFile) << "case " << c.name;
-        EXPECT_STREQ(info.pszHelpFile, L"") << "case " << c.name;
-        EXPECT_EQ(info.pszDocString, nullptr) << "case " << c.name;
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-        EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
-    }
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
 }
 
 TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {

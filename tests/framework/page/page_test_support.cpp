@@ -1,5 +1,7 @@
 #include "page_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -228,6 +230,25 @@ std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
     return std::wstring(dir) + name;
+}
+
+void ExpectPageInfo(IUnknown* object, const PageInfoCase& c) {
+    ShowMeterSetting meter(c.showMeter);
+    OpenPage page(c.page, object, false);
+    ASSERT_TRUE(page.page()) << "case " << c.name;
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
+    EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO)) << "case " << c.name;
+    EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
+    EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
+    EXPECT_STREQ(info.pszTitle, c.title) << "case " << c.name;
+    EXPECT_EQ(info.dwHelpContext, c.context) << "case " << c.name;
+    ASSERT_TRUE(info.pszHelpFile) << "case " << c.name;
+    EXPECT_STREQ(info.pszHelpFile, L"") << "case " << c.name;
+    EXPECT_EQ(info.pszDocString, nullptr) << "case " << c.name;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszHelpFile);
+    EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
 }
 
 } // namespace pagetest

@@ -115,6 +115,19 @@ private:
     IPropertyPage* m_page = nullptr;
 };
 
+// One expectation of a page's GetPageInfo with "ShowMeter" set to `showMeter` (negative: missing).
+struct PageInfoCase {
+    const char* name;
+    int showMeter;
+    int page;
+    LONG cx;
+    const wchar_t* title;
+    DWORD context;
+};
+// Opens the page on `object` and checks its size (cx by the case, cy the editor's 284), title and
+// help context, with the structure's size and the framework's empty help file and no doc string.
+void ExpectPageInfo(IUnknown* object, const PageInfoCase& c);
+
 // Processes this thread's messages (posted refreshes, timers).
 void Pump(DWORD milliseconds = 60);
 

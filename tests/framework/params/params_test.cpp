@@ -656,7 +656,8 @@ TEST_F(ParamsTest, NullOutPointersGetEPointer) {
 TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string path = std::string(temp) + "params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
+    const std::string path =
+        std::string(temp) + "params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
     Program saved{{0.25f, 0.75f}, 0.1f, 0.2f, 1, 2};
     ASSERT_EQ(params.SetProgram(&saved), S_OK);
     ASSERT_EQ(CALL(iface, 10, (IUnknown*, const char*), path.c_str()), S_OK);
@@ -691,13 +692,18 @@ TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
 namespace {
 
 // Eight taps on words 0..7, one control each, with the framework's row-driven SetProgram.
-constexpr ParamRow kTapRows[] = {{"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0, 8, ParamMapping::Percent,
-                                  0, 0, 0, 0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}}};
+// clang-format off
+constexpr ParamRow kTapRows[] = {
+    // name  kind                   storage                  word ch mapping                a  b  steps min   max   format   cc  control ids
+    {"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0,   8, ParamMapping::Percent, 0, 0, 0,    0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}},
+};
+// clang-format on
 static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");
 
 class TapParams : public EffectParams {
 public:
-    explicit TapParams(const PluginDescriptor& d) : EffectParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
+    explicit TapParams(const PluginDescriptor& d)
+        : EffectParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
     HRESULT PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return S_OK; }
     int Process(int, const float*, int*, float*, int*) override { return 0; }
     HRESULT ReleaseDsp() override { return S_OK; }
@@ -739,8 +745,9 @@ TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
     const std::wstring name = L"ZephTest_" + std::to_wstring(GetCurrentProcessId());
     const std::wstring key = L"Software\\pernitode\\" + name;
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     const DWORD on = 1, inChannel = 2, outChannel = 4, device = 0;
     RegSetValueExW(k, L"MIDI-Automation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
     RegSetValueExW(k, L"MIDI-Output", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
@@ -761,7 +768,8 @@ TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
         ASSERT_EQ(params.OpenMidiPorts(), S_OK); // the filter does this once the object is built
         EXPECT_EQ(loopback.openInputCount(), 1);
         EXPECT_EQ(loopback.feed(0x7F01B2), 1); // controller 1 = 127 on channel 2
-        for (int i = 0; i < 200 && programOf(params).gain[1] != 1.0f; ++i) Sleep(5);
+        for (int i = 0; i < 200 && programOf(params).gain[1] != 1.0f; ++i)
+            Sleep(5);
         EXPECT_EQ(programOf(params).gain[1], 1.0f);
         ASSERT_EQ(params.SendMidi(0, 1), S_OK);
         ASSERT_EQ(loopback.sent().size(), 1u);
