@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "stereo_dsp.h"
+#include "stereo_reference.h"
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 StereoProgram program(float gain, float mix, float phase, float spatial, float lowFreq) {
     return StereoProgram{gain, mix, phase, spatial, lowFreq};
@@ -40,48 +39,6 @@ std::vector<float> run(const StereoProgram& p, double fs, const std::vector<floa
     }
     return out;
 }
-
-// What the program does to a unit click, from the formulas alone: a one-pole split at the Low
-// Freq corner, the high band delayed by P for the sides, one side delayed by S.
-struct Reference {
-    int n5, n30, phaseDelay, spatialDelay[2];
-    std::vector<double> side[2]; // left, right
-
-    Reference(const StereoProgram& p, double fs, int frames) {
-        n5 = static_cast<int>(std::ceil(fs * 0.005 - 1e-9));
-        n30 = static_cast<int>(std::ceil(fs * 0.03 - 1e-9));
-        const double g = std::pow(10.0, (p.gain - 0.5) * 30.0 / 20.0);
-        const double m = (p.mix - 0.5) * 2.0;
-        const double phaseMs = 1.0 + 4.0 * p.phase;
-        const double spatialMs = (p.spatial - 0.5) * 60.0;
-        const double corner = 50.0 * std::pow(16.0, p.lowFreq);
-        phaseDelay = static_cast<int>(std::trunc(n5 * phaseMs * 0.2));
-        const int s = static_cast<int>(std::trunc(std::fabs(spatialMs) * (n30 - 1) / 30.0));
-        spatialDelay[0] = spatialMs >= 0 ? s : 0;
-        spatialDelay[1] = spatialMs >= 0 ? 0 : s;
-
-        const double k = std::tan(kPi * corner / fs);
-        const double b0 = k / (1 + k), a1 = (1 - k) / (1 + k);
-        std::vector<double> high(frames);
-        for (int n = 0; n < frames; ++n) {
-            const double low = n == 0 ? b0 : b0 * (1 + a1) * std::pow(a1, n - 1);
-            high[n] = (n == 0 ? 1.0 : 0.0) - low;
-        }
-        const double width = std::fabs(m);
-        const double sideGain[2] = {0.6 * g * m, -0.6 * g * m};
-        for (int c = 0; c < 2; ++c) {
-            side[c].assign(frames, 0.0);
-            for (int n = spatialDelay[c]; n < frames; ++n) {
-                const int t = n - spatialDelay[c];
-                const double delta = t == 0 ? 1.0 : 0.0;
-                const double low = delta - high[t];
-                const double lagged = t >= phaseDelay ? high[t - phaseDelay] : 0.0;
-                side[c][n] = g * (1 - width) * delta + g * width * low + 0.6 * g * width * high[t] +
-                             sideGain[c] * lagged;
-            }
-        }
-    }
-};
 
 std::vector<float> click(int frames) {
     std::vector<float> x(frames, 0.0f);
@@ -115,7 +72,7 @@ TEST(StereoDsp, ClickMatchesTheClosedFormSplitAndDelays) {
     for (const Case& c : cases)
         for (double fs : rates) {
             const int frames = static_cast<int>(fs * 0.04);
-            const Reference ref(c.p, fs, frames);
+            const StereoReference ref(c.p, fs, frames);
             const StereoSettings s = Derive(c.p, fs);
             EXPECT_EQ(s.phaseLineFrames, ref.n5) << "case " << c.name << " at " << fs;
             EXPECT_EQ(s.spatialLineFrames, ref.n30) << "case " << c.name << " at " << fs;
@@ -146,22 +103,13 @@ TEST(StereoDsp, MidAndSideWithoutSpatialShift) {
         const StereoProgram p = program(0.4f, mix, 0.3f, 0.5f, 0.6f);
         const int frames = 600;
         const std::vector<float> y = run(p, fs, click(frames), 1);
-        const double g = std::pow(10.0, (p.gain - 0.5) * 1.5), m = (p.mix - 0.5) * 2.0;
-        const double k = std::tan(kPi * 50.0 * std::pow(16.0, p.lowFreq) / fs);
-        const double b0 = k / (1 + k), a1 = (1 - k) / (1 + k);
-        const int phaseDelay = static_cast<int>(std::trunc(221 * (1.0 + 4.0 * p.phase) * 0.2));
-        auto high = [&](int n) {
-            if (n < 0) return 0.0;
-            return (n == 0 ? 1.0 - b0 : -b0 * (1 + a1) * std::pow(a1, n - 1));
-        };
+        const StereoReference ref(p, fs, frames);
+        EXPECT_EQ(ref.phaseDelay, static_cast<int>(std::trunc(221 * (1.0 + 4.0 * p.phase) * 0.2)));
         for (int n = 0; n < frames; ++n) {
             const double l = y[2 * n], r = y[2 * n + 1];
-            EXPECT_NEAR(l - r, 1.2 * g * m * high(n - phaseDelay), 2e-6)
-                << "case mix " << m << " frame " << n;
-            const double w = std::fabs(m);
-            const double centre =
-                g * (1 - w) * (n == 0) + g * w * ((n == 0) - high(n)) + 0.6 * g * w * high(n);
-            EXPECT_NEAR(l + r, 2 * centre, 2e-6) << "case mix " << m << " frame " << n;
+            EXPECT_NEAR(l - r, 1.2 * ref.gain * ref.mix * ref.lagged(n), 2e-6)
+                << "case mix " << ref.mix << " frame " << n;
+            EXPECT_NEAR(l + r, 2 * ref.centre(n), 2e-6) << "case mix " << ref.mix << " frame " << n;
         }
     }
 }

@@ -12,46 +12,9 @@
 #include "descriptor.h"
 #include "plugin_graph.h"
 #include "stereo_program.h"
+#include "stereo_reference.h"
 
 using namespace testkit;
-
-namespace {
-
-const double kPi = 3.14159265358979323846;
-
-// The two sides' response to a unit click at 44.1 kHz, from the formulas.
-struct Reference {
-    long long tail;
-    std::vector<double> side[2];
-    Reference(const StereoProgram& p, int frames) {
-        const double fs = 44100;
-        const int n5 = 221, n30 = 1323;
-        const double g = std::pow(10.0, (p.gain - 0.5) * 1.5), m = (p.mix - 0.5) * 2.0, w = std::fabs(m);
-        const int phase = static_cast<int>(std::trunc(n5 * (1.0 + 4.0 * p.phase) * 0.2));
-        const double spatialMs = (p.spatial - 0.5) * 60.0;
-        const int s = static_cast<int>(std::trunc(std::fabs(spatialMs) * (n30 - 1) / 30.0));
-        const int shift[2] = {spatialMs >= 0 ? s : 0, spatialMs >= 0 ? 0 : s};
-        tail = phase + s;
-        const double k = std::tan(kPi * 50.0 * std::pow(16.0, p.lowFreq) / fs);
-        const double b0 = k / (1 + k), a1 = (1 - k) / (1 + k);
-        auto high = [&](int n) {
-            if (n < 0) return 0.0;
-            return n == 0 ? 1.0 - b0 : -b0 * (1 + a1) * std::pow(a1, n - 1);
-        };
-        const double sideGain[2] = {0.6 * g * m, -0.6 * g * m};
-        for (int c = 0; c < 2; ++c) {
-            side[c].assign(frames, 0.0);
-            for (int n = shift[c]; n < frames; ++n) {
-                const int t = n - shift[c];
-                const double delta = t == 0 ? 1.0 : 0.0;
-                side[c][n] = g * (1 - w) * delta + g * w * (delta - high(t)) + 0.6 * g * w * high(t) +
-                             sideGain[c] * high(t - phase);
-            }
-        }
-    }
-};
-
-} // namespace
 
 TEST(StereoGraph, ClickThroughWinesGraph) {
     const int rate = 44100, inFrames = 20000, clickAt = 500;
@@ -81,7 +44,7 @@ TEST(StereoGraph, ClickThroughWinesGraph) {
         EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
         ASSERT_EQ(run.channels, 2) << "case " << c.name << ": always two channels out";
 
-        const Reference ref(c.program, inFrames + 4000);
+        const StereoReference ref(c.program, rate, inFrames + 4000);
         const size_t outFrames = run.samples.size() / 2;
         EXPECT_EQ(static_cast<long long>(outFrames), inFrames + ref.tail) << "case " << c.name;
         for (int ch = 0; ch < 2; ++ch) {

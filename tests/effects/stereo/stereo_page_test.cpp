@@ -22,44 +22,7 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
 }
 
-struct HelpRecord {
-    std::wstring path;
-    UINT command;
-    ULONG_PTR data;
-    HWND window;
-};
-std::vector<HelpRecord> g_help;
-BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) {
-    g_help.push_back({path ? path : L"", command, data, window});
-    return TRUE;
-}
-
-// The pack's help folder for one test, put back afterwards.
-class HelpFolder {
-public:
-    explicit HelpFolder(const wchar_t* folder) {
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\pernitode\\ZephLine", 0, nullptr, 0,
-                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &m_key, nullptr);
-        DWORD size = sizeof m_old;
-        m_had = RegQueryValueExW(m_key, L"HelpDir", nullptr, nullptr, reinterpret_cast<BYTE*>(m_old),
-                                 &size) == ERROR_SUCCESS;
-        RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                       static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
-    }
-    ~HelpFolder() {
-        if (m_had)
-            RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old),
-                           static_cast<DWORD>((wcslen(m_old) + 1) * sizeof(wchar_t)));
-        else
-            RegDeleteValueW(m_key, L"HelpDir");
-        RegCloseKey(m_key);
-    }
-
-private:
-    HKEY m_key = nullptr;
-    bool m_had = false;
-    wchar_t m_old[MAX_PATH + 1] = {};
-};
+std::vector<HelpRecord>& g_help = RecordedHelp();
 
 class RecordingStereoParams : public RecordingParams<StereoParams> {
 public:
@@ -127,24 +90,14 @@ protected:
 
 } // namespace
 
-TEST_F(StereoPageTest, SizeTitleAndContext) {
-    struct Case {
-        int showMeter;
-        LONG cx;
-    } cases[] = {{1, 446}, {0, 384}};
-    for (const Case& c : cases) {
-        ShowMeterSetting setting(c.showMeter);
-        OpenPage page(1, params.privateInterface(), false);
-        ASSERT_TRUE(page.page());
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK);
-        EXPECT_EQ(info.size.cx, c.cx) << "case meter " << c.showMeter;
-        EXPECT_EQ(info.size.cy, 284) << "case meter " << c.showMeter;
-        EXPECT_STREQ(info.pszTitle, L"ZephStereo");
-        EXPECT_EQ(info.dwHelpContext, 1300u);
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-    }
+TEST_F(StereoPageTest, SizeTitleAndContextFollowTheMeterRow) {
+    const PageInfoCase cases[] = {
+        {"meter on", 1, 1, 446, L"ZephStereo", 1300},
+        {"meter missing", -1, 1, 446, L"ZephStereo", 1300},
+        {"meter off", 0, 1, 384, L"ZephStereo", 1300},
+    };
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
 }
 
 TEST_F(StereoPageTest, MovesAndTypedValuesAreStoredAndSent) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "stereo_params.h"
+#include "stereo_reference.h"
 
 namespace {
 
@@ -60,15 +61,6 @@ struct Rig {
     }
 };
 
-// Phase delay + spatial delay from the formulas.
-long long expectedTail(const StereoProgram& p, double fs) {
-    const int n5 = static_cast<int>(std::ceil(fs * 0.005 - 1e-9));
-    const int n30 = static_cast<int>(std::ceil(fs * 0.03 - 1e-9));
-    const int phase = static_cast<int>(std::trunc(n5 * (1.0 + 4.0 * p.phase) * 0.2));
-    const int spatial = static_cast<int>(std::trunc(std::fabs((p.spatial - 0.5) * 60.0) * (n30 - 1) / 30.0));
-    return phase + spatial;
-}
-
 } // namespace
 
 TEST(StereoStream, EveryEndOfStreamGetsPhasePlusSpatialFrames) {
@@ -84,7 +76,7 @@ TEST(StereoStream, EveryEndOfStreamGetsPhasePlusSpatialFrames) {
     };
     for (const Case& c : cases) {
         Rig rig(c.rate, 1, c.p);
-        const long long tail = expectedTail(c.p, c.rate);
+        const long long tail = StereoReference(c.p, c.rate, 1).tail; // phase + spatial delay
         std::vector<float> x(3000, 0.0f);
         x.back() = 1.0f;
         for (int end = 0; end < 2; ++end) {
