@@ -39,7 +39,7 @@ struct StereoReference {
             const double low = n == 0 ? b0 : b0 * (1 + a1) * std::pow(a1, n - 1);
             high[n] = (n == 0 ? 1.0 : 0.0) - low;
         }
-        const double g = gain, width = std::fabs(mix);
+        const double g = gain;
         const double sideGain[2] = {0.6 * g * mix, -0.6 * g * mix};
         for (int c = 0; c < 2; ++c) {
             side[c].assign(frames, 0.0);
