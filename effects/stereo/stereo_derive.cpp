@@ -38,8 +38,8 @@ StereoSettings Derive(const StereoProgram& p, double sampleRateHz) {
     s.phaseLineFrames = stereo::PhaseLineFrames(fs);
     s.spatialLineFrames = stereo::SpatialLineFrames(fs);
 
-    // Low Freq reaches 800 Hz, below the Nyquist frequency of every rate from 8 kHz up; a lower
-    // rate keeps the corner just below fs / 2 so the design stays stable.
+    // Low Freq reaches 800 Hz, far below the Nyquist frequency of any usual rate; below 1.7 kHz
+    // the corner stays just under fs / 2, so that the design stays stable.
     double cornerHz = RowValue(rows[R::kRowLowFreq], p.lowFreq);
     if (cornerHz > 0.49 * fs) cornerHz = 0.49 * fs;
     s.lowpass = DesignLowpass1(cornerHz, fs);
