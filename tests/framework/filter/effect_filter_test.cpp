@@ -198,6 +198,65 @@ TEST_F(EffectStreaming, FloatNeedsNoWorkBuffers) {
         << "case float not clamped";
 }
 
+TEST_F(EffectStreaming, NonFiniteFloatInputReachesTheEffectAsZero) {
+    const float qnan = std::numeric_limits<float>::quiet_NaN();
+    const float snan = std::numeric_limits<float>::signaling_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    constexpr int kAll = -1;
+    struct Case {
+        const char* name;
+        float value;
+        int frames;   // of the block
+        int position; // frame that holds the value (every channel of it); kAll: every frame
+    } cases[] = {
+        // clang-format off
+        // name                              value  frames position
+        {"quiet NaN, first",                  qnan,  64,    0},
+        {"quiet NaN, middle",                 qnan,  64,    31},
+        {"quiet NaN, last",                   qnan,  64,    63},
+        {"quiet NaN, all",                    qnan,  64,    kAll},
+        {"signalling NaN, first",             snan,  64,    0},
+        {"signalling NaN, middle",            snan,  64,    17},
+        {"signalling NaN, last",              snan,  64,    63},
+        {"signalling NaN, all",               snan,  64,    kAll},
+        {"+inf, first",                       inf,   64,    0},
+        {"+inf, middle",                      inf,   64,    40},
+        {"+inf, last",                        inf,   64,    63},
+        {"+inf, all",                         inf,   64,    kAll},
+        {"-inf, first",                       -inf,  64,    0},
+        {"-inf, middle",                      -inf,  64,    5},
+        {"-inf, last",                        -inf,  64,    63},
+        {"-inf, all",                         -inf,  64,    kAll},
+        {"NaN past the first work buffer",    qnan,  1500,  1200},
+        {"finite block",                      0.5f,  64,    3},
+        // clang-format on
+    };
+    for (int channels : {1, 2}) {
+        for (const Case& c : cases) {
+            // 4096-byte buffers: a 1500-frame block goes through the work buffer in pieces.
+            Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, WORD(channels), 44100, 32), 4096, false, 16384);
+            ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+            ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+            std::vector<float> in(size_t(c.frames) * channels);
+            std::vector<float> expected(in.size());
+            for (size_t i = 0; i < in.size(); ++i) {
+                const int frame = int(i) / channels;
+                const bool hit = c.position == kAll || frame == c.position;
+                in[i] = hit ? c.value : 0.001f * float(i + 1) * (i % 3 == 0 ? -1.0f : 1.0f);
+                expected[i] = hit && !std::isfinite(c.value) ? 0.0f : in[i];
+            }
+            const long bytes = long(in.size() * sizeof(float));
+            ASSERT_EQ(chain.source->Push(in.data(), bytes), S_OK) << "case " << c.name;
+            const std::vector<float> out = chain.sink->FloatData();
+            ASSERT_EQ(out.size(), in.size()) << "case " << c.name << ", " << channels << " ch";
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), size_t(bytes)), 0)
+                << "case " << c.name << ", " << channels << " ch: 0 in place of each, the rest bit for bit";
+            EXPECT_EQ(std::memcmp(chain.source->lastPushed, in.data(), size_t(bytes)), 0)
+                << "case " << c.name << ", " << channels << " ch: the upstream sample is not written";
+        }
+    }
+}
+
 TEST_F(EffectStreaming, MonoWidenedToStereoWithDoubledBuffers) {
     Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 22050, 16), 2048, /*switchOn=*/true);
     ASSERT_EQ(chain.Connect(), S_OK);
@@ -422,14 +481,16 @@ TEST_F(EffectStreaming, ReceiveAllocatesNothing) {
         const char* name;
         WORD tag, bits, channels;
         bool switchChange;
-    } cases[] = {{"16-bit mono with a switch change", WAVE_FORMAT_PCM, 16, 1, true},
-                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false}};
+        bool nonFinite; // the blocks are all NaN (bytes 0xFF)
+    } cases[] = {{"16-bit mono with a switch change", WAVE_FORMAT_PCM, 16, 1, true, false},
+                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false, false},
+                 {"float stereo, NaN", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false, true}};
     for (const Case& c : cases) {
         Chain chain(AudioType(c.tag, c.channels, 44100, c.bits), 1024, false, 4096);
         chain.Effect().tailFrames = 700;
         ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
         ASSERT_EQ(chain.graph.control->Pause(), S_OK);
-        std::vector<BYTE> block(4000, 0);
+        std::vector<BYTE> block(4000, c.nonFinite ? 0xFF : 0);
         PushOptions disc;
         disc.discontinuity = true;
         alloc_hook::Reset();
