@@ -68,6 +68,13 @@ public:
     void write(float v) { m_buffer[m_write] = v; }
     // Moves the write position down by one frame.
     void advance() { m_write = m_write == 0 ? m_length - 1 : m_write - 1; }
+    // Moves it down by `frames` (0..length) at once, for a block routine that walks the samples
+    // itself between two wraps (data()[writePosition() - k] is written k frames from now).
+    void advance(int frames) {
+        m_write -= frames;
+        if (m_write < 0) m_write += m_length;
+    }
+    float* data() { return m_buffer; }
 
 private:
     float* m_buffer = nullptr;

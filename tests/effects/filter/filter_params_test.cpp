@@ -14,28 +14,14 @@
 #include "filter_params.h"
 #include "midi_out.h"
 #include "param_interface.h"
+#include "params_test_support.h"
 
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-struct MessageWindow {
-    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ~MessageWindow() { DestroyWindow(hwnd); }
-    std::vector<int> controls() {
-        std::vector<int> got;
-        MSG msg;
-        while (PeekMessageW(&msg, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            got.push_back(LOWORD(msg.wParam));
-        return got;
-    }
-};
-
-struct LoopbackMidi : MidiOut {
-    std::vector<uint32_t> sent;
-    bool isOpen() const override { return true; }
-    void sendShortMessage(uint32_t m) override { sent.push_back(m); }
-};
+using paramtest::LoopbackMidi;
+using paramtest::MessageWindow;
 
 WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
     return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,

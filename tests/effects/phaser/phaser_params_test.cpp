@@ -10,14 +10,14 @@
 
 #include "descriptor.h"
 #include "param_interface.h"
-#include "params_recorders.h"
+#include "params_test_support.h"
 #include "phaser_interface.h"
 #include "phaser_params.h"
 
 namespace {
 
-using paramstest::LoopbackMidi;
-using paramstest::MessageWindow;
+using paramtest::LoopbackMidi;
+using paramtest::MessageWindow;
 
 class PhaserParamsTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
-// What an effect's parameter tests record: the WM_COMMAND notifications posted to a registered
-// editor window, and the short messages sent to an open MIDI output.
+// What the parameter-object tests share: a message-only window that collects the editor
+// notifications posted to it, and a MIDI output that records what is sent.
 #pragma once
 
 #include <windows.h>
@@ -9,15 +9,18 @@
 
 #include "midi_out.h"
 
-namespace paramstest {
+namespace paramtest {
 
-// A message-only window to register as an editor; commands() takes the posted WM_COMMAND wParams.
+// A message-only window that collects the WM_COMMAND wParams posted to it.
 struct MessageWindow {
     HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ~MessageWindow() { DestroyWindow(hwnd); }
     MessageWindow() = default;
     MessageWindow(const MessageWindow&) = delete;
     MessageWindow& operator=(const MessageWindow&) = delete;
+    ~MessageWindow() {
+        if (hwnd) DestroyWindow(hwnd);
+    }
+    // The commands posted since the last call, in order.
     std::vector<WPARAM> commands() {
         std::vector<WPARAM> got;
         MSG msg;
@@ -27,11 +30,12 @@ struct MessageWindow {
     }
 };
 
-// An always-open MIDI output keeping what is sent.
+// A MIDI output loopback: every short message sent while `open`.
 struct LoopbackMidi : MidiOut {
+    bool open = true;
     std::vector<uint32_t> sent;
-    bool isOpen() const override { return true; }
+    bool isOpen() const override { return open; }
     void sendShortMessage(uint32_t m) override { sent.push_back(m); }
 };
 
-} // namespace paramstest
+} // namespace paramtest
