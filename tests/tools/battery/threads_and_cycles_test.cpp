@@ -120,12 +120,13 @@ TEST_P(ProgramWriterTest, StreamsWhileOtherThreadsWriteParametersAndState) {
     const std::vector<BYTE> input = noise(in, 44100 / 10, 0.5, 3);
     const DWORD started = GetTickCount();
     long blocks = 0;
-    // Stream until the writer is done (bounded: 20 s).
-    while (WaitForSingleObject(writer, 0) == WAIT_TIMEOUT && GetTickCount() - started < 20000) {
+    // Stream until the writer is done (bounded: 20 s), at least one round: a writer on a short
+    // program may finish before the first block.
+    do {
         ASSERT_EQ(rig.push(input.data(), input.size(), 4096), S_OK) << "case " << name;
         ++blocks;
         rig.capture().bytes.clear(); // keep memory flat; finiteness is checked per round below
-    }
+    } while (WaitForSingleObject(writer, 0) == WAIT_TIMEOUT && GetTickCount() - started < 20000);
     t.stop = true;
     EXPECT_EQ(WaitForSingleObject(writer, 20000), WAIT_OBJECT_0) << "case " << name << ": the writer hangs";
     if (saver)
