@@ -56,6 +56,13 @@ public:
     void write(float v) { m_buffer[m_write] = v; }
     // Moves the write position down by one frame.
     void advance() { m_write = m_write == 0 ? m_length - 1 : m_write - 1; }
+    // Moves the write position down by `frames` (0..length) frames.
+    void advance(int frames) {
+        m_write -= frames;
+        if (m_write < 0) m_write += m_length;
+    }
+    // The samples, for loops that walk runs of positions between the wraps themselves.
+    float* data() { return m_buffer; }
 
 private:
     float* m_buffer = nullptr;

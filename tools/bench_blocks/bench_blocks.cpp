@@ -7,8 +7,8 @@
 // per second per channel, the median of several runs. A row "(no plug-in)" times the same source
 // and sink connected directly: the cost of the samples themselves.
 //   bench_blocks [--runs N] [--seconds S] [INPUT.wav]
-// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps"), or
-// "name<TAB>absent<TAB>reason".
+// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps"), one for
+// silence right after noise at 4096 ("name<TAB>silence<TAB>fps"), or "name<TAB>absent<TAB>reason".
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
@@ -39,7 +39,10 @@ public:
 };
 
 // One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
-double timedPass(PluginModule* module, const std::vector<float>& audio, long blockFrames, std::string* why) {
+// With `after`, `audio` goes through first untimed and the pass of `after` that follows it on the
+// same state is timed (silence right after noise: decaying states must cost no more).
+double timedPass(PluginModule* module, const std::vector<float>& audio, long blockFrames, std::string* why,
+                 const std::vector<float>* after = nullptr) {
     const WAVEFORMATEX format = [] {
         WAVEFORMATEX wf{};
         wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -80,16 +83,21 @@ double timedPass(PluginModule* module, const std::vector<float>& audio, long blo
         source->Filter()->Run(0);
         LARGE_INTEGER frequency, start, end;
         QueryPerformanceFrequency(&frequency);
+        auto push = [&](const std::vector<float>& part, bool first) {
+            const size_t frames = part.size() / 2;
+            for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
+                const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
+                hr = source->Deliver(&part[2 * at], n * 8, first && at == 0);
+            }
+            return LONGLONG(frames) * 8;
+        };
+        LONGLONG expected = after ? push(audio, true) : 0;
         QueryPerformanceCounter(&start);
-        const size_t frames = audio.size() / 2;
-        for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
-            const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
-            hr = source->Deliver(&audio[2 * at], n * 8, at == 0);
-        }
+        expected += after ? push(*after, false) : push(audio, true);
         QueryPerformanceCounter(&end);
         if (hr != S_OK)
             *why = "stream failed";
-        else if (counter.m_bytes < LONGLONG(frames) * 8)
+        else if (counter.m_bytes < expected)
             *why = "delivered less than its input"; // a plug-in that drops audio is not measured
         else
             seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
@@ -152,6 +160,7 @@ int wmain(int argc, wchar_t** argv) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const std::vector<float> audio = loadInput(input, seconds);
     const double frames = double(audio.size() / 2);
+    const std::vector<float> silence(audio.size(), 0.0f);
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -188,6 +197,18 @@ int wmain(int argc, wchar_t** argv) {
             }
             std::sort(times.begin(), times.end());
             std::printf("%s\t%ld\t%.0f\n", name.c_str(), block, frames / times[times.size() / 2]);
+            std::fflush(stdout);
+        }
+        // Silence right after noise, in blocks of 4096.
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            const double t = timedPass(p < 0 ? nullptr : &module, audio, 4096, &why, &silence);
+            if (t <= 0.0) break;
+            times.push_back(t);
+        }
+        if (int(times.size()) == runs) {
+            std::sort(times.begin(), times.end());
+            std::printf("%s\tsilence\t%.0f\n", name.c_str(), frames / times[times.size() / 2]);
             std::fflush(stdout);
         }
     }
