@@ -48,30 +48,38 @@ struct PairRun {
 
 template <int Sections, int InChannels>
 void RunPair(const PairRun& run, const PairGains& gains, const PairSection* sec, PairState* state) {
+    // Everything the loop reads is copied into locals first: the stores through float pointers
+    // could otherwise alias it, and the compiler would load it again on every frame.
     const __m128d lineFlush = _mm_set1_pd(kLineFlush);
     const __m128d sectionFlush = _mm_set1_pd(kSectionFlush);
+    const __m128d feedback = gains.feedback, wet = gains.wet, dry = gains.dry;
+    PairSection s[Sections > 0 ? Sections : 1];
     PairState st[Sections > 0 ? Sections : 1];
-    for (int k = 0; k < Sections; ++k)
+    for (int k = 0; k < Sections; ++k) {
+        s[k] = sec[k];
         st[k] = state[k];
+    }
+    const float* in = run.in;
+    float* out = run.out;
+    const int frames = run.frames;
     const float* readL = run.read[0];
     const float* readR = run.read[1];
     float* writeL = run.write[0];
     float* writeR = run.write[1];
-    for (int i = 0; i < run.frames; ++i) {
+    for (int i = 0; i < frames; ++i) {
         __m128d x;
         if (InChannels == 2)
-            x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(run.in + 2 * i))));
+            x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(in + 2 * i))));
         else if (InChannels == 1)
-            x = _mm_set1_pd(run.in[i]);
+            x = _mm_set1_pd(in[i]);
         else
             x = _mm_setzero_pd();
         __m128d u = _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(readL - i), _mm_load_ss(readR - i)));
         for (int k = 0; k < Sections; ++k) {
-            const PairSection& s = sec[k];
-            __m128d y = _mm_add_pd(_mm_mul_pd(s.b0, u), _mm_mul_pd(s.b1, st[k].x1));
-            y = _mm_add_pd(y, _mm_mul_pd(s.b2, st[k].x2));
-            y = _mm_add_pd(y, _mm_mul_pd(s.a1, st[k].y1));
-            y = _mm_add_pd(y, _mm_mul_pd(s.a2, st[k].y2));
+            __m128d y = _mm_add_pd(_mm_mul_pd(s[k].b0, u), _mm_mul_pd(s[k].b1, st[k].x1));
+            y = _mm_add_pd(y, _mm_mul_pd(s[k].b2, st[k].x2));
+            y = _mm_add_pd(y, _mm_mul_pd(s[k].a1, st[k].y1));
+            y = _mm_add_pd(y, _mm_mul_pd(s[k].a2, st[k].y2));
             y = FlushPair(y, sectionFlush);
             st[k].x2 = st[k].x1;
             st[k].x1 = u;
@@ -79,11 +87,11 @@ void RunPair(const PairRun& run, const PairGains& gains, const PairSection* sec,
             st[k].y1 = y;
             u = y;
         }
-        const __m128 w = _mm_cvtpd_ps(FlushPair(_mm_add_pd(x, _mm_mul_pd(gains.feedback, u)), lineFlush));
+        const __m128 w = _mm_cvtpd_ps(FlushPair(_mm_add_pd(x, _mm_mul_pd(feedback, u)), lineFlush));
         _mm_store_ss(writeL - i, w);
         _mm_store_ss(writeR - i, _mm_shuffle_ps(w, w, 1));
-        const __m128d o = _mm_add_pd(_mm_mul_pd(gains.wet, u), _mm_mul_pd(gains.dry, x));
-        _mm_storel_pi(reinterpret_cast<__m64*>(run.out + 2 * i), _mm_cvtpd_ps(o));
+        const __m128d o = _mm_add_pd(_mm_mul_pd(wet, u), _mm_mul_pd(dry, x));
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * i), _mm_cvtpd_ps(o));
     }
     for (int k = 0; k < Sections; ++k)
         state[k] = st[k];
