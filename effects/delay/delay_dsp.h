@@ -40,6 +40,9 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
+    // Both channels of a stereo output in one pass.
+    void processPair(const float* in, float* out, int frames);
+
     DelayLine m_line[2];
     BiquadState m_state[2][2] = {};
     DelaySettings m_settings{};

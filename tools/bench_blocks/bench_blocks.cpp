@@ -9,7 +9,8 @@
 // and sink connected directly: the cost of the samples themselves.
 //   bench_blocks [--runs N] [--seconds S] [INPUT.wav]
 // Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps", followed by
-// "<TAB>program" for a program other than factory program 0), or "name<TAB>absent<TAB>reason".
+// "<TAB>program" for a program other than factory program 0), one for silence right after noise at
+// 4096 ("name<TAB>silence<TAB>fps"), or "name<TAB>absent<TAB>reason".
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
@@ -57,9 +58,12 @@ public:
 };
 
 // One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
-// `program`: the factory program to load first (null: the plug-in's program 0).
+// `program`: the factory program to load first (null: the plug-in's program 0). With `after`,
+// `audio` goes through first untimed and the pass of `after` that follows it on the same state is
+// timed (silence right after noise: decaying states must cost no more).
 double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t* program,
-                 const std::vector<float>& audio, long blockFrames, std::string* why) {
+                 const std::vector<float>& audio, long blockFrames, std::string* why,
+                 const std::vector<float>* after = nullptr) {
     const WAVEFORMATEX format = [] {
         WAVEFORMATEX wf{};
         wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -110,16 +114,21 @@ double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t*
         source->Filter()->Run(0);
         LARGE_INTEGER frequency, start, end;
         QueryPerformanceFrequency(&frequency);
+        auto push = [&](const std::vector<float>& part, bool first) {
+            const size_t frames = part.size() / 2;
+            for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
+                const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
+                hr = source->Deliver(&part[2 * at], n * 8, first && at == 0);
+            }
+            return LONGLONG(frames) * 8;
+        };
+        LONGLONG expected = after ? push(audio, true) : 0;
         QueryPerformanceCounter(&start);
-        const size_t frames = audio.size() / 2;
-        for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
-            const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
-            hr = source->Deliver(&audio[2 * at], n * 8, at == 0);
-        }
+        expected += after ? push(*after, false) : push(audio, true);
         QueryPerformanceCounter(&end);
         if (hr != S_OK)
             *why = "stream failed";
-        else if (counter.m_bytes < LONGLONG(frames) * 8)
+        else if (counter.m_bytes < expected)
             *why = "delivered less than its input"; // a plug-in that drops audio is not measured
         else
             seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
@@ -182,6 +191,7 @@ int wmain(int argc, wchar_t** argv) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const std::vector<float> audio = loadInput(input, seconds);
     const double frames = double(audio.size() / 2);
+    const std::vector<float> silence(audio.size(), 0.0f);
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -222,6 +232,19 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("%s\t%ld\t%.0f", name.c_str(), block, frames / times[times.size() / 2]);
             if (program) std::printf("\t%s", narrow(program).c_str());
             std::printf("\n");
+            std::fflush(stdout);
+        }
+        // Silence right after noise, in blocks of 4096.
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p]->name, program,
+                                       audio, 4096, &why, &silence);
+            if (t <= 0.0) break;
+            times.push_back(t);
+        }
+        if (int(times.size()) == runs) {
+            std::sort(times.begin(), times.end());
+            std::printf("%s\tsilence\t%.0f\n", name.c_str(), frames / times[times.size() / 2]);
             std::fflush(stdout);
         }
     }

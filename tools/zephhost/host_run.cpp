@@ -122,10 +122,7 @@ public:
         if (m_zeroNonFinite && m_format.sample == SampleFormat::Float32) {
             const auto* s = reinterpret_cast<const float*>(data);
             const size_t count = size_t(bytes) / 4;
-            size_t i = 0;
-            while (i < count && !isNonFinite(s[i]))
-                ++i;
-            if (i < count) {
+            if (anyNonFinite(s, count)) {
                 m_scratch.assign(s, s + count);
                 m_nonFinite.scan(m_scratch.data(), count, m_format.channels, m_frames, true);
                 data = reinterpret_cast<const BYTE*>(m_scratch.data());
@@ -138,11 +135,9 @@ public:
                 peak = std::max(peak, std::fabs(s[i] / 32768.0f));
         } else {
             const auto* s = reinterpret_cast<const float*>(data);
-            for (long i = 0; i < bytes / 4; ++i) {
-                const float v = std::fabs(s[i]);
-                if (!(v <= 3.4e38f)) return failWith("the plug-in produced a non-finite sample");
-                peak = std::max(peak, v);
-            }
+            if (anyNonFinite(s, size_t(bytes) / 4))
+                return failWith("the plug-in produced a non-finite sample");
+            peak = peakOf(s, size_t(bytes) / 4, peak);
         }
         if (!m_writer.writeFrames(data, size_t(bytes), &m_error))
             return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);

@@ -6,12 +6,46 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace zephhost {
 
 inline bool isNonFinite(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
     return (bits & 0x7F800000u) == 0x7F800000u;
+}
+
+// Whether a block holds a NaN or an infinity: one pass with no early exit, which the compiler
+// turns into vector code.
+inline bool anyNonFinite(const float* block, size_t count) {
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, block + i, sizeof(bits));
+        found |= (bits & 0x7F800000u) == 0x7F800000u;
+    }
+    return found != 0;
+}
+
+// The largest magnitude in a block of finite samples, at least `peak`.
+inline float peakOf(const float* block, size_t count, float peak) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 a = _mm_set1_ps(peak), b = a;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        a = _mm_max_ps(a, _mm_and_ps(_mm_loadu_ps(block + i), magnitude));
+        b = _mm_max_ps(b, _mm_and_ps(_mm_loadu_ps(block + i + 4), magnitude));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_max_ps(a, b));
+    for (float v : lanes)
+        peak = v > peak ? v : peak;
+    for (; i < count; ++i) {
+        const float v = block[i] < 0.0f ? -block[i] : block[i];
+        peak = v > peak ? v : peak;
+    }
+    return peak;
 }
 
 // What a stream held so far: how many non-finite samples, and the frame of the first.
@@ -22,6 +56,7 @@ struct NonFiniteCount {
     // Counts the samples of one block of interleaved frames that starts at frame `firstFrameOfBlock`;
     // with `zero` set, also turns them into 0.
     void scan(float* block, size_t count, int channels, uint64_t firstFrameOfBlock, bool zero) {
+        if (!anyNonFinite(block, count)) return;
         for (size_t i = 0; i < count; ++i) {
             if (!isNonFinite(block[i])) continue;
             if (samples++ == 0) firstFrame = firstFrameOfBlock + i / size_t(channels);

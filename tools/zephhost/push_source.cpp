@@ -131,23 +131,36 @@ long PushSourceFilter::BufferBytes() const {
 HRESULT PushSourceFilter::Deliver(const void* data, long bytes, bool discontinuity,
                                   const REFERENCE_TIME* start, const REFERENCE_TIME* stop) {
     ComRef<IMediaSample> sample;
-    HRESULT hr = m_pin->GetDeliveryBuffer(sample.out(), nullptr, nullptr, 0);
-    if (FAILED(hr)) return hr;
     BYTE* buffer = nullptr;
-    hr = sample->GetPointer(&buffer);
-    if (SUCCEEDED(hr) && bytes > sample->GetSize()) hr = E_INVALIDARG;
-    if (SUCCEEDED(hr)) {
-        if (bytes > 0) std::memcpy(buffer, data, size_t(bytes));
-        hr = sample->SetActualDataLength(bytes);
-    }
-    if (SUCCEEDED(hr)) {
-        REFERENCE_TIME t0 = start ? *start : 0, t1 = stop ? *stop : 0;
-        sample->SetTime(start ? &t0 : nullptr, stop ? &t1 : nullptr);
-        sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
-        sample->SetSyncPoint(TRUE);
-        hr = m_pin->Deliver(sample.get());
+    HRESULT hr = GetEmptySample(sample.out(), &buffer);
+    if (FAILED(hr)) return hr;
+    if (bytes > sample->GetSize()) return E_INVALIDARG;
+    if (bytes > 0) std::memcpy(buffer, data, size_t(bytes));
+    return DeliverFilled(sample.get(), bytes, discontinuity, start, stop);
+}
+
+HRESULT PushSourceFilter::GetEmptySample(IMediaSample** sample, BYTE** buffer) {
+    *sample = nullptr;
+    HRESULT hr = m_pin->GetDeliveryBuffer(sample, nullptr, nullptr, 0);
+    if (FAILED(hr)) return hr;
+    hr = (*sample)->GetPointer(buffer);
+    if (FAILED(hr)) {
+        (*sample)->Release();
+        *sample = nullptr;
     }
     return hr;
+}
+
+HRESULT PushSourceFilter::DeliverFilled(IMediaSample* sample, long bytes, bool discontinuity,
+                                        const REFERENCE_TIME* start, const REFERENCE_TIME* stop) {
+    if (bytes < 0 || bytes > sample->GetSize()) return E_INVALIDARG;
+    HRESULT hr = sample->SetActualDataLength(bytes);
+    if (FAILED(hr)) return hr;
+    REFERENCE_TIME t0 = start ? *start : 0, t1 = stop ? *stop : 0;
+    sample->SetTime(start ? &t0 : nullptr, stop ? &t1 : nullptr);
+    sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
+    sample->SetSyncPoint(TRUE);
+    return m_pin->Deliver(sample);
 }
 
 HRESULT PushSourceFilter::DeliverEndOfStream() {

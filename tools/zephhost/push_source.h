@@ -34,6 +34,11 @@ public:
     // send no more), or the allocator's failure (VFW_E_NOT_COMMITTED once stopped).
     HRESULT Deliver(const void* data, long bytes, bool discontinuity, const REFERENCE_TIME* start = nullptr,
                     const REFERENCE_TIME* stop = nullptr);
+    // The same in two steps, for an owner that fills the sample in place: an empty sample (the
+    // caller's reference) and its buffer of BufferBytes(); then its delivery with `bytes` in it.
+    HRESULT GetEmptySample(IMediaSample** sample, BYTE** buffer);
+    HRESULT DeliverFilled(IMediaSample* sample, long bytes, bool discontinuity,
+                          const REFERENCE_TIME* start = nullptr, const REFERENCE_TIME* stop = nullptr);
     HRESULT DeliverEndOfStream();
     HRESULT DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop);
     // The buffer size the allocator granted (0 before the connection).

@@ -1,7 +1,8 @@
 #include "wav_source.h"
 
 #include <new>
-#include <vector>
+
+#include "com_ref.h"
 
 namespace zephhost {
 
@@ -73,8 +74,6 @@ DWORD WINAPI WavFileSource::threadMain(void* self) {
 
 void WavFileSource::stream() {
     const long frameBytes = m_layout.format.blockAlign();
-    const long chunkBytes = kSourceFramesPerSample * frameBytes;
-    std::vector<BYTE> buffer(static_cast<size_t>(chunkBytes));
     const double rate = m_layout.format.sampleRate;
     DeliverNewSegment(0, REFERENCE_TIME(m_layout.frames * 1e7 / rate));
     uint64_t frame = 0;
@@ -85,9 +84,14 @@ void WavFileSource::stream() {
     while (!m_stopRequested && frame < m_layout.frames) {
         const uint64_t left = m_layout.frames - frame;
         const long frames = long(left < uint64_t(kSourceFramesPerSample) ? left : kSourceFramesPerSample);
+        // Read straight into the sample that goes downstream.
+        ComRef<IMediaSample> sample;
+        BYTE* buffer = nullptr;
+        if (GetEmptySample(sample.out(), &buffer) != S_OK) return; // stopped: the graph knows why
         std::string error;
-        if (!m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer.data(),
-                           size_t(frames) * frameBytes, &error)) {
+        if (sample->GetSize() < frames * frameBytes) error = "internal error: the sample buffer is too small";
+        if (!error.empty() || !m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer,
+                                             size_t(frames) * frameBytes, &error)) {
             {
                 CAutoLock lock(&m_errorLock);
                 m_readError = error;
@@ -96,12 +100,11 @@ void WavFileSource::stream() {
             return;
         }
         if (isFloat)
-            m_nonFinite.scan(reinterpret_cast<float*>(buffer.data()),
-                             size_t(frames) * m_layout.format.channels, m_layout.format.channels, frame,
-                             false);
+            m_nonFinite.scan(reinterpret_cast<float*>(buffer), size_t(frames) * m_layout.format.channels,
+                             m_layout.format.channels, frame, false);
         const REFERENCE_TIME start = REFERENCE_TIME(frame * 1e7 / rate);
         const REFERENCE_TIME stop = REFERENCE_TIME((frame + frames) * 1e7 / rate);
-        const HRESULT hr = Deliver(buffer.data(), frames * frameBytes, first, &start, &stop);
+        const HRESULT hr = DeliverFilled(sample.get(), frames * frameBytes, first, &start, &stop);
         if (hr != S_OK) return; // stopped, flushing or refused downstream: the graph knows why
         first = false;
         frame += uint64_t(frames);

@@ -45,7 +45,9 @@ private:
     NonFiniteCount m_nonFinite;
 };
 
-// Frames per media sample of the host's sources and its preferred buffer size.
-constexpr long kSourceFramesPerSample = 8192;
+// Frames per media sample of the host's sources and its preferred buffer size. Large: under Wine
+// every sample costs server round trips in the system's allocators (a semaphore on each
+// GetBuffer and release), which at 8192 frames cost as much as the plug-in's work.
+constexpr long kSourceFramesPerSample = 32768;
 
 } // namespace zephhost
