@@ -1,35 +1,85 @@
-# add_effect_plugin(NAME <PluginName>)
-#   Builds <PluginName>.dll from every *.cpp and *.rc file of the calling folder, the framework's
-#   module entry points, and the framework libraries. Exports exactly DllGetClassObject,
-#   DllCanUnloadNow, DllRegisterServer and DllUnregisterServer, undecorated. Appends the target
-#   to the global property ZEPH_PLUGINS (collected by the setup's pack target); the target property
-#   ZEPH_PLUGIN_DIR names its folder (the filter conformance suite takes descriptor.cpp from it).
+# add_effect_plugin([NAME <PluginName>])
+#   Builds the plug-in of the calling folder (effects/<name>/) from its descriptor.cpp and the
+#   folder's files, in three parts:
+#     <Name>_dsp     the Win32-free program record, derive step and DSP (cmake/EffectDsp.cmake);
+#     <Name>_core    every other *.cpp but plugin.cpp: the parameter object, factory programs,
+#                    pages, descriptor; linked by the effect's tests and benchmarks;
+#     <Name>_module  plugin.cpp (the module entry) and the resources: a resource script made from
+#                    the descriptor (string table entries 1 and 2, the empty page dialogs 101 and
+#                    102, the name plate drawn by tools/plate_art at build time) and the folder's
+#                    own *.rc files; object files, so that a test program holding the whole
+#                    plug-in gets its resources;
+#   and <Name>.dll from the module part, the framework's exports and <Name>_core. Exports exactly
+#   DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer, undecorated.
+#   <Name> is the descriptor's name; NAME, when given, must equal it. Appends the target to the
+#   global property ZEPH_PLUGINS (the setup's pack and the suites over every plug-in read it); the
+#   target property ZEPH_PLUGIN_DIR names its folder (the conformance suite compiles
+#   descriptor.cpp from it).
+include(${CMAKE_CURRENT_LIST_DIR}/EffectDsp.cmake)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZEPH_EFFECT_PLUGIN_MODULE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/module_exports.cpp)
 set(ZEPH_EFFECT_PLUGIN_DEF_FILE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/effect_plugin.def)
+set(ZEPH_PLATE_ART ${CMAKE_CURRENT_LIST_DIR}/../tools/plate_art/plate_art.py)
+set(ZEPH_RASTER ${CMAKE_CURRENT_LIST_DIR}/../tools/ctrl_art/raster.py)
+
+# Writes <out> only when its text changes, so that an unchanged descriptor rebuilds nothing.
+function(zeph_effect_resource_script out name pages title plate bitmap)
+  set(rc "// Made by add_effect_plugin from the plug-in's descriptor.cpp.\n")
+  string(APPEND rc "#pragma code_page(65001)\n#include <windows.h>\n\n")
+  string(APPEND rc "STRINGTABLE\nBEGIN\n    1 L\"${name}\"\n")
+  if(pages EQUAL 2)
+    string(APPEND rc "    2 L\"${title}\"\n")
+  endif()
+  string(APPEND rc "END\n")
+  foreach(page RANGE 1 ${pages})
+    math(EXPR id "100 + ${page}")
+    string(APPEND rc "\n// Page ${page}: an empty page the editor fills.\n${id} DIALOGEX 0, 0, 10, 10\n"
+      "STYLE WS_CHILD\nFONT 8, \"MS Shell Dlg\"\nBEGIN\nEND\n")
+  endforeach()
+  string(APPEND rc "\n${plate} BITMAP \"${bitmap}\"\n")
+  file(CONFIGURE OUTPUT ${out} CONTENT "${rc}" @ONLY)
+endfunction()
 
 function(add_effect_plugin)
   cmake_parse_arguments(P "" "NAME" "" ${ARGN})
-  if(NOT P_NAME)
-    message(FATAL_ERROR "add_effect_plugin: NAME is required")
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  zeph_read_descriptor(${dir} D)
+  if(P_NAME AND NOT P_NAME STREQUAL D_NAME)
+    message(FATAL_ERROR "add_effect_plugin: NAME ${P_NAME}, but ${dir}/descriptor.cpp names ${D_NAME}")
   endif()
-  # Natively only the Win32-free part: <Name>_dsp from the folder's *_derive.cpp and *_dsp.cpp.
+  set(name ${D_NAME})
+
+  zeph_add_effect_dsp(${dir} dsp_files)
+  # Natively only the Win32-free part (cmake/Native.cmake).
   if(ZEPH_NATIVE)
-    file(GLOB dsp_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_derive.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*_dsp.cpp)
-    if(dsp_sources)
-      add_library(${P_NAME}_dsp STATIC ${dsp_sources})
-      target_include_directories(${P_NAME}_dsp PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-      target_link_libraries(${P_NAME}_dsp PUBLIC zeph_dsp)
-    endif()
     return()
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
-  add_library(${P_NAME} SHARED ${sources} ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE} ${ZEPH_EFFECT_PLUGIN_DEF_FILE})
-  set_target_properties(${P_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${P_NAME} ZEPH_PLUGIN_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  target_include_directories(${P_NAME} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
+  file(GLOB core_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(REMOVE_ITEM core_sources ${dir}/plugin.cpp ${dsp_files})
+  add_library(${name}_core STATIC ${core_sources})
+  target_include_directories(${name}_core PUBLIC ${dir})
   # zeph_page brings the editor pages and links the control library ZephCtrl.
-  target_link_libraries(${P_NAME} PRIVATE zeph_page zeph_filter zeph_params zeph_dsp zeph_dshow
+  target_link_libraries(${name}_core PUBLIC ${name}_dsp zeph_page zeph_filter zeph_params zeph_dsp zeph_dshow
     strmiids ole32 oleaut32 uuid winmm user32 gdi32 advapi32 comdlg32 comctl32 shlwapi)
+
+  set(plate ${CMAKE_CURRENT_BINARY_DIR}/${name}_plate.bmp)
+  add_custom_command(OUTPUT ${plate}
+    COMMAND ${Python3_EXECUTABLE} ${ZEPH_PLATE_ART} ${name} ${plate}
+    DEPENDS ${ZEPH_PLATE_ART} ${ZEPH_RASTER}
+    COMMENT "Drawing the name plate of ${name}")
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.rc)
+  zeph_effect_resource_script(${rc} ${name} ${D_PAGES} "${D_PAGE2_TITLE}" ${D_PLATE_ID} ${plate})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${plate})
+  file(GLOB own_rc CONFIGURE_DEPENDS ${dir}/*.rc)
+  add_library(${name}_module OBJECT ${dir}/plugin.cpp ${rc} ${own_rc} ${plate})
+  target_link_libraries(${name}_module PUBLIC ${name}_core)
+
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_module> ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE}
+    ${ZEPH_EFFECT_PLUGIN_DEF_FILE})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} ZEPH_PLUGIN_DIR ${dir})
+  target_link_libraries(${name} PRIVATE ${name}_core)
   # Only the .def file's names leave the DLL.
-  target_link_options(${P_NAME} PRIVATE -Wl,--exclude-all-symbols)
-  set_property(GLOBAL APPEND PROPERTY ZEPH_PLUGINS ${P_NAME})
+  target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
+  set_property(GLOBAL APPEND PROPERTY ZEPH_PLUGINS ${name})
 endfunction()

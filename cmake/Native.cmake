@@ -9,12 +9,14 @@
 set(ZEPH_NATIVE_DIRS
   framework/dsp
   framework/files
+  framework/params
   controls/logic
   platform/forms
   setup/script
   effects
   tests/framework/dsp
   tests/controls/logic
+  tests/framework/params
   tests/setup
   tests/fuzz)
 

@@ -10,22 +10,14 @@
 #   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  runs per measurement (default 5)
 #   BUILD_DIR      build folder (default <repo>/build)
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 seconds=${BENCH_SECONDS:-300}
 runs=${BENCH_RUNS:-5}
 
 peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3 bc)
-missing=()
-for p in "${peer_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" != 0 ]; then SUDO=sudo; else SUDO=; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+zeph_apt_install --no-install-recommends -- "${peer_packages[@]}"
 
 # Build, prefix and registration are the main job's.
 "$root/scripts/run.sh" --setup-only

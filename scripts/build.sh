@@ -4,7 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-if [ ! -f "$build/CMakeCache.txt" ]; then
+# A build folder whose first configure failed has a cache but no build file: configure again. After
+# that the build itself re-runs the configure step when a CMakeLists.txt changes or a folder glob
+# finds new files (a new effects/<name>/ folder).
+if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release}

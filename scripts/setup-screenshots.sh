@@ -31,7 +31,7 @@ mkdir -p "$root/docs/images"
 for bmp in "$shots"/*.bmp; do
   name=$(basename "$bmp" .bmp)
   case "$name" in setup_*) out=$name ;; *) out=setup_$name ;; esac
-  python3 "$root/tests/setup/bmp_to_png.py" "$bmp" "$root/docs/images/$out.png"
+  python3 "$root/tools/bmp_to_png/bmp_to_png.py" "$bmp" "$root/docs/images/$out.png"
   echo "docs/images/$out.png"
 done
 rm -rf "$run"

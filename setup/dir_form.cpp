@@ -55,8 +55,13 @@ void TDirForm::DirectoryListBoxChange() {
 }
 
 void TDirForm::OKButtonClick() {
-    std::wstring folder;
-    if (!script::normaliseFolder(DirEdit.text(), &folder) || script::isDriveRoot(folder)) {
+    std::wstring folder, text = DirEdit.text();
+    if (m_fits && !m_fits(text)) {
+        messageBox(m_tooLongText, script::loadText(setup_text::kError), MB_ICONERROR | MB_OK);
+        SetFocus(DirEdit.handle());
+        return;
+    }
+    if (!script::normaliseFolder(text, &folder) || script::isDriveRoot(folder)) {
         messageBox(script::loadText(setup_text::kFolderRefused), script::loadText(setup_text::kError),
                    MB_ICONERROR | MB_OK);
         SetFocus(DirEdit.handle());

@@ -1,6 +1,8 @@
 // TDirForm: the modal folder chooser of the setup.
 #pragma once
 
+#include <functional>
+
 #include "forms.h"
 
 namespace setup {
@@ -13,6 +15,12 @@ public:
     // true with the chosen folder (canonical, absolute, not a drive root, not necessarily
     // existing) in `folder` after OK.
     bool choose(HWND owner, const std::wstring& caption, std::wstring* folder);
+    // A folder refused by OK with `message` (empty: none refused), checked after the folder is
+    // made canonical.
+    void setFolderCheck(std::function<bool(const std::wstring&)> fits, std::wstring message) {
+        m_fits = std::move(fits);
+        m_tooLongText = std::move(message);
+    }
 
     void FormCreate();
     void DriveComboBoxChange();
@@ -32,6 +40,8 @@ protected:
 
 private:
     std::wstring m_result;
+    std::function<bool(const std::wstring&)> m_fits;
+    std::wstring m_tooLongText;
 };
 
 } // namespace setup

@@ -11,6 +11,11 @@ namespace setup {
 
 using namespace script::names;
 
+namespace {
+constexpr wchar_t kSessionManagerKey[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingRenames[] = L"PendingFileRenameOperations";
+} // namespace
+
 void SetupEngine::runInstallation(InstallUi& ui) {
     m_ui = &ui;
     if (!m_aborted) createProgramDir();
@@ -22,7 +27,14 @@ void SetupEngine::runInstallation(InstallUi& ui) {
 }
 
 void SetupEngine::createProgramDir() {
+    m_programFolderReady = false;
     std::wstring folder;
+    if (!programFolderFits(m_programFolder)) {
+        // One message naming the limit; the program files that could not go there are not
+        // reported one by one.
+        reportError(folderTooLongText(), false);
+        return;
+    }
     if (!script::normaliseFolder(m_programFolder, &folder) || script::isDriveRoot(folder)) {
         reportError(script::loadText(setup_text::kProgramDirError), true, ERROR_BAD_PATHNAME);
         return;
@@ -40,8 +52,14 @@ void SetupEngine::createProgramDir() {
             DWORD error = GetLastError();
             reportError(script::loadText(setup_text::kProgramDirError), true, error);
         }
+        keepAtRestart(level);
         pos = next + 1;
     }
+    DWORD attributes = GetFileAttributesW(folder.c_str());
+    m_programFolderReady = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A file of that name: no level failed to be made, yet nothing can go there.
+    if (attributes != INVALID_FILE_ATTRIBUTES && !m_programFolderReady)
+        reportError(script::loadText(setup_text::kProgramDirError), true, ERROR_DIRECTORY);
 }
 
 bool SetupEngine::isNewerFile(const std::wstring& source, const std::wstring& target) {
@@ -65,6 +83,52 @@ bool SetupEngine::isNewerFile(const std::wstring& source, const std::wstring& ta
     return sourceVersion > targetVersion;
 }
 
+void SetupEngine::keepAtRestart(const std::wstring& path) const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(m_system.machineRoot, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD type = 0, size = 0;
+    std::vector<wchar_t> value;
+    if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_MULTI_SZ && size > 0) {
+        value.resize(size / sizeof(wchar_t) + 2, L'\0');
+        if (RegQueryValueExW(key, kPendingRenames, nullptr, &type, reinterpret_cast<BYTE*>(value.data()),
+                             &size) != ERROR_SUCCESS)
+            value.clear();
+    }
+    // Pairs of source and target, each ending in a zero; an empty target deletes the source.
+    std::vector<std::wstring> strings;
+    for (size_t i = 0; i < size / sizeof(wchar_t) && i < value.size();) {
+        std::wstring text(&value[i]);
+        i += text.size() + 1;
+        strings.push_back(text);
+    }
+    while (!strings.empty() && strings.back().empty() && strings.size() % 2)
+        strings.pop_back(); // the list's closing zero
+    std::wstring kept;
+    bool dropped = false;
+    for (size_t i = 0; i + 1 < strings.size(); i += 2) {
+        std::wstring source = strings[i];
+        if (source.rfind(L"\\??\\", 0) == 0) source.erase(0, 4);
+        if (strings[i + 1].empty() && script::sameFilePath(source, path)) {
+            dropped = true;
+            continue;
+        }
+        kept += strings[i] + L'\0' + strings[i + 1] + L'\0';
+    }
+    if (dropped) {
+        if (kept.empty()) {
+            RegDeleteValueW(key, kPendingRenames);
+        } else {
+            kept += L'\0';
+            RegSetValueExW(key, kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                           static_cast<DWORD>(kept.size() * sizeof(wchar_t)));
+        }
+    }
+    RegCloseKey(key);
+}
+
 void SetupEngine::copyFiles() {
     struct Section {
         const wchar_t* name;
@@ -79,13 +143,20 @@ void SetupEngine::copyFiles() {
     };
     script::SharedCounts counts(m_system.machineRoot);
     for (const auto& section : sections) {
+        // The uninstaller and its count only go in with its script in place: written once the
+        // program files (among them the script) are there.
+        if (section.removeSection && !m_uninstallScriptTried) writeUninstallScript();
         auto entries = script::readEntries(m_script, section.name);
         if (entries.empty()) continue;
+        // Without its folder no program file can go in; createProgramDir told why.
+        if (section.folder == &m_programFolder && !m_programFolderReady) continue;
         progress(setup_text::kCopying);
         for (const auto& entry : entries) {
             std::wstring target;
             if (!entry.valueValid || !script::isPlainFileName(entry.name)) {
                 reportScriptError(section.name, entry);
+            } else if (isUninstallerFile(section.name, entry.name) && !m_uninstallScriptWritten) {
+                // Left out: no uninstall script would tell it what to remove.
             } else if (script::isHandled(entry.value, m_selection)) {
                 if (!script::isAbsolutePath(*section.folder + L"\\")) {
                     // The target folder is not usable (empty or relative).
@@ -96,6 +167,7 @@ void SetupEngine::copyFiles() {
                 } else {
                     if (section.removeSection)
                         counts.increment(target, previouslyCounted(section.removeSection, entry.name));
+                    keepAtRestart(target);
                     std::wstring source = m_setupFolder + entry.name;
                     if (isNewerFile(source, target) && !CopyFileW(source.c_str(), target.c_str(), FALSE)) {
                         DWORD error = GetLastError();
@@ -112,7 +184,7 @@ void SetupEngine::copyFiles() {
 
 void SetupEngine::registerPlugins() {
     auto entries = script::readEntries(m_script, kRegister);
-    if (entries.empty()) return;
+    if (entries.empty() || !m_programFolderReady) return;
     progress(setup_text::kRegistering);
     for (const auto& entry : entries) {
         std::wstring path;
@@ -151,6 +223,11 @@ void SetupEngine::addRegistryKeys() {
         for (const auto& entry : entries) {
             // Nothing is written at the root itself.
             if (!entry.hasValue || entry.value.empty() || entry.value.front() == L'\\') continue;
+            bool tiesToUninstaller =
+                root.machine && (entry.name == kUninstallKeyEntry || entry.name == kInstallFolderKeyEntry);
+            // The uninstall entry and the install folder only with the uninstall script in place:
+            // the software panel would list what nothing can remove.
+            if (tiesToUninstaller && m_uninstallScriptTried && !m_uninstallScriptWritten) continue;
             if (root.machine && entry.name == kUninstallKeyEntry) m_uninstallKey = entry.value;
             if (root.machine && entry.name == kInstallFolderKeyEntry) m_installFolderKey = entry.value;
             HKEY key = nullptr;
@@ -168,12 +245,12 @@ void SetupEngine::addRegistryKeys() {
     }
 }
 
-void SetupEngine::writeUninstallInfo() {
+void SetupEngine::writeUninstallScript() {
+    m_uninstallScriptTried = true;
+    m_uninstallScriptWritten = false;
+    if (!m_programFolderReady) return; // createProgramDir told why
     std::wstring scriptPath = uninstallScriptPath();
     forms::IniFile uninstallScript(scriptPath);
-    auto errorText = [&]() {
-        return script::formatText(script::loadText(setup_text::kUninstallInfoError), {scriptPath});
-    };
     const std::pair<const wchar_t*, std::wstring> values[] = {
         {kProgDir, m_programFolder},
         {kVstDir, m_vstFolder},
@@ -183,14 +260,25 @@ void SetupEngine::writeUninstallInfo() {
     for (const auto& value : values) {
         if (!uninstallScript.writeString(kProduct, value.first, value.second)) {
             DWORD error = GetLastError();
-            reportError(errorText(), true, error);
-            if (m_aborted) return;
-            break;
+            reportError(script::formatText(script::loadText(setup_text::kUninstallInfoError), {scriptPath}),
+                        true, error);
+            return;
         }
     }
     // Writes go through the profile cache; make sure they reached the file.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, scriptPath.c_str());
+    m_uninstallScriptWritten = forms::IniFile(scriptPath).readString(kProduct, kProgDir) == m_programFolder;
+    if (!m_uninstallScriptWritten)
+        reportError(script::formatText(script::loadText(setup_text::kUninstallInfoError), {scriptPath}), true,
+                    ERROR_WRITE_FAULT);
+}
 
+void SetupEngine::writeUninstallInfo() {
+    if (!m_uninstallScriptTried) writeUninstallScript();
+    // No uninstall entry for a script that is not there: the software panel would list an
+    // installation that nothing can remove.
+    if (!m_uninstallScriptWritten) return;
+    std::wstring scriptPath = uninstallScriptPath();
     auto writeValue = [&](const std::wstring& keyPath, const wchar_t* name, const std::wstring& text) {
         HKEY key = nullptr;
         LONG result = RegCreateKeyExW(m_system.machineRoot, keyPath.c_str(), 0, nullptr,

@@ -1,5 +1,7 @@
 #include "setup_engine.h"
 
+#include <algorithm>
+
 #include "install_text.h"
 #include "setup_strings.h"
 
@@ -104,6 +106,17 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
     m_licence.clear();
     for (const auto& line : m_script.readSection(kLicense))
         m_licence.push_back(line.hasValue ? line.name + L"=" + line.value : line.name);
+    m_licence = boundLicence(std::move(m_licence));
+
+    // Every program file must fit below the program folder; the system creates folders of at
+    // most MAX_PATH - 12 characters with the terminating zero.
+    size_t longestName = m_removeIni.size();
+    for (const wchar_t* section : {kCopyProgFiles, kRegister})
+        for (const auto& entry : script::readEntries(m_script, section))
+            if (script::isPlainFileName(entry.name) && entry.name.size() < MAX_PATH)
+                longestName = std::max(longestName, entry.name.size());
+    m_programFolderLimit =
+        std::min<size_t>(MAX_PATH - 13, MAX_PATH - 2 - std::min<size_t>(longestName, MAX_PATH - 2));
 
     // Without an uninstall-entry key the installation could not be removed again.
     m_uninstallKey = m_script.readString(kAddMachineKeys, kUninstallKeyEntry);
@@ -133,6 +146,8 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
         m_programFolder = m_programFilesFolder + L"\\" + progDir;
     }
     m_errorOccurred = m_aborted = false;
+    m_programFolderReady = true;
+    m_uninstallScriptTried = m_uninstallScriptWritten = false;
     return SetupLoad::Ok;
 }
 
@@ -142,9 +157,40 @@ void SetupEngine::setChoice(bool directXChosen, bool vstChosen) {
     m_selection = script::setupSelection(vstChosen, directXChosen);
 }
 
+std::vector<std::wstring> SetupEngine::boundLicence(std::vector<std::wstring> lines) {
+    const std::wstring cut = L" [...]";
+    size_t total = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::wstring& line = lines[i];
+        if (line.size() > kLicenceLineLimit) line = line.substr(0, kLicenceLineLimit) + cut;
+        if (total + line.size() > kLicenceTotalLimit) {
+            // The rest of the text is left out; the last line shown says so.
+            line = line.substr(0, kLicenceTotalLimit - std::min(total, kLicenceTotalLimit)) + cut;
+            lines.resize(i + 1);
+            break;
+        }
+        total += line.size() + 2; // the line break the edit control shows
+    }
+    return lines;
+}
+
+bool SetupEngine::programFolderFits(const std::wstring& folder) const {
+    std::wstring normalised;
+    if (!script::normaliseFolder(folder, &normalised)) return folder.size() < MAX_PATH;
+    return normalised.size() <= m_programFolderLimit;
+}
+
+std::wstring SetupEngine::folderTooLongText() const {
+    return script::formatText(script::loadText(setup_text::kFolderTooLong),
+                              {std::to_wstring(m_programFolderLimit)});
+}
+
 std::wstring SetupEngine::finishText() const {
     if (m_aborted)
         return script::formatText(script::loadText(setup_text::kAborted), {m_name, m_kind, m_name, m_kind});
+    if (m_uninstallScriptTried && !m_uninstallScriptWritten)
+        return script::formatText(script::loadText(setup_text::kInstallationFailed),
+                                  {m_name, m_kind, m_name, m_kind});
     if (m_errorOccurred)
         return script::formatText(script::loadText(setup_text::kFinishedWithErrors), {m_name, m_kind});
     return script::formatText(script::loadText(setup_text::kFinishText), {m_name, m_kind});
@@ -152,6 +198,11 @@ std::wstring SetupEngine::finishText() const {
 
 std::wstring SetupEngine::uninstallScriptPath() const {
     return m_programFolder + L"\\" + m_removeIni;
+}
+
+bool SetupEngine::isUninstallerFile(const std::wstring& section, const std::wstring& fileName) const {
+    return (section == kCopyWinFiles || section == kCopySystemFiles) &&
+           CompareStringOrdinal(fileName.c_str(), -1, kUninstallerFile, -1, TRUE) == CSTR_EQUAL;
 }
 
 bool SetupEngine::previouslyCounted(const std::wstring& section, const std::wstring& fileName) const {

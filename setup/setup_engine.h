@@ -46,7 +46,12 @@ public:
     const std::wstring& setupFolder() const { return m_setupFolder; } // with a trailing backslash
     const std::wstring& windowsFolder() const { return m_windowsFolder; }
     const std::wstring& systemFolder() const { return m_systemFolder; }
+    // The [License] lines, bounded: the edit control that shows them takes seconds per few
+    // thousand characters of one line.
     const std::vector<std::wstring>& licenceLines() const { return m_licence; }
+    static constexpr size_t kLicenceLineLimit = 2000;   // characters of one line
+    static constexpr size_t kLicenceTotalLimit = 32000; // characters of all lines
+    static std::vector<std::wstring> boundLicence(std::vector<std::wstring> lines);
     bool previousInstallation() const { return m_previousFound; }
     const std::wstring& previousScript() const { return m_previousScript; }
 
@@ -54,6 +59,12 @@ public:
     void setVstFolder(const std::wstring& folder) { m_vstFolder = folder; }
     const std::wstring& programFolder() const { return m_programFolder; }
     void setProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
+    // The longest program folder (characters, no trailing backslash) that the system can create
+    // and that every program file of the script fits in.
+    size_t programFolderLimit() const { return m_programFolderLimit; }
+    bool programFolderFits(const std::wstring& folder) const;
+    // The message that refuses a folder over the limit.
+    std::wstring folderTooLongText() const;
 
     void setChoice(bool directXChosen, bool vstChosen);
     bool vstChosen() const { return m_vstChosen; }
@@ -65,7 +76,11 @@ public:
     void runInstallation(InstallUi& ui);
     bool errorOccurred() const { return m_errorOccurred; }
     bool aborted() const { return m_aborted; }
-    // The finish page's text for the run's outcome: aborted, finished with errors, or success.
+    // Whether the uninstall script was written into the program folder: without it nothing of
+    // the uninstall entry and the uninstaller is installed.
+    bool uninstallScriptWritten() const { return m_uninstallScriptWritten; }
+    // The finish page's text for the run's outcome: aborted, failed (no uninstall script),
+    // finished with errors, or success.
     std::wstring finishText() const;
 
     // Whether `source` is to be copied over `target`: no target, a side without version
@@ -78,6 +93,9 @@ public:
     void registerPlugins();
     void addRegistryKeys();
     void writeUninstallInfo();
+    // The uninstall script's [Product] entries; run by copyFiles once the program files are in
+    // place, and by writeUninstallInfo when that has not happened.
+    void writeUninstallScript();
 
     const std::wstring& uninstallKey() const { return m_uninstallKey; }
     const std::wstring& installFolderKey() const { return m_installFolderKey; }
@@ -90,6 +108,10 @@ private:
     void reportScriptError(const std::wstring& section, const script::ScriptEntry& entry);
     void progress(UINT textId);
     bool previouslyCounted(const std::wstring& section, const std::wstring& fileName) const;
+    bool isUninstallerFile(const std::wstring& section, const std::wstring& fileName) const;
+    // Takes back a deletion at the next start that an earlier uninstall asked for `path` (a file
+    // that was in use then): it is being installed again.
+    void keepAtRestart(const std::wstring& path) const;
 
     SetupSystem m_system;
     forms::IniFile m_script{std::wstring()};
@@ -108,6 +130,10 @@ private:
     bool m_vstChosen = true, m_directXChosen = true;
     uint32_t m_selection = script::setupSelection(true, true);
     bool m_errorOccurred = false, m_aborted = false;
+    size_t m_programFolderLimit = MAX_PATH - 13;
+    bool m_programFolderReady = true;    // created (or found) by createProgramDir
+    bool m_uninstallScriptTried = false; // writeUninstallScript ran
+    bool m_uninstallScriptWritten = false;
     std::wstring m_uninstallKey, m_installFolderKey;
 };
 

@@ -219,6 +219,12 @@ void TSetupForm::NextButtonClick() {
         return;
     }
     if (m_wizard.page() == Page::Finish || m_wizard.page() == Page::Doing) return;
+    // A program folder the system could not hold (the default one too) is refused here, once,
+    // rather than by every file of the run.
+    if (m_wizard.page() == Page::Where && !m_engine.programFolderFits(m_engine.programFolder())) {
+        messageBox(m_engine.folderTooLongText(), loadText(setup_text::kError), MB_ICONERROR | MB_OK);
+        return;
+    }
     m_wizard.enter(m_wizard.nextPage());
     showPage(m_wizard.page());
     PageControlChange();
@@ -272,6 +278,11 @@ void TSetupForm::browse(bool vstFolder) {
     if (!m_dirForm) return;
     forms::Label& heading = Headings[static_cast<int>(vstFolder ? Page::Vst : Page::Where)];
     std::wstring folder = vstFolder ? m_engine.vstFolder() : m_engine.programFolder();
+    if (vstFolder)
+        m_dirForm->setFolderCheck(nullptr, std::wstring());
+    else
+        m_dirForm->setFolderCheck([this](const std::wstring& f) { return m_engine.programFolderFits(f); },
+                                  m_engine.folderTooLongText());
     if (!m_dirForm->choose(handle(), heading.text(), &folder)) return;
     if (vstFolder) {
         m_engine.setVstFolder(folder);

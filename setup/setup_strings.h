@@ -21,6 +21,8 @@ enum : unsigned {
     kUninstallInfoError = 1017,
     kScriptEntryError = 1018,
     kFolderRefused = 1019,
+    kFolderTooLong = 1020,
+    kInstallationFailed = 1021,
     kWelcomeText = 2000,
     kWhatText = 2001,
     kWhatDirectX = 2002,

@@ -46,6 +46,7 @@ UninstallLoad UninstallEngine::load(const std::vector<std::wstring>& arguments) 
 
     m_silent = arguments.size() == 2 && arguments[1] == L"/s";
     m_incomplete = false;
+    m_deletedAtRestart.clear();
     return UninstallLoad::Ok;
 }
 
@@ -94,8 +95,48 @@ void UninstallEngine::unregisterPlugins() {
 
 bool UninstallEngine::deleteFile(const std::wstring& path, const std::wstring& name, bool report) {
     if (DeleteFileW(path.c_str())) return true;
+    DWORD error = GetLastError();
+    // A file that a running program holds (a host with the plug-in loaded) cannot go now: the
+    // system deletes it at its next start, as the summary tells the user. A read-only file is
+    // refused for another reason and stays an error.
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    bool inUse =
+        (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
+    if (inUse && isNt() && scheduleDeleteAtRestart(path, true, m_windowsFolder)) {
+        m_deletedAtRestart.push_back(path);
+        return true;
+    }
     if (report) showError(formatText(loadText(uninstall_text::kDeleteError), {name}));
     return false;
+}
+
+bool UninstallEngine::isNt() const {
+    if (m_system.platformId >= 0) return m_system.platformId == VER_PLATFORM_WIN32_NT;
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof(info);
+    return !GetVersionExW(&info) || info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+bool UninstallEngine::isDeletedAtRestart(const std::wstring& path) const {
+    for (const auto& scheduled : m_deletedAtRestart)
+        if (script::sameFilePath(scheduled, path)) return true;
+    return false;
+}
+
+bool UninstallEngine::holdsOnlyDeletedAtRestart(const std::wstring& folder) const {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    bool only = true;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (!isDeletedAtRestart(folder + L"\\" + name)) only = false;
+    } while (only && FindNextFileW(search, &found));
+    FindClose(search);
+    return only;
 }
 
 void UninstallEngine::deleteFiles() {
@@ -194,7 +235,15 @@ void UninstallEngine::deleteScript() {
 }
 
 void UninstallEngine::removeProgramDirs() {
-    removeEmptyFolders(m_programFolder);
+    const bool nt = !m_deletedAtRestart.empty() && isNt();
+    forEachProgramLevel(m_programFolder, [&](const std::wstring& level) {
+        if (RemoveDirectoryW(level.c_str()) || !nt) return;
+        // A folder that only files in use keep is deleted at restart after them; the system
+        // removes a folder then only when it is empty by that time.
+        if (GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            holdsOnlyDeletedAtRestart(level) && scheduleDeleteAtRestart(level, true, m_windowsFolder))
+            m_deletedAtRestart.push_back(level);
+    });
 }
 
 std::wstring UninstallEngine::ownFilePath() const {
@@ -205,16 +254,15 @@ void UninstallEngine::releaseOwnFile() {
     std::wstring path = ownFilePath();
     script::SharedCounts counts(m_system.machineRoot);
     if (counts.decrement(path) != script::SharedCounts::Lowered::Zero || m_silent) return;
-    bool nt = m_system.platformId >= 0 ? m_system.platformId == VER_PLATFORM_WIN32_NT : true;
-    if (m_system.platformId < 0) {
-        OSVERSIONINFOW info{};
-        info.dwOSVersionInfoSize = sizeof(info);
-        if (GetVersionExW(&info)) nt = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-    }
-    scheduleDeleteAtRestart(path, nt, m_windowsFolder);
+    scheduleDeleteAtRestart(path, isNt(), m_windowsFolder);
 }
 
 void UninstallEngine::removeEmptyFolders(const std::wstring& folder) {
+    forEachProgramLevel(folder, [](const std::wstring& level) { RemoveDirectoryW(level.c_str()); });
+}
+
+void UninstallEngine::forEachProgramLevel(const std::wstring& folder,
+                                          const std::function<void(const std::wstring&)>& visit) {
     std::wstring current;
     if (!script::normaliseFolder(folder, &current)) return;
     const std::wstring root = script::rootOf(current + L"\\");
@@ -225,7 +273,7 @@ void UninstallEngine::removeEmptyFolders(const std::wstring& folder) {
         // not get shorter.
         if (parent.empty() || parent.size() >= current.size() || script::sameFilePath(parent + L"\\", root))
             break;
-        RemoveDirectoryW(current.c_str());
+        visit(current);
         current = parent;
     }
 }

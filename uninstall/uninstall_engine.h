@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,20 +73,33 @@ public:
     // Removes `folder` and its parents while they are empty, up to but not including the folder
     // that lies directly in the root of the drive (or share).
     static void removeEmptyFolders(const std::wstring& folder);
+    // Calls `visit` for `folder` and each of its parents, deepest first, down to but not
+    // including the folder that lies directly in the root of the drive (or share).
+    static void forEachProgramLevel(const std::wstring& folder,
+                                    const std::function<void(const std::wstring&)>& visit);
     // Asks the system to delete `path` at its next start: on NT by a delayed move, otherwise by
     // the entry NUL=path in [Rename] of WININIT.INI in `windowsFolder`.
     static bool scheduleDeleteAtRestart(const std::wstring& path, bool nt, const std::wstring& windowsFolder);
+
+    // Files that were in use and folders that only they kept from being removed, scheduled for
+    // deletion at the next start, in the order they were scheduled (files before their folders).
+    const std::vector<std::wstring>& deletedAtRestart() const { return m_deletedAtRestart; }
 
 private:
     void showError(const std::wstring& text);
     void progress(UINT textId);
     bool deleteFile(const std::wstring& path, const std::wstring& name, bool report);
+    bool isNt() const;
+    // Whether `folder` holds nothing but what is already scheduled for deletion at restart.
+    bool holdsOnlyDeletedAtRestart(const std::wstring& folder) const;
+    bool isDeletedAtRestart(const std::wstring& path) const;
 
     UninstallSystem m_system;
     forms::IniFile m_script{std::wstring()};
     UninstallUi* m_ui = nullptr;
     std::wstring m_scriptPath, m_name, m_programFolder, m_vstFolder;
     std::wstring m_windowsFolder, m_systemFolder, m_runningFile;
+    std::vector<std::wstring> m_deletedAtRestart;
     uint32_t m_selection = 0;
     bool m_silent = false;
     bool m_incomplete = false;

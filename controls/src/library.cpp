@@ -79,12 +79,12 @@ void LibraryAttach(HINSTANCE module) {
     g_library = LibraryState{};
     g_library.module = module;
     resetSeams();
-    CreateSharedGdi(module);                                                                 // 1-3
-    RegisterWindowClasses(module);                                                           // 4-6
-    g_library.accelerators[0] = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDA_EDITOR_VST)); // 7
+    CreateSharedGdi(module);
+    RegisterWindowClasses(module);
+    g_library.accelerators[0] = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDA_EDITOR_VST));
     g_library.accelerators[1] = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDA_EDITOR_DX));
     g_library.accelerators[2] = LoadAcceleratorsW(module, MAKEINTRESOURCEW(IDA_HELP_ONLY));
-    CreateSkins(module); // 8
+    CreateSkins(module);
 }
 
 void LibraryDetach(bool freeLibrary) {

@@ -124,11 +124,11 @@ HCURSOR LibraryCursor(int id) {
 }
 
 void CreateSharedGdi(HINSTANCE module) {
-    // 1. The single pictures.
+    // The single pictures.
     for (int i = 0; i < kSingleBitmapCount; ++i)
         g_singleBitmaps[i] = loadBitmap(module, kSingleBitmapIds[i]);
 
-    // 2. Pens, solid brushes, pattern brushes and fonts.
+    // Pens, solid brushes, pattern brushes and fonts.
     struct PenSpec {
         int style, width;
         COLORREF colour;
@@ -165,7 +165,7 @@ void CreateSharedGdi(HINSTANCE module) {
         CreateFontW(-13, 5, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
 
-    // 3. Cursors (resources of the module; never destroyed).
+    // Cursors (resources of the module; never destroyed).
     for (int i = 0; i < 3; ++i)
         g_gdi.cursors[i] = LoadCursorW(module, MAKEINTRESOURCEW(IDC_ZEPH_POINT + i));
 }

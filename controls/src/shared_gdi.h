@@ -83,9 +83,12 @@ HBITMAP LibraryBitmap(int id);
 // Cursor 1000, 1001 or 1002.
 HCURSOR LibraryCursor(int id);
 
-void CreateSharedGdi(HINSTANCE module); // attach steps 1-3: pictures, pens, brushes, fonts, cursors
-void CreateSkins(HINSTANCE module);     // attach step 8: the four skins
-void DestroySharedGdi();                // detach: every pen, brush, font and bitmap
+// At attach, first of all: the library's pictures, pens, brushes, fonts and cursors.
+void CreateSharedGdi(HINSTANCE module);
+// At attach, after the window classes and the accelerator tables: the four skins.
+void CreateSkins(HINSTANCE module);
+// At detach: every pen, brush, font and bitmap.
+void DestroySharedGdi();
 
 // Copies a (srcX, srcY, width, height) cut of `bitmap` to (x, y) of `dc` with `rop`.
 void BlitBitmap(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int srcX, int srcY,

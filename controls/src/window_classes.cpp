@@ -58,7 +58,7 @@ int EditClassOf(HWND window) {
 }
 
 void RegisterWindowClasses(HINSTANCE module) {
-    // 4. The system EDIT class, model of the in-place edits.
+    // The system EDIT class, model of the in-place edits.
     WNDCLASSEXW edit{};
     edit.cbSize = sizeof(edit);
     if (GetClassInfoExW(nullptr, L"EDIT", &edit)) {
@@ -68,7 +68,7 @@ void RegisterWindowClasses(HINSTANCE module) {
         LibraryMessageBox(nullptr, L"GetClassInfoEx", L"Fehler !", MB_OK | MB_ICONERROR);
     }
 
-    // 5. The two in-place edit classes: the system class's styles, cursor and background, and
+    // The two in-place edit classes: the system class's styles, cursor and background, and
     // room for the owner object (a pointer) after the system class's own extra bytes.
     if (g_library.editWndProc) {
         const wchar_t* names[2] = {ZEPHCTRL_FADEREDIT, ZEPHCTRL_PLATEEDIT};
@@ -85,7 +85,7 @@ void RegisterWindowClasses(HINSTANCE module) {
         }
     }
 
-    // 6. The control classes.
+    // The control classes.
     for (int i = 0; i < kControlClassCount; ++i) {
         const ControlClass& row = kControlClasses[i];
         WNDCLASSEXW wc{};

@@ -32,7 +32,8 @@ const ControlClass* ControlClassOf(HWND window);
 // Which of the two in-place edit classes a window belongs to: 1 fader edit, 2 plate edit, 0 none.
 int EditClassOf(HWND window);
 
-// Attach steps 4-6 and the detach's unregistering. Registration failures of the control classes
-// are reported by message box; the edit classes' are not.
+// At attach, after the shared GDI objects: the in-place edit classes modelled on the system EDIT
+// class, then the control classes; at detach, their unregistering. Registration failures of the
+// control classes are reported by message box; the edit classes' are not.
 void RegisterWindowClasses(HINSTANCE module);
 void UnregisterWindowClasses(HINSTANCE module);

@@ -3,7 +3,8 @@
 
 #include "descriptor.h"
 
-DelayPage::DelayPage(IUnknown* outer) : EffectPage(kZephDelay, kDelayPage1Layout, outer, 0) {}
+DelayPage::DelayPage(IUnknown* outer)
+    : BoundPage(kDelayPage1Bindings, kZephDelay, kDelayPage1Layout, outer, 0) {}
 
 int DelayPage::CreateControls() {
     EffectPage::CreateControls();
@@ -14,23 +15,16 @@ int DelayPage::CreateControls() {
 int DelayPage::RefreshControls(int id) {
     IDelayParams* p = params<IDelayParams>();
     if (!p || !window()) return 1;
-    id = delay_page::RefreshInputLimits(*this, p, id);
-    EffectPage::RefreshControls(id);
-    delay_page::RefreshShared(*this, p, id, false);
-    return 1;
+    return BoundPage::RefreshControls(delay_page::RefreshInputLimits(*this, p, id));
 }
 
 INT_PTR DelayPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
+    // The meter row's buttons (and any other button no row binds) are refreshed after the
+    // framework has handled them.
     ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n)) {
-        if (IDelayParams* p = params<IDelayParams>())
-            if (delay_page::HandleShared(*this, p, n)) return 1;
-        if (n.kind == NotifyKind::Click) {
-            // The meter row's buttons.
-            const INT_PTR result = EffectPage::OnReceiveMessage(window, message, wParam, lParam);
-            refresh(n.id);
-            return result;
-        }
-    }
-    return EffectPage::OnReceiveMessage(window, message, wParam, lParam);
+    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
+        !bindingTable().row(n.id))
+        refresh(n.id);
+    return result;
 }

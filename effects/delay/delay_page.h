@@ -5,6 +5,7 @@
 
 #include "delay_interface.h"
 #include "effect_page.h"
+#include "page_binding.h"
 
 // Control ids of both pages.
 enum DelayControl : int {
@@ -28,7 +29,12 @@ enum DelayControl : int {
 extern const EditorLayout kDelayPage1Layout;
 extern const EditorLayout kDelayPage2Layout;
 
-class DelayPage : public EffectPage {
+// The controls bound to the delay's groups (delay_page_layout.cpp); page 2's note faders are the
+// pages' own.
+extern const PageBindingTable<IDelayParams> kDelayPage1Bindings;
+extern const PageBindingTable<IDelayParams> kDelayPage2Bindings;
+
+class DelayPage : public BoundPage<IDelayParams> {
 public:
     explicit DelayPage(IUnknown* outer);
     int CreateControls() override;
@@ -36,7 +42,7 @@ public:
     INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-class DelayPage2 : public EffectPage2 {
+class DelayPage2 : public BoundPage<IDelayParams, EffectPage2> {
 public:
     explicit DelayPage2(IUnknown* outer);
     int CreateControls() override;
@@ -47,15 +53,14 @@ public:
 // What both pages do alike (delay_page_common.cpp).
 namespace delay_page {
 
+// The tempo as page 2's plate and note faders read it.
+extern const SingleParam<IDelayParams> kTempo;
+
 // The Output button's and the filter-mode rows' texts.
 void CreateSharedControls(EffectPage& page);
-// Steps 1 of the refresh: with ID_EDITOR_REFRESH the input-dependent limits; returns the id the
-// rest of the refresh works with (0 for all).
+// With ID_EDITOR_REFRESH (the input format may have changed): the Output button's enable and the
+// low-pass fader's upper limit follow the input; the rest of the refresh then shows everything.
+// Returns the id the rest of the refresh works with (0 for all).
 int RefreshInputLimits(EffectPage& page, IDelayParams* p, int id);
-// Gain, mix, feedback (and page 1's delay) faders, filter faders, mode rows, Output switch and the
-// fader modes that follow it. Returns whether the output is stereo.
-bool RefreshShared(EffectPage& page, IDelayParams* p, int id, bool page2);
-// The notifications of the shared controls: true when handled (setter, MIDI send, refresh).
-bool HandleShared(EffectPage& page, IDelayParams* p, const ControlNotification& n);
 
 } // namespace delay_page

@@ -9,12 +9,10 @@ namespace {
 using P = IDelayParams;
 const ChannelParam<P> kFitDelay = ZEPH_CHANNEL_PARAM(P, FitDelay);
 const ChannelParam<P> kDivision = ZEPH_CHANNEL_PARAM(P, Division);
-const ChannelSwitchParam<P> kFitMode = ZEPH_CHANNEL_SWITCH_PARAM(P, FitMode);
-const SingleParam<P> kTempo = ZEPH_SINGLE_PARAM(P, Tempo);
 
-// The channel of a note fader or a Fit switch, -1 for other controls.
+// The channel of a note fader, -1 for other controls.
 int noteChannel(int id) {
-    return id == kIdcNotesLeft || id == kIdcFitLeft ? 0 : id == kIdcNotesRight || id == kIdcFitRight ? 1 : -1;
+    return id == kIdcNotesLeft ? 0 : id == kIdcNotesRight ? 1 : -1;
 }
 
 // Note fader: channel 0 the delay (snapped in Fit), channel 1 the division; the arrow keys move
@@ -25,14 +23,15 @@ void showNotes(EffectPage& page, IDelayParams* p, int ch) {
     ShowInFader(p, fader, kDivision, ch, 1, true);
     int division = 16;
     p->GetDivisionValue(&division, ch);
-    const float tempo = ParamValue(p, kTempo);
+    const float tempo = ParamValue(p, delay_page::kTempo);
     const float step = division > 0 && tempo > 0.0f ? std::max(240.0f / (division * tempo), 0.01f) : 0.01f;
     SetFaderSteps(fader, 0, step, step, step, true);
 }
 
 } // namespace
 
-DelayPage2::DelayPage2(IUnknown* outer) : EffectPage2(kZephDelay, kDelayPage2Layout, outer) {}
+DelayPage2::DelayPage2(IUnknown* outer)
+    : BoundPage(kDelayPage2Bindings, kZephDelay, kDelayPage2Layout, outer) {}
 
 int DelayPage2::CreateControls() {
     EffectPage2::CreateControls();
@@ -53,19 +52,16 @@ int DelayPage2::RefreshControls(int id) {
     IDelayParams* p = params<IDelayParams>();
     if (!p || !window()) return 1;
     id = delay_page::RefreshInputLimits(*this, p, id);
-    EffectPage2::RefreshControls(id);
-    const bool stereo = delay_page::RefreshShared(*this, p, id, true);
+    // The bound rows; the Fit switches among them follow every refresh, since a delay set off the
+    // note grid (typed note count, page 1's fader, MIDI) turns its channel Free.
+    BoundPage::RefreshControls(id);
     if (id == 0 || id == kIdcOutput) {
+        const bool stereo = bindingTable().outputStereo(*this, p);
         EnableWindow(control(kIdcFitRight), stereo);
         EnableWindow(control(kIdcNotesRight), stereo);
         SetWindowTextW(control(kIdcFitLeft), stereo ? L"L-Delay" : L"Delay");
         InvalidateRect(control(kIdcFitLeft), nullptr, TRUE);
     }
-    if (id == 0 || id == kIdcTempo) ShowInPlate(p, control(kIdcTempo), kTempo);
-    // A delay set off the note grid (typed note count, page 1's fader, MIDI) turns its channel
-    // Free: the switches follow every refresh.
-    SetButtonState(control(kIdcFitLeft), SwitchValue(p, kFitMode, 0), true);
-    SetButtonState(control(kIdcFitRight), SwitchValue(p, kFitMode, 1), true);
     for (int ch = 0; ch < 2; ++ch) {
         const int notes = ch == 0 ? kIdcNotesLeft : kIdcNotesRight;
         const int fit = ch == 0 ? kIdcFitLeft : kIdcFitRight;
@@ -78,26 +74,14 @@ int DelayPage2::RefreshControls(int id) {
 INT_PTR DelayPage2::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ControlNotification n;
     IDelayParams* p = params<IDelayParams>();
-    if (!p || !DecodeNotification(message, wParam, lParam, &n))
-        return EffectPage2::OnReceiveMessage(window, message, wParam, lParam);
-    if (delay_page::HandleShared(*this, p, n)) return 1;
-
-    const int ch = noteChannel(n.id);
-    const bool notes = n.id == kIdcNotesLeft || n.id == kIdcNotesRight;
-    if (notes && n.kind == NotifyKind::Value) {
-        ApplyValue(p, n.channel == 0 ? kFitDelay : kDivision, ch, n.value);
-    } else if (notes && n.kind == NotifyKind::Text) {
-        ApplyText(p, n.channel == 0 ? kFitDelay : kDivision, ch, n.text);
-    } else if (ch >= 0 && !notes && n.kind == NotifyKind::Click) {
-        ToggleSwitch(p, kFitMode, ch);
-    } else if (n.id == kIdcTempo && n.kind == NotifyKind::Step) {
-        // One beat per minute per step; the plate repeats the step while an arrow is held.
-        p->SetTempo(ParamValue(p, kTempo) + (n.up ? 1.0f : -1.0f));
-    } else if (n.id == kIdcTempo && n.kind == NotifyKind::Text) {
-        p->ParseTempo(n.text);
-    } else {
-        return EffectPage2::OnReceiveMessage(window, message, wParam, lParam);
-    }
+    const int ch = p && DecodeNotification(message, wParam, lParam, &n) ? noteChannel(n.id) : -1;
+    if (ch < 0 || (n.kind != NotifyKind::Value && n.kind != NotifyKind::Text))
+        return BoundPage::OnReceiveMessage(window, message, wParam, lParam);
+    const ChannelParam<P>& g = n.channel == 0 ? kFitDelay : kDivision;
+    if (n.kind == NotifyKind::Value)
+        ApplyValue(p, g, ch, n.value);
+    else
+        ApplyText(p, g, ch, n.text);
     RefreshControls(n.id);
     return 1;
 }

@@ -1,7 +1,20 @@
-// The delay pages as data: frame, panels, control rows, fader set-up and help popups.
+// The delay pages as data: frame, panels, control rows, fader set-up, help popups and the
+// controls bound to the delay's parameter groups.
 #include "delay_page.h"
 
 namespace {
+
+using P = IDelayParams;
+const ChannelParam<P> kGain = ZEPH_CHANNEL_PARAM(P, Gain);
+const ChannelParam<P> kMix = ZEPH_CHANNEL_PARAM(P, Mix);
+const ChannelParam<P> kDelay = ZEPH_CHANNEL_PARAM(P, Delay);
+const ChannelParam<P> kFeedback = ZEPH_CHANNEL_PARAM(P, Feedback);
+const SingleParam<P> kHighpass = ZEPH_SINGLE_PARAM(P, Highpass);
+const SingleParam<P> kLowpass = ZEPH_SINGLE_PARAM(P, Lowpass);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+const ChoiceParam<P> kHpMode = ZEPH_CHOICE_PARAM(P, HpMode);
+const ChoiceParam<P> kLpMode = ZEPH_CHOICE_PARAM(P, LpMode);
+const ChannelSwitchParam<P> kFitMode = ZEPH_CHANNEL_SWITCH_PARAM(P, FitMode);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 520, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -46,6 +59,27 @@ const FaderSetup kFaders1[] = {
 // Page 2's tempo, Fit switches and divisions move page 1's delays.
 const int kForeign1[] = {kIdcTempo, kIdcFitLeft, kIdcNotesLeft, kIdcFitRight, kIdcNotesRight};
 
+// The invisible mnemonic label lies over the gain fader it names.
+const ControlOverlap kOverlaps1[] = {{-1, kIdcGain}};
+
+// Page 1's delay also follows the tempo, the Fit switches and the divisions of page 2.
+const int kDelayFollows[] = {kIdcTempo, kIdcFitLeft, kIdcNotesLeft, kIdcFitRight, kIdcNotesRight, 0};
+
+// clang-format off
+const PageBinding<P> kBindings1[] = {
+    // id           control                      group       first channel, channels, flags, refreshed also by
+    {kIdcGain,      BoundControl::Fader,         kGain,      0, 2, kFollowsOutput},
+    {kIdcMix,       BoundControl::Fader,         kMix,       0, 2, kFollowsOutput},
+    {kIdcDelay,     BoundControl::Fader,         kDelay,     0, 2, kFollowsOutput, kDelayFollows},
+    {kIdcFeedback,  BoundControl::Fader,         kFeedback,  0, 2, kFollowsOutput},
+    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
+    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
+    {kIdcHpMode,    BoundControl::Row,           kHpMode},
+    {kIdcLpMode,    BoundControl::Row,           kLpMode},
+    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
     {{35, 4, 100, 257}, L"Gain"},
@@ -84,14 +118,40 @@ const FaderSetup kFaders2[] = {
 // Page 1's delay fader (MIDI controllers 4 and 5) may switch a channel to Free.
 const int kForeign2[] = {kIdcDelay};
 
+// clang-format off
+const PageBinding<P> kBindings2[] = {
+    // id           control                      group         first channel, channels, flags, refreshed also by, plate step
+    {kIdcGain,      BoundControl::Fader,         kGain,        0, 2, kFollowsOutput},
+    {kIdcMix,       BoundControl::Fader,         kMix,         0, 2, kFollowsOutput},
+    {kIdcFeedback,  BoundControl::Fader,         kFeedback,    0, 2, kFollowsOutput},
+    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
+    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
+    {kIdcHpMode,    BoundControl::Row,           kHpMode},
+    {kIdcLpMode,    BoundControl::Row,           kLpMode},
+    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+    // One beat per minute per arrow step (the plate repeats it while an arrow is held).
+    {kIdcTempo,     BoundControl::Plate,         delay_page::kTempo, 0, 1, 0, nullptr, 1.0f},
+    {kIdcFitLeft,   BoundControl::Button,        kFitMode,     0, 1, kEveryRefresh},
+    {kIdcFitRight,  BoundControl::Button,        kFitMode,     1, 1, kEveryRefresh},
+};
+// clang-format on
+
 } // namespace
 
+// clang-format off
 const EditorLayout kDelayPage1Layout = {
-    &kFrame, kPanels1,  ZEPH_COUNT(kPanels1),  kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    kPopups, kForeign1, ZEPH_COUNT(kForeign1),
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    kPopups, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1),
 };
 
 const EditorLayout kDelayPage2Layout = {
-    &kFrame, kPanels2,  ZEPH_COUNT(kPanels2),  kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    kPopups, kForeign2, ZEPH_COUNT(kForeign2),
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    kPopups, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
 };
+// clang-format on
+
+const PageBindingTable<IDelayParams> kDelayPage1Bindings(kBindings1);
+const PageBindingTable<IDelayParams> kDelayPage2Bindings(kBindings2);
+
+// The tempo's steps and typed texts send no MIDI.
+const SingleParam<IDelayParams> delay_page::kTempo = ZEPH_SINGLE_PARAM_NO_MIDI(IDelayParams, Tempo);

@@ -1,46 +1,18 @@
-// The delay's parameter object: its parameter rows, the tempo-fitting setters, SetProgram, and
-// the block routine over DelayDsp. Created by the plug-in module (CreateEffectParams).
+// The delay's parameter object: its parameter rows, the tempo-fitting setters and the texts of
+// its own, over the framework's block adapter and row-driven program loading. Created by the
+// plug-in module (CreateEffectParams).
 #pragma once
 
+#include "delay_derive.h"
 #include "delay_dsp.h"
 #include "delay_program.h"
-#include "effect_params.h"
+#include "dsp_effect.h"
 
-struct DelayPreset {
-    char name[64];
-    DelayProgram program;
-};
-static_assert(sizeof(DelayPreset) == 132, "factory record: 64 name bytes and the program");
+extern const FactoryPreset<DelayProgram> kDelayPresets[4];
 
-extern const DelayPreset kDelayPresets[4];
-
-class DelayParams : public EffectParams {
+class DelayParams : public DspEffect<DelayProgram, DelaySettings, DelayDsp>, public DelayRows {
 public:
-    // Parameter groups in slot order.
-    enum Row : int {
-        kRowGain,
-        kRowMix,
-        kRowDelay,
-        kRowTempo,
-        kRowFitMode,
-        kRowFitDelay,
-        kRowDivision,
-        kRowFeedback,
-        kRowHighpass,
-        kRowLowpass,
-        kRowOutput,
-        kRowHpMode,
-        kRowLpMode,
-        kRowCount
-    };
-
     DelayParams();
-    ~DelayParams() override;
-
-    HRESULT PrepareDsp(const WAVEFORMATEX* inFormat, const WAVEFORMATEX* outFormat) override;
-    int Process(int mode, const float* in, int* inFrames, float* out, int* outFrames) override;
-    HRESULT ReleaseDsp() override;
-    HRESULT SetProgram(const void* source) override;
 
     // Rows whose behaviour is the delay's own.
     HRESULT SetParam(int row, int ch, float value) override;
@@ -62,9 +34,6 @@ public:
     HRESULT SetTempo(float bpm);
     HRESULT GetDivisionValue(int* dest, int ch);
 
-    // Streaming thread only (tests).
-    const DelayDsp& dsp() const { return m_dsp; }
-
 private:
     HRESULT setFitDelayLocked(float value, int ch);
     // Under the lock: the current slot's tempo, delay word, Fit byte and note division.
@@ -72,7 +41,4 @@ private:
     float delayWord(int ch) { return slotFloat(delay::kWordDelay + ch); }
     bool fit(int ch) { return currentSlot()[4 * delay::kWordFitMode + ch] != 0; }
     int division(int ch) { return delay::NoteDivision(slotFloat(delay::kWordDivision + ch)); }
-
-    DelayDsp m_dsp;
-    double m_sampleRateHz = 44100.0;
 };

@@ -1,9 +1,10 @@
-// The delay's program record and the values derived from it. Plain data and arithmetic only: the
-// parameter object (texts) and the signal processing (coefficients) derive from the same words.
+// The delay's program record and its parameter rows. Plain data: the parameter object (texts,
+// setters, MIDI) and the derive step (the values the signal processing uses) read the same rows.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
+
+#include "param_mapping.h"
 
 // 17 little-endian words.
 struct DelayProgram {
@@ -43,47 +44,54 @@ constexpr float kTempoMin = 20.0f;
 constexpr float kTempoMax = 300.0f;
 constexpr int kDivisionSteps = 13;
 
-inline double clamp01(double v) {
-    return !(v >= 0.0) ? 0.0 : v > 1.0 ? 1.0 : v;
-}
+} // namespace delay
 
-inline double GainDb(float gain) {
-    return (clamp01(gain) - 0.5) * 30.0;
-}
-inline double MixPercent(float mix) {
-    return clamp01(mix) * 100.0;
-}
-inline double FeedbackPercent(float feedback) {
-    return clamp01(feedback) * 100.0;
-}
-// At least 0.1 ms; not limited above (a channel in Fit may exceed one second).
-inline double DelayMs(float delay) {
-    const double ms = static_cast<double>(delay) * 1000.0;
-    return ms >= 0.1 ? ms : 0.1;
-}
-// Note division 3..16 (Division 0 gives 16, 1 gives 3).
-inline int NoteDivision(float division) {
-    return static_cast<int>(std::floor(16.5 - 13.0 * clamp01(division)));
-}
-inline double HighpassHz(float highpass) {
-    return 50.0 * std::pow(16.0, clamp01(highpass));
-}
-// Capped at sampleRate / 2100 kHz (sampleRate <= 0: uncapped).
-inline double LowpassKHz(float lowpass, double sampleRateHz) {
-    const double khz = std::pow(8.0, clamp01(lowpass));
-    const double cap = sampleRateHz / 2100.0;
-    return sampleRateHz > 0.0 && khz > cap ? cap : khz;
-}
+// Parameter groups in slot order.
+struct DelayRows {
+    enum Row : int {
+        kRowGain,
+        kRowMix,
+        kRowDelay,
+        kRowTempo,
+        kRowFitMode,
+        kRowFitDelay,
+        kRowDivision,
+        kRowFeedback,
+        kRowHighpass,
+        kRowLowpass,
+        kRowOutput,
+        kRowHpMode,
+        kRowLpMode,
+        kRowCount
+    };
+};
 
-// The delay in seconds snapped to whole 1/division notes at `tempo` (one note lasts
-// 240 / (division * tempo) s); a count that would exceed one second drops by one note.
-inline double SnapToNotes(float delaySeconds, int division, float tempo) {
-    const double d = division;
-    const double t = tempo;
-    const double n = std::floor(d * delaySeconds * t / 240.0 + 0.5);
-    double e = n * 240.0 / (d * t);
-    if (e > 1.0) e = (n - 1.0) * 240.0 / (d * t);
-    return e;
-}
+namespace delay {
+
+using K = ParamKind;
+using S = ParamStorage;
+using M = ParamMapping;
+
+// clang-format off
+inline constexpr ParamRow kRows[DelayRows::kRowCount] = {
+    // name, kind, storage, word, channels, mapping, a, b, steps, min, max, format, controller, controls
+    {"Gain",     K::Continuous, S::FloatWord, 0,  2, M::Level,       30, 0,    0,  0, 1, "%2.1f", 0,  {1000, 1000}},
+    {"Mix",      K::Continuous, S::FloatWord, 2,  2, M::Percent,     0,  0,    0,  0, 1, "%2.1f", 2,  {1001, 1001}},
+    {"Delay",    K::Continuous, S::FloatWord, 4,  2, M::Linear,      0,  1000, 0,  0, 1, "%3.1f", 4,  {1002, 1002}},
+    {"Tempo",    K::Continuous, S::FloatWord, 6,  1, M::Linear,      0,  1,    0,  kTempoMin, kTempoMax, "%2.1f", 15, {1009}},
+    // A loaded program keeps its Fit bytes as they are.
+    {"FitMode",  K::Switch,     S::ByteLane,  7,  2, M::Linear,      0,  1,    0,  0, 1, nullptr, 16, {1011, 1013}, nullptr, 0, true},
+    // Shares the Delay word and its controllers; incoming controllers 4 and 5 go to the Delay row.
+    {"FitDelay", K::Continuous, S::FloatWord, 4,  2, M::Linear,      0,  1000, 0,  0, 1, nullptr, 4,  {1012, 1014}},
+    {"Division", K::Continuous, S::FloatWord, 8,  2, M::Grid,        16, -13,  13, 0, 1, "%2.0f", 8,  {1012, 1014}},
+    {"Feedback", K::Continuous, S::FloatWord, 10, 2, M::Percent,     0,  0,    0,  0, 1, "%2.1f", 6,  {1003, 1003}},
+    {"Highpass", K::Continuous, S::FloatWord, 12, 1, M::Exponential, 50, 16,   0,  0, 1, "%3.0f", 10, {1004}},
+    {"Lowpass",  K::Continuous, S::FloatWord, 13, 1, M::Exponential, 1,  8,    0,  0, 1, "%1.2f", 11, {1005}},
+    {"Output",   K::Switch,     S::LowByte,   14, 1, M::Linear,      0,  1,    0,  0, 1, nullptr, 12, {1006}},
+    {"HpMode",   K::Choice,     S::IntWord,   15, 1, M::Linear,      0,  1,    3,  0, 1, nullptr, 13, {1007}},
+    {"LpMode",   K::Choice,     S::IntWord,   16, 1, M::Linear,      0,  1,    3,  0, 1, nullptr, 14, {1008}},
+};
+// clang-format on
+static_assert(ParamRowsWellFormed(kRows, sizeof(DelayProgram) / 4), "the delay's rows fit its program");
 
 } // namespace delay

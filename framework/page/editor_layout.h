@@ -40,6 +40,13 @@ struct EditorFrame {
     BYTE options;
 };
 
+// Two controls of a layout that share pixels on purpose (an invisible mnemonic label laid over
+// the control it names). Any other two rows of a layout lie apart.
+struct ControlOverlap {
+    int first;
+    int second;
+};
+
 struct EditorLayout {
     const EditorFrame* frame;
     const DlgPanel* panels;
@@ -54,6 +61,8 @@ struct EditorLayout {
     // one of this page's rows is no refresh of this page.
     const int* foreignIds;
     int foreignIdCount;
+    const ControlOverlap* overlaps; // may be null
+    int overlapCount;
 };
 
 // Element counts for the layout initialisers: { kRows, ZEPH_COUNT(kRows) }.

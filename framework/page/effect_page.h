@@ -3,10 +3,11 @@
 // controls from the layout, runs the 20 ms meter timer, forwards painting and mouse input to the
 // library's frame functions and carries out the editor commands of the bar and the shortcuts.
 //
-// An effect page derives from one of them, passes its EditorLayout and overrides CreateControls
-// (framework's first, then its own set-up), RefreshControls (its controls, then the framework's
-// part) and OnReceiveMessage (the notifications of its controls, everything else to the
-// framework's). Its handlers call the parameter's setter and MIDI send and then refresh the
+// An effect page derives from one of them (usually through BoundPage, page_binding.h, whose table
+// handles the controls bound to parameter groups), passes its EditorLayout and overrides
+// CreateControls (framework's first, then its own set-up), RefreshControls (its controls, then the
+// framework's part) and OnReceiveMessage (the notifications of its controls, everything else to
+// the framework's). Its handlers call the parameter's setter and MIDI send and then refresh the
 // control: a control never changes its own value.
 //
 // Threads: everything runs on the host's user-interface thread. Outside changes (MIDI, file
@@ -24,6 +25,8 @@
 #include "param_binding.h"
 #include "platform/dshow/property_page.h"
 #include "plugin_descriptor.h"
+
+class PageBindings;
 
 // Private message by which a page runs a modal editor command outside the message that asked for
 // it (the keyboard hook's accelerator translation sends commands from inside the hook).
@@ -72,6 +75,10 @@ public:
     // The page's frame record (null without a window).
     tagDlgInfo* frame() { return m_layout.frame(); }
     const PageLayout& layoutCopy() const { return m_layout; }
+    // The effect's layout data the page was made from.
+    const EditorLayout& sourceLayout() const { return m_source; }
+    // The page's binding table (page_binding.h), null for a page without one.
+    virtual const PageBindings* bindings() const { return nullptr; }
     // RefreshControls when connected and with a window, for ID_EDITOR_REFRESH, 0 and the ids the
     // page knows (its rows and the layout's foreign ids); other ids, such as the dialog manager's
     // IDOK and IDCANCEL, refresh nothing.

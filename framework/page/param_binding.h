@@ -64,6 +64,29 @@ template <class I> struct ChoiceParam {
         &I::Get##P, &I::Set##P, &I::SendMidi##P                                                              \
     }
 
+// The same groups without a MIDI send (the second series; values the page moves without telling
+// the MIDI output, such as the delay's tempo steps).
+#define ZEPH_CHANNEL_PARAM_NO_MIDI(I, P)                                                                     \
+    ChannelParam<I> {                                                                                        \
+        &I::Get##P, &I::Set##P, nullptr, &I::Format##P, &I::Parse##P                                         \
+    }
+#define ZEPH_SINGLE_PARAM_NO_MIDI(I, P)                                                                      \
+    SingleParam<I> {                                                                                         \
+        &I::Get##P, &I::Set##P, nullptr, &I::Format##P, &I::Parse##P                                         \
+    }
+#define ZEPH_CHANNEL_SWITCH_PARAM_NO_MIDI(I, P)                                                              \
+    ChannelSwitchParam<I> {                                                                                  \
+        &I::Get##P, &I::Set##P, nullptr                                                                      \
+    }
+#define ZEPH_SWITCH_PARAM_NO_MIDI(I, P)                                                                      \
+    SwitchParam<I> {                                                                                         \
+        &I::Get##P, &I::Set##P, nullptr                                                                      \
+    }
+#define ZEPH_CHOICE_PARAM_NO_MIDI(I, P)                                                                      \
+    ChoiceParam<I> {                                                                                         \
+        &I::Get##P, &I::Set##P, nullptr                                                                      \
+    }
+
 // ---- reading --------------------------------------------------------------------------------------
 template <class I> float ParamValue(I* p, const ChannelParam<I>& g, int ch) {
     float v = 0.0f;

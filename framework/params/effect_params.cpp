@@ -43,7 +43,9 @@ struct EffectParams::Io final : ProgramTarget, MidiControlSink, MidiOut {
     const void* factoryProgram(int index) override { return params.FactoryProgramData(index); }
 
     // MidiControlSink (MIDI input thread)
-    void onControlChange(int controller, float value01) override { params.SetMidiController(controller, value01); }
+    void onControlChange(int controller, float value01) override {
+        params.SetMidiController(controller, value01);
+    }
 
     // MidiOut (the send-as-MIDI operations)
     bool isOpen() const override { return ports.outputOpen(); }
@@ -97,6 +99,19 @@ uint8_t EffectParams::ProgramByte(int word) {
     if (word < 0 || word >= m_plugin.programWords) return 0;
     Lock lock(*this);
     return currentSlot()[4 * word];
+}
+
+HRESULT EffectParams::SetProgram(const void* source) {
+    if (!source) return E_POINTER;
+    Lock lock(*this);
+    alignas(8) uint8_t record[kMaxProgramWords * 4];
+    const uint32_t bytes = m_plugin.programBytes() < sizeof record ? m_plugin.programBytes() : sizeof record;
+    memcpy(record, source, bytes); // the source may be the current slot itself
+    ClampProgramByRows(m_table.rows, m_table.rowCount, record, static_cast<int>(bytes));
+    adjustLoadedProgram(record);
+    memcpy(currentSlot(), record, bytes);
+    markChanged();
+    return S_OK;
 }
 
 HRESULT EffectParams::GetProgram(void* dest) {

@@ -90,9 +90,11 @@ public:
     void SetCurrentSlotIndex(int slot);
 
     // Applies a complete program to the current slot with every word clamped as its setter
-    // would; sets changed and dirty; no editor notification. Implemented by each effect; must
-    // allow `source` to be the current slot itself. Any thread; takes the lock.
-    virtual HRESULT SetProgram(const void* source) = 0;
+    // would; sets changed and dirty; no editor notification. `source` may be the current slot
+    // itself. Any thread; takes the lock. The default copies the record, clamps it row by row
+    // (ClampProgramByRows), lets the effect add what no row covers (adjustLoadedProgram) and
+    // stores it.
+    virtual HRESULT SetProgram(const void* source);
     HRESULT GetProgram(void* dest);
 
     // ---- framework operations of IEffectParams (any thread unless noted) -------------------
@@ -205,6 +207,9 @@ protected:
 
     // Called under the lock after a row-driven setter stored a new value (derived values).
     virtual void onParamStored(int row, int ch) {}
+    // Called by the default SetProgram under the lock on the row-clamped copy of a loaded program
+    // (programBytes) before it is stored: the clamping and derived values no row covers.
+    virtual void adjustLoadedProgram(void* record) {}
 
     // Row-driven behaviour, for overrides that handle some rows themselves.
     HRESULT setParamDefault(int row, int ch, float value);

@@ -7,7 +7,7 @@
 const ParamRow* EffectParams::rowOf(int row, int ch, ParamKind kind) const {
     if (row < 0 || row >= m_table.rowCount) return nullptr;
     const ParamRow& r = m_table.rows[row];
-    if (r.kind != kind || ch < 0 || ch >= r.channels) return nullptr;
+    if (r.kind != kind || ch < 0 || ch >= r.channels || ch >= kMaxRowChannels) return nullptr;
     return &r;
 }
 
@@ -162,7 +162,7 @@ HRESULT EffectParams::SetMidiController(int controller, float value) {
             SetChoice(i, ch, ChoiceFromController(value, r.steps));
             break;
         }
-        NotifyControl(r.controlId[ch]);
+        if (ch < kMaxRowChannels) NotifyControl(r.controlId[ch]);
         return S_OK;
     }
     return S_OK;

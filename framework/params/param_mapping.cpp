@@ -1,7 +1,8 @@
-#include "param_table.h"
+#include "param_mapping.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 float ClampStored(const ParamRow& row, float v) {
     v = ClampValue(v, row.minValue, row.maxValue);
@@ -25,6 +26,10 @@ double DisplayValue(const ParamRow& row, float stored) {
         return std::floor(row.a + row.b * x + 0.5);
     }
     return x;
+}
+
+double RowValue(const ParamRow& row, float stored) {
+    return DisplayValue(row, ClampValue(stored, row.minValue, row.maxValue));
 }
 
 float StoredFromDisplay(const ParamRow& row, double v) {
@@ -87,4 +92,71 @@ bool ParseNumber(const char* text, double* value) {
     if (!text || std::sscanf(text, "%f", &x) != 1) return false;
     *value = x;
     return true;
+}
+
+namespace {
+
+template <typename T> T loadAt(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T> void storeAt(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+int lastIndex(int steps) {
+    return steps > 1 ? steps - 1 : 0;
+}
+int clampIndex(int v, int steps) {
+    return ClampValue(v, 0, lastIndex(steps));
+}
+
+void clampSlot(const ParamRow& r, uint8_t* p) {
+    switch (r.storage) {
+    case ParamStorage::FloatWord: {
+        const float v = loadAt<float>(p);
+        float clamped;
+        if (r.kind == ParamKind::Continuous)
+            clamped = ClampValue(v, r.minValue, r.maxValue);
+        else if (r.kind == ParamKind::Switch)
+            clamped = (v > 0.0f || v < 0.0f) ? 1.0f : 0.0f;
+        else
+            clamped = std::floor(ClampValue(v, 0.0f, static_cast<float>(lastIndex(r.steps))));
+        storeAt(p, clamped);
+        return;
+    }
+    case ParamStorage::IntWord: {
+        const int32_t v = loadAt<int32_t>(p);
+        storeAt<int32_t>(p, r.kind == ParamKind::Switch ? (v != 0 ? 1 : 0) : clampIndex(v, r.steps));
+        return;
+    }
+    case ParamStorage::LowByte: {
+        // As the setter writes it: the low byte's value, the rest of the word 0.
+        const int v = p[0];
+        storeAt<uint32_t>(p, static_cast<uint32_t>(r.kind == ParamKind::Switch ? (v != 0 ? 1 : 0)
+                                                                               : clampIndex(v, r.steps)));
+        return;
+    }
+    case ParamStorage::ByteLane:
+        p[0] = static_cast<uint8_t>(r.kind == ParamKind::Switch ? (p[0] != 0 ? 1 : 0)
+                                                                : clampIndex(p[0], r.steps));
+        return;
+    }
+}
+
+} // namespace
+
+void ClampProgramByRows(const ParamRow* rows, int rowCount, void* record, int recordBytes) {
+    uint8_t* bytes = static_cast<uint8_t*>(record);
+    for (int i = 0; i < rowCount; ++i) {
+        const ParamRow& r = rows[i];
+        if (r.keepLoaded) continue;
+        for (int ch = 0; ch < r.channels; ++ch) {
+            const bool lane = r.storage == ParamStorage::ByteLane;
+            const long long offset = lane ? 4LL * r.word + ch : 4LL * (r.word + ch);
+            if (offset < 0 || offset + (lane ? 1 : 4) > recordBytes) continue;
+            clampSlot(r, bytes + offset);
+        }
+    }
 }

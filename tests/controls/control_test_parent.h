@@ -81,8 +81,3 @@ void Render(HWND control, Canvas& canvas, int x = 0, int y = 0);
 HBITMAP LibraryPicture(int id);
 
 } // namespace ctrltest
-
-namespace ctrltest {
-// Writes the canvas as a PNG file (8-bit RGB, stored deflate blocks).
-bool SavePng(const Canvas& canvas, const std::wstring& path);
-} // namespace ctrltest

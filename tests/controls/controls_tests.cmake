@@ -1,6 +1,6 @@
 # The control classes driven through their messages, mouse and keys, and their pictures; and the
 # value logic underneath them (logic/).
-zeph_add_test(NAME zephctrl_controls_test
+zeph_add_test(NAME zephctrl_controls_test DESKTOP
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/control_test_parent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/button_test.cpp
@@ -10,7 +10,4 @@ zeph_add_test(NAME zephctrl_controls_test
     ${CMAKE_CURRENT_LIST_DIR}/screenshot_test.cpp
   LIBS zeph_ctrl_test_support)
 set_property(TEST zephctrl_controls_test APPEND PROPERTY ENVIRONMENT "ZEPH_CTRL_MESSAGEBOX=record")
-# The in-place edits close when they lose the focus; windows of test programs running beside this
-# one in the same prefix can take it, so it runs alone.
-set_tests_properties(zephctrl_controls_test PROPERTIES RUN_SERIAL TRUE)
 add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/logic ${CMAKE_CURRENT_BINARY_DIR}/logic)

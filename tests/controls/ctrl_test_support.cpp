@@ -188,6 +188,21 @@ void RunInModalLoop(bool (*action)(void*), void* context, UINT delayMs) {
     SetTimer(nullptr, 0, delayMs, onTimer);
 }
 
+bool TakeFocus(HWND topLevel, HWND focus, DWORD milliseconds) {
+    auto arrived = [&] { return GetForegroundWindow() == topLevel && GetFocus() == focus; };
+    const DWORD start = GetTickCount();
+    do {
+        if (GetForegroundWindow() != topLevel) SetForegroundWindow(topLevel);
+        if (GetFocus() != focus) SetFocus(focus);
+        Pump(50, arrived);
+        if (arrived()) {
+            Pump(20);
+            if (arrived()) return true;
+        }
+    } while (GetTickCount() - start < milliseconds);
+    return false;
+}
+
 HWND FindThreadWindow(const wchar_t* caption) {
     struct Search {
         const wchar_t* caption;

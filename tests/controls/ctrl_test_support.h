@@ -106,6 +106,11 @@ inline void Pump(DWORD milliseconds) {
     Pump(milliseconds, [] { return false; });
 }
 
+// Makes `topLevel` the foreground window with the focus on `focus` (one of the calling thread's
+// windows) and pumps until both have arrived and still hold after the messages that followed; the
+// X11 driver confirms them through the X server some time later. False when they do not come.
+bool TakeFocus(HWND topLevel, HWND focus, DWORD milliseconds = 3000);
+
 // A hidden top-level window of a class that records the messages it receives.
 struct RecordedMessage {
     UINT message;

@@ -52,10 +52,7 @@ protected:
                                                    RECT{0, 0, 600, 300});
         focusTarget = CreateWindowExW(0, L"BUTTON", L"focus", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 80,
                                       24, editor->hwnd(), nullptr, nullptr, nullptr);
-        SetForegroundWindow(host);
-        SetActiveWindow(host);
-        SetFocus(focusTarget);
-        Pump(20);
+        ASSERT_TRUE(TakeFocus(host, focusTarget)) << "the test needs a foreground window";
     }
     void TearDown() override {
         while (Seams()->state->hookUsers > 0)
@@ -73,8 +70,7 @@ protected:
     // The editor commands that one Ctrl chord produces.
     std::vector<WPARAM> commandsOf(WORD key, WORD modifier = VK_CONTROL) {
         editor->Clear();
-        if (GetForegroundWindow() != host) SetForegroundWindow(host);
-        SetFocus(focusTarget);
+        EXPECT_TRUE(TakeFocus(host, focusTarget));
         chord(modifier, key);
         Pump(250, [&] { return !editor->Commands().empty(); });
         Pump(30);
@@ -144,7 +140,6 @@ TEST_F(Keys, SettingsDialogSwitchesShortcutsFromTheNextKey) {
     RunInModalLoop(uncheckShortcutsAndOk, nullptr);
     DialogSettings(&info);
     Pump(50);
-    SetForegroundWindow(host);
     EXPECT_EQ(commandsOf('S'), kNothing) << "case Ctrl+S after unchecking";
     EXPECT_EQ(commandsOf(VK_F1), command(IDM_HELP)) << "case Ctrl+F1 after unchecking";
     DeleteUserKey(L"Software\\pernitode\\ZephCtrlKeysTest");
@@ -165,7 +160,7 @@ TEST_F(Keys, InPlaceEditTakesEveryKey) {
     HWND edit = CreateWindowExW(0, L"zephctrl_FADEREDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 100, 10,
                                 80, 20, editor->hwnd(), nullptr, Library(), nullptr);
     ASSERT_NE(edit, nullptr);
-    SetFocus(edit);
+    ASSERT_TRUE(TakeFocus(host, edit));
     editor->Clear();
     sendKeys(
         {{'1', true}, {'1', false}, {VK_OEM_COMMA, true}, {VK_OEM_COMMA, false}, {'5', true}, {'5', false}});
@@ -197,7 +192,7 @@ TEST_F(Keys, TabMovesTheFocusInsideTheMakersWindows) {
                                  reinterpret_cast<HMENU>(1), nullptr, nullptr);
     HWND second = CreateWindowExW(0, L"BUTTON", L"2", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 50, 0, 40, 20, page,
                                   reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    SetFocus(first);
+    ASSERT_TRUE(TakeFocus(host, first));
     sendKeys({{VK_TAB, true}, {VK_TAB, false}});
     Pump(300, [&] { return GetFocus() == second; });
     EXPECT_EQ(GetFocus(), second) << "case Tab";
@@ -208,7 +203,7 @@ TEST_F(Keys, TabMovesTheFocusInsideTheMakersWindows) {
     // Outside such windows Tab is left alone.
     HWND other = CreateWindowExW(0, L"BUTTON", L"3", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 200, 10, 40, 20,
                                  editor->hwnd(), nullptr, nullptr, nullptr);
-    SetFocus(other);
+    ASSERT_TRUE(TakeFocus(host, other));
     sendKeys({{VK_TAB, true}, {VK_TAB, false}});
     Pump(100);
     EXPECT_EQ(GetFocus(), other) << "case Tab in a window of another class";
@@ -243,6 +238,7 @@ TEST_F(Keys, WindowsOfOtherThreadsAreNeverAskedForTheirText) {
     HANDLE thread = CreateThread(nullptr, 0, blockedThread, &blocked, 0, nullptr);
     Pump(5000, [&] { return WaitForSingleObject(blocked.created, 0) == WAIT_OBJECT_0; });
     ASSERT_EQ(WaitForSingleObject(blocked.created, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(TakeFocus(host, focusTarget));
     const DWORD start = GetTickCount();
     EXPECT_EQ(commandsOf('S'), command(IDM_SAVE)) << "our own editor is found past the other thread's window";
     EXPECT_LT(GetTickCount() - start, 2000u) << "the search did not wait for the blocked thread";

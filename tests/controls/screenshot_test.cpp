@@ -1,5 +1,6 @@
 // A composite picture of every control class in skin 0, as an editor shows them. With
-// ZEPH_CONTROLS_PNG set to a path, the picture is written there (the README's picture).
+// ZEPH_CONTROLS_BMP set to a path, the picture is written there as a BMP (tools/bmp_to_png makes
+// the README's picture of it).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -174,11 +175,11 @@ TEST(Screenshot, EveryControlOnOnePanel) {
     EXPECT_EQ(CountDifferences(canvas, 504 + 4, 8 + 4, LibraryPicture(196), 0, 0, 15, 60), 0)
         << "case meter bar";
 
-    const char* out = std::getenv("ZEPH_CONTROLS_PNG");
+    const char* out = std::getenv("ZEPH_CONTROLS_BMP");
     if (out && *out) {
         std::wstring path;
         for (const char* p = out; *p; ++p)
             path += static_cast<wchar_t>(*p);
-        EXPECT_TRUE(SavePng(canvas, path));
+        EXPECT_TRUE(canvas.SaveBmp(path));
     }
 }

@@ -4,6 +4,11 @@
 // as a BMP (needs a real display).
 //
 //   setup_clicker install <Setup.exe> [--shots DIR] [--only-directx] [--expect-previous]
+//                         [--folder PATH [--expect-refused]] [--expect-failure] [--cancel-at PAGE]
+//     --folder: the program folder typed into the folder chooser; --expect-refused: the chooser
+//     refuses it with a message (exit code 4 when it did); --expect-failure: every error is
+//     answered "go on" and the finish page must say the installation failed; --cancel-at: the
+//     wizard is cancelled on that page (1 to 8) once it appears (exit code 0).
 //   setup_clicker uninstall <command line...> [--shots DIR] [--no]
 //   setup_clicker uninstall-entry <uninstall key under HKLM> [/s] [--shots DIR]
 // Exit code 0 when the run ended as expected; the texts seen are printed.
@@ -202,7 +207,45 @@ int endProcess(int code) {
     return code;
 }
 
-int install(const std::wstring& setupExe, bool onlyDirectX, bool expectPrevious) {
+struct InstallOptions {
+    bool onlyDirectX = false;
+    bool expectPrevious = false;
+    std::wstring folder;
+    bool expectRefused = false;
+    bool expectFailure = false;
+    int cancelAt = 0;
+};
+
+// Cancels the wizard (answering its question with Yes) and ends with `code`.
+int cancelWizard(HWND wizard, int* boxes, int code) {
+    click(wizard, setup_ids::kCancelButton);
+    waitFor([] { return false; }, IDYES, boxes, 2000);
+    return endProcess(code);
+}
+
+// Types `folder` into the folder chooser and presses OK; true when the chooser took it, false
+// when it refused it with a message (the chooser is then cancelled).
+bool chooseFolder(HWND wizard, const std::wstring& folder, int* boxes) {
+    click(wizard, setup_ids::kBrowseButton);
+    HWND chooser = nullptr;
+    if (!waitFor([&] { return (chooser = findTopWindow(setup_ids::kDirFormClass)) != nullptr; }, IDOK, boxes))
+        return false;
+    SendMessageW(findControl(chooser, setup_ids::kDirEdit), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(folder.c_str()));
+    click(chooser, setup_ids::kDirOkButton);
+    int refusals = 0;
+    bool closed = waitFor([&] { return !IsWindowVisible(chooser) || refusals > 0; }, IDOK, &refusals, 10000);
+    if (refusals > 0) {
+        *boxes += refusals;
+        click(chooser, setup_ids::kDirCancelButton);
+        waitFor([&] { return !IsWindowVisible(chooser); }, IDOK, boxes, 10000);
+        return false;
+    }
+    return closed;
+}
+
+int install(const std::wstring& setupExe, const InstallOptions& options) {
+    const bool onlyDirectX = options.onlyDirectX, expectPrevious = options.expectPrevious;
     if (!start(L"\"" + setupExe + L"\"")) return 2;
     int boxes = 0;
     HWND wizard = nullptr;
@@ -228,6 +271,7 @@ int install(const std::wstring& setupExe, bool onlyDirectX, bool expectPrevious)
             print(L"page " + std::to_wstring(page + 1) + L": " +
                   windowText(findControl(wizard, setup_ids::kFirstHeading + page)));
         saveShot(wizard, shotNames[page]);
+        if (page + 1 == options.cancelAt) return cancelWizard(wizard, &boxes, 0);
         switch (page) {
         case 0:
             click(wizard, setup_ids::kNextButton);
@@ -255,6 +299,12 @@ int install(const std::wstring& setupExe, bool onlyDirectX, bool expectPrevious)
                 waitFor([] { return false; }, IDYES, &boxes, 2000);
                 return endProcess(2);
             }
+            if (!options.folder.empty()) {
+                bool taken = chooseFolder(wizard, options.folder, &boxes);
+                print(L"folder chosen: " + windowText(findControl(wizard, setup_ids::kDirectoryLabel)));
+                if (!taken || options.expectRefused)
+                    return cancelWizard(wizard, &boxes, !taken && options.expectRefused ? 4 : 2);
+            }
             click(wizard, setup_ids::kNextButton);
             break;
         }
@@ -265,9 +315,10 @@ int install(const std::wstring& setupExe, bool onlyDirectX, bool expectPrevious)
         case 7: {
             std::wstring finish = windowText(findControl(wizard, setup_ids::kFinishTextLabel));
             print(L"finish: " + finish);
-            bool ok = boxes == 0 && usable(wizard, setup_ids::kExitButton) &&
-                      !usable(wizard, setup_ids::kCancelButton) &&
-                      finish.find(L"are now successfully installed") != std::wstring::npos;
+            bool ok = usable(wizard, setup_ids::kExitButton) && !usable(wizard, setup_ids::kCancelButton) &&
+                      (options.expectFailure ? boxes > 0 && finish.find(L"has failed") != std::wstring::npos
+                                             : boxes == 0 && finish.find(L"are now successfully installed") !=
+                                                                 std::wstring::npos);
             click(wizard, setup_ids::kExitButton);
             return endProcess(ok ? 0 : 1);
         }
@@ -318,23 +369,32 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::wstring mode = argv[1];
     std::vector<std::wstring> rest;
-    bool onlyDirectX = false, expectPrevious = false, answerNo = false;
+    InstallOptions options;
+    bool answerNo = false;
     for (int i = 2; i < argc; ++i) {
         std::wstring arg = argv[i];
         if (arg == L"--shots" && i + 1 < argc) {
             g_shots = argv[++i];
             CreateDirectoryW(g_shots.c_str(), nullptr);
         } else if (arg == L"--only-directx") {
-            onlyDirectX = true;
+            options.onlyDirectX = true;
         } else if (arg == L"--expect-previous") {
-            expectPrevious = true;
+            options.expectPrevious = true;
+        } else if (arg == L"--folder" && i + 1 < argc) {
+            options.folder = argv[++i];
+        } else if (arg == L"--expect-refused") {
+            options.expectRefused = true;
+        } else if (arg == L"--expect-failure") {
+            options.expectFailure = true;
+        } else if (arg == L"--cancel-at" && i + 1 < argc) {
+            options.cancelAt = _wtoi(argv[++i]);
         } else if (arg == L"--no") {
             answerNo = true;
         } else {
             rest.push_back(arg);
         }
     }
-    if (mode == L"install") return install(rest[0], onlyDirectX, expectPrevious);
+    if (mode == L"install") return install(rest[0], options);
     if (mode == L"uninstall") {
         std::wstring line;
         for (const auto& part : rest)

@@ -2,7 +2,10 @@
 # End to end: install the pack with the real setup wizard in a fresh Wine prefix, check what a
 # user and a host see, install again over it, remove it with the uninstaller from its uninstall
 # entry (silently, then clicked after a second installation), restart the prefix and compare
-# files and registry with the state before the first installation.
+# files and registry with the state before the first installation. Then the cases that must
+# leave nothing behind either: an uninstall while a host holds the plug-ins (gone after the
+# restart), a read-only program folder with every error answered "go on", too long a program
+# folder, and a licence line far longer than any edit control shows at once.
 #   setup_e2e.sh <build folder>
 set -euo pipefail
 build=$(cd "${1:?usage: setup_e2e.sh BUILD}" && pwd)
@@ -55,6 +58,26 @@ compare() {
 install() {
   wine "$bin/setup_clicker.exe" install "$(winpath "$pack/Setup.exe")" "$@" </dev/null | tr -d '\r' | tee "$snapshots/clicker.log"
   [ "${PIPESTATUS[0]}" = 0 ] || fail "installation did not finish successfully"
+}
+# The clicker on `setup` with the expected exit code; its output in $snapshots/clicker.log.
+click_setup() {
+  local setup=$1 expected=$2; shift 2
+  local code=0
+  wine "$bin/setup_clicker.exe" install "$(winpath "$setup")" "$@" </dev/null | tr -d '\r' > "$snapshots/clicker.log" || code=$?
+  cat "$snapshots/clicker.log"
+  [ "$code" = "$expected" ] || fail "setup_clicker $* ended with $code, expected $expected"
+}
+# Nothing of an uninstall entry, InstDir, uninstaller copy or its count.
+check_not_installed() {
+  wine reg query "HKLM\\$ukey" </dev/null >/dev/null 2>&1 && fail "uninstall entry written"
+  wine reg query 'HKLM\Software\pernitode\ZephLine' </dev/null >/dev/null 2>&1 && fail "InstDir key written"
+  [ ! -e "$run/drive_c/windows/ZephRem.exe" ] || fail "uninstaller copied"
+  [ -z "$(reg_value 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDlls' 'C:\windows\ZephRem.exe')" ] ||
+    fail "shared-use count of the uninstaller written"
+  if wine uninstaller --list </dev/null 2>/dev/null | tr -d '\r' | grep -q 'pernitode Zeph-Line Plug-Ins'; then
+    fail "listed by the system's software panel"
+  fi
+  return 0
 }
 uninstall() {
   wine "$bin/setup_clicker.exe" uninstall-entry "$ukey" "$@" </dev/null | tr -d '\r'
@@ -114,6 +137,85 @@ uninstall
 quiet wine wineboot -r
 snapshot after-restart
 compare after-restart '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
+
+plugins=$(sed -n '/^\[Register\]/,/^\[/p' "$pack/Setup.ini" | grep '=' | cut -d= -f1 || true)
+if [ -z "$plugins" ]; then
+  echo "SKIP uninstall while in use: no plug-in was built in this build folder"
+else
+  step "uninstall while a host holds the plug-ins, restart"
+  install --only-directx
+  check_installed 1
+  wine "$bin/setup_host_check.exe" "$prog" "$(winpath "$pack/Setup.ini")" --hold ZephSetupE2eHolder \
+    </dev/null > "$snapshots/holder.log" 2>/dev/null &
+  holder=$!
+  # The holder says when it holds every plug-in; it ends as soon as it fails.
+  until grep -q holding "$snapshots/holder.log" 2>/dev/null; do
+    kill -0 "$holder" 2>/dev/null || { cat "$snapshots/holder.log"; fail "the holder could not create the plug-ins"; }
+    sleep 0.2
+  done
+  uninstall
+  held=$(printf '%s\n' $plugins | head -1)
+  [ -f "$run/drive_c/Program Files/pernitode/Zeph-Line/$held" ] ||
+    fail "$held was deleted while in use (the holder does not hold it)"
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+    </dev/null 2>/dev/null | tr -d '\r' | grep -q -F "$held" || fail "$held not scheduled for deletion at restart"
+  quiet wine "$bin/setup_host_check.exe" --release ZephSetupE2eHolder || fail "holder not released"
+  wait "$holder" || fail "the holder failed"
+  quiet wine wineboot -r
+  snapshot after-in-use
+  compare after-in-use '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
+fi
+
+step "install into a read-only folder, every error answered \"go on\""
+ro="$run/drive_c/ReadOnly"
+mkdir "$ro"
+chmod a-w "$ro"
+if touch "$ro/probe" 2>/dev/null; then
+  # Permissions do not bind this user (root): a folder of the kernel's that nobody may write.
+  rm -f "$ro/probe"
+  rmdir "$ro"
+  ln -s /sys/kernel "$ro"
+fi
+if touch "$ro/probe" 2>/dev/null; then
+  rm -f "$ro/probe"
+  echo "SKIP read-only folder: no folder here refuses this user's writes"
+else
+  click_setup "$pack/Setup.exe" 0 --folder 'C:\ReadOnly' --expect-failure
+  grep -q 'Error while writing the uninstall-information' "$snapshots/clicker.log" ||
+    fail "the failed uninstall script was not reported"
+  check_not_installed
+  snapshot after-read-only
+  compare after-read-only '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM' \
+    '> file: ReadOnly'
+fi
+chmod u+w "$ro" 2>/dev/null || true
+rm -rf "$ro"
+
+step "a program folder longer than the system's path limit"
+long='C:\Program Files'
+while [ ${#long} -lt 250 ]; do long="$long\\$(printf 'x%.0s' $(seq 1 30))"; done
+click_setup "$pack/Setup.exe" 4 --folder "$long" --expect-refused
+grep -q 'MESSAGEBOX: .*too long.*at most [0-9]* characters' "$snapshots/clicker.log" || fail "no message naming the limit"
+[ "$(grep -c "MESSAGEBOX: Error" "$snapshots/clicker.log")" = 1 ] || fail "more than one message for the long folder"
+check_not_installed
+
+step "a licence line of 320,000 characters"
+longpack=$build/setup-e2e-long-licence
+rm -rf "$longpack"
+cp -a "$pack" "$longpack"
+python3 - "$longpack/Setup.ini" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read()
+text = text.replace("[License]\n", "[License]\n" + "x" * 320000 + "\n", 1)
+open(path, "w", encoding="utf-8").write(text)
+PY
+click_setup "$longpack/Setup.exe" 0 --cancel-at 2
+grep -q '^page 1: ' "$snapshots/clicker.log" && grep -q '^page 2: ' "$snapshots/clicker.log" ||
+  fail "the wizard did not show its first pages"
+rm -rf "$longpack"
+snapshot after-cases
+compare after-cases '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
 
 wineserver -k >/dev/null 2>&1 || true
 rm -rf "$run"

@@ -2,6 +2,8 @@
 // folders with a test registry key standing in for the machine and user roots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "install_text.h"
 #include "setup_engine.h"
 #include "setup_strings.h"
@@ -371,8 +373,13 @@ TEST_F(SetupRun, ProgramFolderLevelsAreCreatedAndFailuresAsked) {
     EXPECT_EQ(ui.errors[1].rfind(text(setup_text::kProgramDirError), 0), 0u);
     EXPECT_NE(ui.errors[0].find(L"\r\r\""), std::wstring::npos) << "case with the system's text";
     EXPECT_NE(ui.errors[0].find(text(setup_text::kTerminateQuestion)), std::wstring::npos);
+    // Without its folder no program file is tried (each would fail for the same reason), and
+    // without the uninstall script the installation has failed.
+    for (const auto& e : ui.errors)
+        EXPECT_EQ(e.rfind(text(setup_text::kProgramDirError), 0), 0u) << narrow(e);
     EXPECT_EQ(blocked.finishText(),
-              script::formatText(text(setup_text::kFinishedWithErrors), {L"Zeph-Line", L"Plug-Ins"}));
+              script::formatText(text(setup_text::kInstallationFailed),
+                                 {L"Zeph-Line", L"Plug-Ins", L"Zeph-Line", L"Plug-Ins"}));
 
     // Yes to the first error stops the run: nothing asks again, the finish page says so.
     RegDeleteTreeW(m_reg.machine(), kUninstallKey);
@@ -451,4 +458,129 @@ TEST_F(SetupRun, UninstallEntryThatCannotBeWrittenIsAnError) {
     EXPECT_NE(ui.errors[0].find(L"uninstall-information"), std::wstring::npos);
     EXPECT_EQ(engine.finishText(),
               script::formatText(text(setup_text::kFinishedWithErrors), {L"Zeph-Line", L"Plug-Ins"}));
+}
+
+// A program folder where the uninstall script cannot be written, each error answered "go on":
+// nothing that ties the installation to the uninstaller is left, and the finish page says the
+// installation failed. Too long a folder is one error naming the limit.
+TEST_F(SetupRun, NoUninstallEntryOrUninstallerWithoutTheUninstallScript) {
+    writeScript(script());
+    struct Case {
+        const char* name;
+        std::wstring folder;
+        size_t errors; // questions asked
+        UINT firstError;
+    };
+    // A file in place of a level of the program folder: the folder cannot be made.
+    writeFile(m_temp / L"taken", "a file");
+    setup::SetupEngine probe(system());
+    ASSERT_EQ(probe.load(m_setupDir), setup::SetupLoad::Ok);
+    const size_t limit = probe.programFolderLimit();
+    EXPECT_EQ(limit, MAX_PATH - 2 - 12u) << "case the longest name is Regsvr32.exe";
+    std::wstring longFolder = m_temp / L"long";
+    while (longFolder.size() < limit + 1)
+        longFolder += L"\\" + std::wstring(std::min<size_t>(40, limit + 1 - longFolder.size()), L'x');
+    longFolder.resize(limit + 1);
+    if (longFolder.back() == L'\\') longFolder.back() = L'y';
+    std::wstring fits = longFolder.substr(0, limit);
+    if (fits.back() == L'\\') fits.back() = L'y';
+    const Case cases[] = {
+        {"folder cannot be made", m_temp / L"taken\\Zeph", 1, setup_text::kProgramDirError},
+        {"a file in place of the folder", m_temp / L"taken", 1, setup_text::kProgramDirError},
+        {"folder too long", longFolder, 1, setup_text::kFolderTooLong},
+    };
+    for (const auto& c : cases) {
+        RegDeleteTreeW(m_reg.machine(), nullptr);
+        setRegString(m_reg.machine(), kCurrentVersion, L"ProgramFilesDir", m_programs);
+        setup::SetupEngine engine(system());
+        ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok) << "case " << c.name;
+        EXPECT_FALSE(engine.programFolderFits(longFolder));
+        EXPECT_TRUE(engine.programFolderFits(fits));
+        engine.setProgramFolder(c.folder);
+        ScriptedUi ui;
+        engine.runInstallation(ui);
+        ASSERT_EQ(ui.errors.size(), c.errors) << "case " << c.name << ": " << narrow(ui.errors.back());
+        EXPECT_EQ(ui.errors[0].rfind(script::loadText(c.firstError).substr(0, 20), 0), 0u)
+            << "case " << c.name << ": " << narrow(ui.errors[0]);
+        if (c.firstError == setup_text::kFolderTooLong)
+            EXPECT_NE(ui.errors[0].find(std::to_wstring(limit)), std::wstring::npos)
+                << "case names the limit";
+        EXPECT_FALSE(engine.uninstallScriptWritten()) << "case " << c.name;
+        EXPECT_FALSE(keyExists(m_reg.machine(), kUninstallKey)) << "case " << c.name;
+        EXPECT_FALSE(keyExists(m_reg.machine(), L"Software\\pernitode\\ZephTest")) << "case " << c.name;
+        EXPECT_FALSE(fileExists(m_windows + L"\\ZephRem.exe")) << "case " << c.name;
+        EXPECT_EQ(readRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe"), -1)
+            << "case " << c.name;
+        EXPECT_TRUE(fileExists(m_windows + L"\\shared.dll")) << "case " << c.name << ": other files go on";
+        EXPECT_NE(engine.finishText().find(L"has failed"), std::wstring::npos) << "case " << c.name;
+        DeleteFileW((m_windows + L"\\shared.dll").c_str());
+    }
+}
+
+// A deletion at restart that an uninstall asked for a file in use is taken back when that file
+// is installed again; other requests stay as they were.
+TEST_F(SetupRun, ReinstallTakesBackDeletionsAtRestart) {
+    writeScript(script());
+    const std::wstring prog = m_programs + L"\\pernitode\\Zeph-Line";
+    const std::wstring other = L"\\??\\C:\\elsewhere\\other.dll";
+    std::wstring pending = L"\\??\\" + prog + L"\\plugin.dll" + L'\0' + L'\0' + other + L'\0' + L'\0' +
+                           L"\\??\\" + prog + L"\\marker.dll" + L'\0' + L"\\??\\C:\\renamed.dll" + L'\0' +
+                           L"\\??\\" + prog + L'\0' + L'\0' + L"\\??\\" + m_windows + L"\\ZephRem.exe" +
+                           L'\0' + L'\0' + L'\0';
+    const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(m_reg.machine(), kSessionManager, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"PendingFileRenameOperations", 0, REG_MULTI_SZ,
+                   reinterpret_cast<const BYTE*>(pending.data()), static_cast<DWORD>(pending.size() * 2));
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    ScriptedUi ui;
+    engine.runInstallation(ui);
+    std::vector<wchar_t> value(4096);
+    DWORD size = static_cast<DWORD>(value.size() * 2), type = 0;
+    ASSERT_EQ(RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, &type,
+                               reinterpret_cast<BYTE*>(value.data()), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    std::wstring left(value.data(), size / 2);
+    // What stays: the other program's deletion and the rename (not a deletion) of marker.dll.
+    std::wstring expected = other + L'\0' + L'\0' + L"\\??\\" + prog + L"\\marker.dll" + L'\0' +
+                            L"\\??\\C:\\renamed.dll" + L'\0' + L'\0';
+    EXPECT_EQ(narrow(left), narrow(expected));
+}
+
+TEST(SetupLicence, BoundedByLineAndInTotal) {
+    using setup::SetupEngine;
+    const size_t line = SetupEngine::kLicenceLineLimit, total = SetupEngine::kLicenceTotalLimit;
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> lines;
+        size_t lineCount;   // lines kept
+        size_t longestKept; // characters of the longest kept line
+        bool cut;           // the last kept line ends with the marker
+    };
+    const Case cases[] = {
+        {"short text unchanged", {L"one", L"two = three"}, 2, 11, false},
+        {"line at the limit", {std::wstring(line, L'a')}, 1, line, false},
+        {"one very long line", {std::wstring(320000, L'a')}, 1, line + 6, true},
+        {"many lines over the total", std::vector<std::wstring>(1000, std::wstring(100, L'b')),
+         total / 102 + 1, 100, true},
+    };
+    for (const auto& c : cases) {
+        auto bounded = SetupEngine::boundLicence(c.lines);
+        EXPECT_EQ(bounded.size(), c.lineCount) << "case " << c.name;
+        size_t longest = 0, sum = 0;
+        for (const auto& l : bounded) {
+            longest = std::max(longest, l.size());
+            sum += l.size() + 2;
+        }
+        EXPECT_EQ(longest, c.longestKept) << "case " << c.name;
+        EXPECT_LE(sum, total + 2 + 6) << "case " << c.name;
+        ASSERT_FALSE(bounded.empty());
+        EXPECT_EQ(bounded.back().size() >= 6 && bounded.back().substr(bounded.back().size() - 6) == L" [...]",
+                  c.cut)
+            << "case " << c.name;
+    }
 }

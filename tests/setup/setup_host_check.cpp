@@ -1,9 +1,12 @@
 // A host's view of an installed pack: every plug-in listed for registration in the setup script
 // is created through COM by its filter class id and must be served from the program folder.
 //
-//   setup_host_check <program folder> <Setup.ini>
+//   setup_host_check <program folder> <Setup.ini> [--hold EVENT]
+//   setup_host_check --release EVENT
 // Prints one line per plug-in; exit code 0 when all were created, 1 otherwise, and 0 with
-// "no plug-ins" when the script lists none.
+// "no plug-ins" when the script lists none. With --hold it keeps the filters (and so their
+// DLLs) until another run with --release sets the named event; it prints "holding" once all
+// are created.
 #include <windows.h>
 #include <strmif.h>
 
@@ -43,8 +46,18 @@ void print(const std::wstring& text) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        print(L"usage: setup_host_check <program folder> <Setup.ini>");
+    if (argc == 3 && std::wstring(argv[1]) == L"--release") {
+        HANDLE event = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[2]);
+        bool set = event && SetEvent(event);
+        if (event) CloseHandle(event);
+        print(set ? L"released" : L"no holder");
+        return set ? 0 : 1;
+    }
+    HANDLE hold = nullptr;
+    if (argc == 5 && std::wstring(argv[3]) == L"--hold") {
+        hold = CreateEventW(nullptr, TRUE, FALSE, argv[4]);
+    } else if (argc != 3) {
+        print(L"usage: setup_host_check <program folder> <Setup.ini> [--hold EVENT] | --release EVENT");
         return 2;
     }
     std::wstring folder = argv[1];
@@ -62,6 +75,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     int failures = 0;
+    std::vector<IBaseFilter*> held;
     for (const auto& file : files) {
         std::wstring name = file.substr(0, file.rfind(L'.'));
         const KnownPlugin* known = nullptr;
@@ -93,7 +107,17 @@ int wmain(int argc, wchar_t** argv) {
                   L"\", expected \"" + expected + L"\"");
             ++failures;
         }
-        if (filter) filter->Release();
+        if (filter && hold)
+            held.push_back(filter);
+        else if (filter)
+            filter->Release();
+    }
+    if (hold) {
+        print(L"holding");
+        WaitForSingleObject(hold, INFINITE);
+        for (auto* filter : held)
+            filter->Release();
+        CloseHandle(hold);
     }
     CoUninitialize();
     return failures ? 1 : 0;

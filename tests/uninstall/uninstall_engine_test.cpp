@@ -222,36 +222,29 @@ TEST_F(Uninstall, OwnFileIsCountedDownOnceAndDeletedAtRestart) {
     }
 }
 
-TEST(UninstallRestart, DeleteAtRestartOnNt) {
-    // The test's own file in the temporary folder; the request is taken back afterwards.
-    TempFolder temp;
-    std::wstring file = temp / L"own.exe";
-    writeFile(file, "x");
-    const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
-    auto pending = [&]() {
-        std::vector<wchar_t> value(65536);
-        DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations",
-                         RRF_RT_REG_MULTI_SZ, nullptr, value.data(), &size) != ERROR_SUCCESS)
-            return std::vector<std::wstring>();
-        // Each string ends with a zero, the list with one more.
-        size_t length = size / sizeof(wchar_t);
-        if (length > 0 && value[length - 1] == 0) --length;
-        std::vector<std::wstring> strings;
-        for (size_t i = 0; i < length;) {
-            std::wstring s(&value[i]);
-            strings.push_back(s);
-            i += s.size() + 1;
-        }
-        return strings;
-    };
-    auto before = pending();
-    ASSERT_TRUE(uninstall::UninstallEngine::scheduleDeleteAtRestart(file, true, L"C:\\unused"));
-    auto after = pending();
-    ASSERT_EQ(after.size(), before.size() + 2);
-    EXPECT_EQ(after[after.size() - 2], L"\\??\\" + file);
-    EXPECT_EQ(after.back(), L"") << "case delete: no target";
-    // Take the request back.
+const wchar_t kSessionManager[] = L"System\\CurrentControlSet\\Control\\Session Manager";
+
+// The system's list of renames and deletions at the next start, one string each.
+std::vector<std::wstring> pendingRenames() {
+    std::vector<wchar_t> value(65536);
+    DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ,
+                     nullptr, value.data(), &size) != ERROR_SUCCESS)
+        return std::vector<std::wstring>();
+    // Each string ends with a zero, the list with one more.
+    size_t length = size / sizeof(wchar_t);
+    if (length > 0 && value[length - 1] == 0) --length;
+    std::vector<std::wstring> strings;
+    for (size_t i = 0; i < length;) {
+        std::wstring s(&value[i]);
+        strings.push_back(s);
+        i += s.size() + 1;
+    }
+    return strings;
+}
+
+// Puts the list back as it was before a test added to it.
+void restorePendingRenames(const std::vector<std::wstring>& before) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
     if (before.empty()) {
@@ -265,6 +258,21 @@ TEST(UninstallRestart, DeleteAtRestartOnNt) {
                        reinterpret_cast<const BYTE*>(multi.data()), static_cast<DWORD>(multi.size() * 2));
     }
     RegCloseKey(key);
+}
+
+TEST(UninstallRestart, DeleteAtRestartOnNt) {
+    // The test's own file in the temporary folder; the request is taken back afterwards.
+    TempFolder temp;
+    std::wstring file = temp / L"own.exe";
+    writeFile(file, "x");
+    auto pending = pendingRenames;
+    auto before = pending();
+    ASSERT_TRUE(uninstall::UninstallEngine::scheduleDeleteAtRestart(file, true, L"C:\\unused"));
+    auto after = pending();
+    ASSERT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(after[after.size() - 2], L"\\??\\" + file);
+    EXPECT_EQ(after.back(), L"") << "case delete: no target";
+    restorePendingRenames(before);
 
     // Other systems: an entry in WININIT.INI of the Windows folder given.
     ASSERT_TRUE(uninstall::UninstallEngine::scheduleDeleteAtRestart(file, false, temp.path()));
@@ -328,4 +336,57 @@ TEST_F(Uninstall, InvalidVstFolderSkipsTheVstFilesWithAnError) {
     ASSERT_EQ(ui.errors.size(), 1u);
     EXPECT_NE(ui.errors[0].find(L"Invalid entry"), std::wstring::npos);
     EXPECT_TRUE(fileExists(m_temp / L"plugin.dll"));
+}
+
+// A file that a program holds open is deleted at the next start, and so is each folder that
+// only such files keep, deepest first after the files; a read-only file is an error as before.
+TEST_F(Uninstall, FilesInUseAndTheirFoldersAreDeletedAtRestart) {
+    struct Case {
+        const char* name;
+        bool readOnly; // else held open by the test
+        bool scheduled;
+    };
+    const Case cases[] = {{"in use", false, true}, {"read-only", true, false}};
+    for (const auto& c : cases) {
+        makeFolders(m_prog);
+        for (const wchar_t* name : {L"Regsvr32.exe", L"marker.dll"})
+            writeFile(m_prog + L"\\" + name, "a program file");
+        const std::wstring file = m_prog + L"\\held.dll";
+        writeFile(file, "a plug-in");
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.readOnly)
+            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+        else
+            held = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::wstring path =
+            writeScript("", "[RemoveProgFiles]\nheld.dll=65537\nRegsvr32.exe=65537\nmarker.dll=65537\n");
+        // The uninstaller's own file is still used by another installation: not scheduled.
+        setRegDword(m_reg.machine(), script::kSharedDllsKey, m_windows + L"\\ZephRem.exe", 2);
+        auto system = this->system();
+        system.platformId = VER_PLATFORM_WIN32_NT;
+        uninstall::UninstallEngine engine(system);
+        ASSERT_EQ(engine.load({path}), uninstall::UninstallLoad::Ok);
+        ScriptedUi ui;
+        auto before = pendingRenames();
+        engine.run(ui);
+        auto after = pendingRenames();
+        restorePendingRenames(before);
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        std::vector<std::wstring> expected;
+        if (c.scheduled) expected = {file, m_prog, m_temp / L"Programme\\Zeph-Line", m_temp / L"Programme"};
+        EXPECT_EQ(engine.deletedAtRestart(), expected) << "case " << c.name;
+        std::vector<std::wstring> added(after.begin() + std::min(before.size(), after.size()), after.end());
+        std::vector<std::wstring> expectedAdded;
+        for (const auto& e : expected) {
+            expectedAdded.push_back(L"\\??\\" + e);
+            expectedAdded.push_back(L"");
+        }
+        EXPECT_EQ(added, expectedAdded) << "case " << c.name;
+        EXPECT_EQ(ui.errors.size(), c.scheduled ? 0u : 1u) << "case " << c.name;
+        EXPECT_EQ(engine.incomplete(), !c.scheduled) << "case " << c.name;
+        EXPECT_TRUE(fileExists(file)) << "case " << c.name << ": gone only at restart";
+        DeleteFileW(file.c_str());
+    }
 }

@@ -4,8 +4,10 @@ high, the plug-in's name in the skin's text colour on a brushed plate of the ski
 
     plate_art.py NAME OUT.bmp [SKIN]
 
-The output is a 24-bit BMP, byte-identical on every host (integer arithmetic only). The plug-ins
-commit their plates beside their resource scripts; run this again when a name changes.
+The output is a 24-bit BMP, byte-identical on every host (integer arithmetic only). Nothing is
+committed: add_effect_plugin (cmake/EffectPlugin.cmake) runs this at build time with the name from
+the plug-in's descriptor and puts the plate into the module's resources under the descriptor's
+name-plate bitmap id.
 """
 
 import os

@@ -394,3 +394,21 @@ TEST(DelayDsp, BlockContract) {
     EXPECT_EQ(params.ReleaseDsp(), S_OK);
     EXPECT_FALSE(params.dsp().prepared());
 }
+
+TEST(DelayDsp, EveryEndOfStreamGetsTheWholeTail) {
+    // Mix 50 %, no feedback, 100 ms at 8 kHz: each end of stream rings for the delay, 800 frames,
+    // also after the input resumed following an earlier end (a seek) with no program change.
+    DelayProgram p = baseProgram();
+    p.mix[0] = p.mix[1] = 0.5f;
+    p.delay[0] = p.delay[1] = 0.1f;
+    Rig rig(8000, 1, 1, p);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<float> x(100, 0.0f);
+        x[99] = 1.0f;
+        rig.run(x, 64);
+        std::vector<float> tail;
+        EXPECT_EQ(rig.drainTail(300, &tail), 800) << "case end of stream " << round;
+        ASSERT_EQ(tail.size(), 800u);
+        EXPECT_EQ(tail[799], 0.5f) << "case the last input frame's echo, end of stream " << round;
+    }
+}

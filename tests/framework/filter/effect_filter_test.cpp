@@ -293,6 +293,27 @@ TEST_F(EffectStreaming, TailDeliversCeilTOverBSamplesThenEndOfStream) {
     g_testPlugin.tail = true;
 }
 
+TEST_F(EffectStreaming, EveryEndOfStreamAfterASeekGetsItsTail) {
+    Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32), 2048);
+    chain.Effect().tailFrames = 300;
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    IPin* input = chain.filter->InputPin();
+    const float in[] = {0.5f, 0.5f, 0.5f, 0.5f};
+    for (int round = 0; round < 3; ++round) {
+        chain.sink->Clear();
+        ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+        EXPECT_EQ(chain.source->PushEndOfStream(), S_OK);
+        const std::vector<float> data = chain.sink->FloatData();
+        ASSERT_EQ(data.size(), 4u + 300 * 2) << "case end of stream " << round;
+        EXPECT_EQ(data.back(), 0.25f) << "case end of stream " << round;
+        // A seek: flush, then a new segment.
+        input->BeginFlush();
+        input->EndFlush();
+        input->NewSegment(0, 100, 1.0);
+    }
+}
+
 TEST_F(EffectStreaming, SixteenBitTailConverted) {
     Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 8000, 16), 512);
     chain.Effect().tailFrames = 300;

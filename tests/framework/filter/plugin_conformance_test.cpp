@@ -16,14 +16,8 @@
 
 #include "params/ieffect_params.h"
 #include "plugin_descriptor.h"
+#include "plugin_graph.h"
 #include "test_filters.h"
-
-// GetProgram and SetProgram are the first operations of IEffectParams in every layout. Declared
-// outside the anonymous namespace: the compiler may not assume it has no implementation here.
-struct ProgramAccess : IUnknown {
-    virtual HRESULT STDMETHODCALLTYPE GetProgram(void* dest) = 0;
-    virtual HRESULT STDMETHODCALLTYPE SetProgram(const void* source) = 0;
-};
 
 #define ZEPH_PLUGIN(name) extern const PluginDescriptor k##name;
 #include "built_plugins.inc"
@@ -51,13 +45,6 @@ std::string PluginName(const ::testing::TestParamInfo<Plugin>& info) {
 
 const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-
-std::wstring BinPath(const wchar_t* file) {
-    wchar_t exe[MAX_PATH];
-    GetModuleFileNameW(nullptr, exe, MAX_PATH);
-    std::wstring dir(exe);
-    return dir.substr(0, dir.find_last_of(L"\\/") + 1) + file;
-}
 
 std::wstring GuidText(REFGUID guid) {
     wchar_t text[40];
@@ -182,6 +169,31 @@ TEST_P(PluginTest, RegistersWithRegsvr32AndItsExportsTwiceEachWay) {
         ExpectRegistered(p, true, "after DllRegisterServer");
     }
     EXPECT_EQ(canUnload(), S_OK);
+    FreeLibrary(module);
+}
+
+// The resources the build makes from the descriptor: page titles, empty page dialogs, name plate.
+TEST_P(PluginTest, ResourcesFollowTheDescriptor) {
+    const PluginDescriptor& d = D();
+    HMODULE module = LoadLibraryW(BinPath(GetParam().dll).c_str());
+    ASSERT_NE(module, nullptr);
+    auto text = [module](UINT id) {
+        wchar_t buffer[128] = {};
+        return LoadStringW(module, id, buffer, 128) > 0 ? std::wstring(buffer) : std::wstring(L"<absent>");
+    };
+    EXPECT_EQ(text(1), d.name) << "case title of page 1";
+    EXPECT_EQ(text(2), d.pageCount == 2 ? std::wstring(d.page2Title) : L"<absent>") << "case title of page 2";
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_EQ(FindResourceW(module, MAKEINTRESOURCEW(100 + page), RT_DIALOG) != nullptr,
+                  page <= d.pageCount)
+            << "case dialog " << 100 + page;
+    }
+    HBITMAP plate = LoadBitmapW(module, MAKEINTRESOURCEW(d.namePlateBitmapId));
+    ASSERT_NE(plate, nullptr) << "case name plate " << d.namePlateBitmapId;
+    BITMAP info{};
+    GetObjectW(plate, sizeof info, &info);
+    EXPECT_EQ(info.bmHeight, 22) << "case name plate height";
+    DeleteObject(plate);
     FreeLibrary(module);
 }
 
@@ -484,46 +496,6 @@ TEST_P(PluginTest, RefusesOutputBuffersBelow512Bytes) {
 
 namespace {
 
-// A 16-bit PCM WAV file in %TEMP% holding `data` (interleaved frames).
-std::wstring WriteWavData(const wchar_t* name, int channels, int rate, const std::vector<int16_t>& data) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    std::wstring path = std::wstring(dir) + name;
-    const uint32_t dataBytes = static_cast<uint32_t>(data.size() * 2);
-    struct Header {
-        char riff[4];
-        uint32_t size;
-        char wave[4];
-        char fmt[4];
-        uint32_t fmtSize;
-        uint16_t tag, channels;
-        uint32_t rate, bytesPerSec;
-        uint16_t blockAlign, bits;
-        char dataId[4];
-        uint32_t dataSize;
-    } h = {{'R', 'I', 'F', 'F'},
-           36 + dataBytes,
-           {'W', 'A', 'V', 'E'},
-           {'f', 'm', 't', ' '},
-           16,
-           1,
-           static_cast<uint16_t>(channels),
-           static_cast<uint32_t>(rate),
-           static_cast<uint32_t>(rate * channels * 2),
-           static_cast<uint16_t>(channels * 2),
-           16,
-           {'d', 'a', 't', 'a'},
-           dataBytes};
-    static_assert(sizeof(Header) == 44, "WAV header");
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, &h, sizeof(h), &written, nullptr);
-    WriteFile(file, data.data(), dataBytes, &written, nullptr);
-    CloseHandle(file);
-    return path;
-}
-
 // A 16-bit PCM WAV file in %TEMP% with a 440 Hz sine at half scale.
 std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
     std::vector<int16_t> data(static_cast<size_t>(frames) * channels);
@@ -531,7 +503,7 @@ std::wstring WriteWav(const wchar_t* name, int channels, int rate, int frames) {
         for (int c = 0; c < channels; ++c)
             data[static_cast<size_t>(i) * channels + c] =
                 static_cast<int16_t>(16000.0 * std::sin(2 * 3.14159265358979 * 440.0 * i / rate));
-    return WriteWavData(name, channels, rate, data);
+    return WriteWav16(name, channels, rate, data);
 }
 
 } // namespace
@@ -551,7 +523,7 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
     };
     for (const Case& c : cases) {
         const std::wstring wav =
-            WriteWav(c.channels == 1 ? L"zeph_mono.wav" : L"zeph_stereo.wav", c.channels, rate, frames);
+            WriteWav(c.channels == 1 ? L"zeph_mono" : L"zeph_stereo", c.channels, rate, frames);
         Graph graph;
         IBaseFilter* file = nullptr;
         ASSERT_EQ(graph.builder->AddSourceFilter(wav.c_str(), L"file", &file), S_OK) << "case " << c.name;
@@ -619,108 +591,6 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
         parser->Release();
         EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
         renderer->Release();
-        DeleteFileW(wav.c_str());
-    }
-}
-
-// The delay in Wine's own graph: File Source -> WAVE Parser -> ZephDelay -> capturing sink. An
-// impulse comes back at each channel's delay, decaying by the feedback, and the output is the
-// input plus the tail: frames until the echoes fall below -60 dB, at least the longer delay.
-TEST_P(PluginTest, DelayEchoesAndTailInWinesGraph) {
-    const PluginDescriptor& d = D();
-    if (std::wstring(GetParam().dll) != L"ZephDelay.dll") GTEST_SKIP() << "the delay's own program";
-    const int rate = 44100, inFrames = 30000, impulseAt = 100;
-    const int16_t impulse = 16000;
-    struct Case {
-        const char* name;
-        float delaySeconds[2];
-        float feedback[2];
-    } cases[] = {
-        {"no feedback", {0.1001f, 0.2503f}, {0.0f, 0.0f}},
-        {"left feedback 50 %", {0.1001f, 0.2503f}, {0.5f, 0.0f}},
-    };
-    for (const Case& c : cases) {
-        std::vector<int16_t> data(static_cast<size_t>(inFrames) * 2, 0);
-        data[2 * impulseAt] = data[2 * impulseAt + 1] = impulse;
-        const std::wstring wav = WriteWavData(L"zeph_delay_impulse.wav", 2, rate, data);
-
-        Graph graph;
-        IBaseFilter* file = nullptr;
-        ASSERT_EQ(graph.builder->AddSourceFilter(wav.c_str(), L"file", &file), S_OK) << "case " << c.name;
-        IBaseFilter* parser = nullptr;
-        ASSERT_EQ(CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                                   reinterpret_cast<void**>(&parser)),
-                  S_OK);
-        IBaseFilter* filter = CreateFilter(d);
-        ASSERT_NE(filter, nullptr);
-        // The program's 17 words: gain 0 dB, all wet, Free delays, feedback filters off.
-        ProgramAccess* params = nullptr;
-        ASSERT_EQ(filter->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
-        ASSERT_EQ(d.programWords, 17);
-        uint32_t words[17] = {};
-        ASSERT_EQ(params->GetProgram(words), S_OK);
-        auto setFloat = [&](int word, float v) { std::memcpy(&words[word], &v, 4); };
-        for (int ch = 0; ch < 2; ++ch) {
-            setFloat(0 + ch, 0.5f);
-            setFloat(2 + ch, 1.0f);
-            setFloat(4 + ch, c.delaySeconds[ch]);
-            setFloat(10 + ch, c.feedback[ch]);
-        }
-        words[7] = 0;  // both channels Free
-        words[14] = 1; // stereo
-        words[15] = words[16] = 0;
-        ASSERT_EQ(params->SetProgram(words), S_OK);
-        params->Release();
-
-        SinkFilter* sink = SinkFilter::Create(size_t(8) << 20);
-        graph.Add(parser, L"parser");
-        graph.Add(filter, L"plug-in");
-        graph.Add(sink, L"sink");
-        ASSERT_EQ(graph.Connect(file, parser), S_OK) << "case " << c.name;
-        ASSERT_EQ(graph.Connect(parser, filter), S_OK) << "case " << c.name;
-        ASSERT_EQ(graph.Connect(filter, sink), S_OK) << "case " << c.name;
-        ASSERT_TRUE(SUCCEEDED(graph.control->Run())) << "case " << c.name;
-        long code = 0;
-        EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK) << "case " << c.name;
-        graph.control->Stop();
-
-        int delayFrames[2];
-        long long tailFrames = 0;
-        for (int ch = 0; ch < 2; ++ch) {
-            delayFrames[ch] = static_cast<int>(std::trunc(rate * static_cast<double>(c.delaySeconds[ch])));
-            double tail = delayFrames[ch];
-            if (c.feedback[ch] > 0.0f)
-                tail = std::max(tail, std::log(1000.0) / -std::log(static_cast<double>(c.feedback[ch])) *
-                                          delayFrames[ch]);
-            tailFrames = std::max(tailFrames, static_cast<long long>(tail));
-        }
-        const size_t outFrames = sink->data.size() / 4;
-        EXPECT_EQ(static_cast<long long>(outFrames), inFrames + tailFrames) << "case " << c.name;
-        EXPECT_EQ(sink->endOfStreamCount, 1) << "case " << c.name;
-        const auto* out = reinterpret_cast<const int16_t*>(sink->data.data());
-        for (int ch = 0; ch < 2; ++ch) {
-            int mismatches = 0;
-            for (size_t n = 0; n < outFrames && mismatches < 5; ++n) {
-                const long long since = static_cast<long long>(n) - impulseAt;
-                double expected = 0.0;
-                if (since > 0 && since % delayFrames[ch] == 0)
-                    expected =
-                        impulse * std::pow(static_cast<double>(c.feedback[ch]), since / delayFrames[ch] - 1);
-                if (std::fabs(out[2 * n + ch] - expected) > 1.0) {
-                    ++mismatches;
-                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
-                                  << out[2 * n + ch] << ", expected " << expected;
-                }
-            }
-        }
-        graph.builder->RemoveFilter(file);
-        graph.builder->RemoveFilter(parser);
-        graph.builder->RemoveFilter(filter);
-        graph.builder->RemoveFilter(sink);
-        file->Release();
-        parser->Release();
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        sink->Release();
         DeleteFileW(wav.c_str());
     }
 }

@@ -2,19 +2,13 @@
 
 #include <xmmintrin.h>
 
-#include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "plugin_entry.h"
 
 namespace {
 
-struct TestPreset {
-    char name[64];
-    uint32_t words[4];
-};
-const TestPreset kPresets[2] = {{"(Default)", {0, 0, 0, 0}}, {"Wide \xE4", {0, 1, 0, 0}}};
+const FactoryPreset<TestProgram> kPresets[2] = {{"(Default)", {{0, 0, 0, 0}}}, {"Wide \xE4", {{0, 1, 0, 0}}}};
 const ParamTable kTable = {nullptr, 0, nullptr, 0, kPresets};
 
 constexpr GUID kBase = {0x7E570000, 0xE5D0, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}};
@@ -52,64 +46,57 @@ const PluginDescriptor& PluginConstants() {
 EffectParams* CreateEffectParams() {
     return new (std::nothrow) TestEffect();
 }
-IUnknown* CreateEffectPage(int, IUnknown*, HRESULT* result) {
-    *result = E_NOTIMPL;
-    return nullptr;
+
+TestSettings Derive(const TestProgram& program, double sampleRateHz) {
+    return TestSettings{sampleRateHz, program.words[kTestSwitchWord] != 0};
 }
 
-TestEffect::TestEffect() : EffectParams(g_testPlugin, kTable) {}
-
-HRESULT TestEffect::PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) {
-    ++prepareCount;
-    tailLeft = tailFrames;
-    return S_OK;
+bool TestDsp::prepare(double, int inChannels, int outChannels) {
+    ++knobs->prepareCount;
+    m_prepared = true;
+    m_inChannels = inChannels;
+    m_outChannels = outChannels;
+    return true;
 }
 
-HRESULT TestEffect::ReleaseDsp() {
-    ++releaseCount;
-    return S_OK;
+void TestDsp::release() {
+    if (m_prepared) ++knobs->releaseCount;
+    m_prepared = false;
+}
+
+void TestDsp::process(const float* in, float* out, int frames) {
+    knobs->csrInside = _mm_getcsr();
+    if (!in) {
+        for (int i = 0; i < frames * m_outChannels; ++i)
+            out[i] = knobs->tailValue;
+        return;
+    }
+    if (frames > 0 && !knobs->sawInput) {
+        knobs->firstInput = in[0];
+        knobs->sawInput = true;
+    }
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < m_outChannels; ++c) {
+            const int k = i * m_outChannels + c;
+            const int source = c < m_inChannels ? c : m_inChannels - 1;
+            out[k] = knobs->pattern ? knobs->pattern[k % knobs->patternLength]
+                                    : in[i * m_inChannels + source] * knobs->gain;
+        }
+}
+
+TestEffect::TestEffect() : DspEffect(g_testPlugin, kTable) {
+    mutableDsp().knobs = this;
 }
 
 int TestEffect::Process(int mode, const float* in, int* inFrames, float* out, int* outFrames) {
     if (modeCount < kMaxModes) modes[modeCount++] = mode;
-    csrInside = _mm_getcsr();
-    const int outChannels = outputFormat()->nChannels;
-    if (mode == 2) {
-        if (failTail) return E_FAIL;
-        const int n = std::min({*outFrames, tailLeft, maxFramesPerCall});
-        for (int i = 0; i < n * outChannels; ++i)
-            out[i] = tailValue;
-        tailLeft -= n;
-        *outFrames = n;
-        return tailLeft == 0 ? 1 : 0;
-    }
-    const int inChannels = inputFormat()->nChannels;
-    const int n = std::min({*inFrames, *outFrames, maxFramesPerCall});
-    if (n > 0 && !sawInput) {
-        firstInput = in[0];
-        sawInput = true;
-    }
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < outChannels; ++c) {
-            const int k = i * outChannels + c;
-            out[k] = pattern ? pattern[k % patternLength]
-                             : in[i * inChannels + std::min(c, inChannels - 1)] * gain;
-        }
-    *inFrames = n;
-    *outFrames = n;
-    return 0;
-}
-
-HRESULT TestEffect::SetProgram(const void* source) {
-    Lock lock(*this);
-    std::memmove(currentSlot(), source, m_plugin.programBytes());
-    markChanged();
-    return S_OK;
+    if (mode == 2 && failTail) return E_FAIL;
+    return DspEffect::Process(mode, in, inFrames, out, outFrames);
 }
 
 void TestEffect::SetOutputSwitch(bool on) {
-    uint32_t words[4] = {};
-    GetProgram(words);
-    words[kTestSwitchWord] = on ? 1 : 0;
-    SetProgram(words);
+    TestProgram p;
+    GetProgram(&p);
+    p.words[kTestSwitchWord] = on ? 1 : 0;
+    SetProgram(&p);
 }

@@ -1,14 +1,14 @@
-// The framework page on the delay's pages: page information, the windows it creates from the
-// layout, the editor commands, help, the meter row and the guards for a page without a filter.
+// The framework page on the test effect's pages: page information, the windows it creates from
+// the layout, the editor commands, help, the meter row and the guards for a page without a filter.
 #include <gtest/gtest.h>
 
 #include <cwchar>
 
-#include "descriptor.h"
 #include "effect_page.h"
 #include "help/help.h"
 #include "message_box.h"
 #include "page_test_support.h"
+#include "test_page.h"
 #include "zeph_ctrl_seams.h"
 
 using namespace pagetest;
@@ -55,6 +55,8 @@ protected:
         SetMessageBoxHandler(RecordBox);
         SetWinHelpHandler(RecordHelp);
         g_help.clear();
+        TestView::sends.clear();
+        TestView::trim = 0.0f;
         params.SetMidiOut(&midi);
     }
     void TearDown() override {
@@ -62,7 +64,7 @@ protected:
         SetMessageBoxHandler(nullptr);
         params.SetMidiOut(nullptr);
     }
-    RecordingDelayParams params;
+    RecordingTestEffect params;
     RecordingMidiOut midi;
 };
 
@@ -73,37 +75,14 @@ WPARAM Command(WORD id) {
 } // namespace
 
 TEST_F(PageTest, PageInfoSizeFollowsTheMeterRow) {
-    struct Case {
-        const char* name;
-        int showMeter;
-        int page;
-        LONG cx;
-        const wchar_t* title;
-        DWORD context;
-    } cases[] = {
-        {"meter on, page 1", 1, 1, 582, L"ZephDelay", 400},
-        {"meter missing, page 2", -1, 2, 582, L"RavarErodi", 401},
-        {"meter off, page 1", 0, 1, 520, L"ZephDelay", 400},
-        {"meter off, page 2", 0, 2, 520, L"RavarErodi", 401},
+    const PageInfoCase cases[] = {
+        {"meter on, page 1", 1, 1, 362, L"ZephTestEffect", 100},
+        {"meter missing, page 2", -1, 2, 362, L"Second", 101},
+        {"meter off, page 1", 0, 1, 300, L"ZephTestEffect", 100},
+        {"meter off, page 2", 0, 2, 300, L"Second", 101},
     };
-    for (const Case& c : cases) {
-        ShowMeterSetting meter(c.showMeter);
-        OpenPage page(c.page, params.privateInterface(), false);
-        ASSERT_TRUE(page.page()) << "case " << c.name;
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
-        EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO)) << "case " << c.name;
-        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
-        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
-        EXPECT_STREQ(info.pszTitle, c.title) << "case " << c.name;
-        EXPECT_EQ(info.dwHelpContext, c.context) << "case " << c.name;
-        ASSERT_TRUE(info.pszHelpFile) << "case " << c.name;
-        EXPECT_STREQ(info.pszHelpFile, L"") << "case " << c.name;
-        EXPECT_EQ(info.pszDocString, nullptr) << "case " << c.name;
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-        EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
-    }
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
 }
 
 TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {
@@ -117,7 +96,7 @@ TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {
             ASSERT_TRUE(window) << "case " << name;
             EXPECT_EQ(WindowText(window), L"pernitode_X") << "case " << name;
 
-            const EditorLayout& layout = pageNumber == 1 ? kDelayPage1Layout : kDelayPage2Layout;
+            const EditorLayout& layout = pageNumber == 1 ? kTestPage1Layout : kTestPage2Layout;
             std::vector<ControlLayout> expected;
             const int shift = showMeter ? kMeterColumnWidth : 0;
             for (int i = 0; i < layout.rowCount; ++i) {
@@ -153,10 +132,7 @@ TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {
                 if (focusable) {
                     EXPECT_NE(style & WS_TABSTOP, 0) << "case " << row;
                 }
-                // With mono input and output the left Fit switch is captioned for the only channel.
-                EXPECT_EQ(WindowText(child),
-                          r.id == kIdcFitLeft ? std::wstring(L"Delay") : std::wstring(r.caption))
-                    << "case " << row;
+                EXPECT_EQ(WindowText(child), std::wstring(r.caption)) << "case " << row;
             }
             EXPECT_EQ(page.control(IDC_METER) != nullptr, showMeter == 1) << "case " << name;
         }
@@ -166,26 +142,27 @@ TEST_F(PageTest, ControlsFollowTheLayoutShiftedByTheMeterColumn) {
 TEST_F(PageTest, SlotCommandsSelectCopyAndRedrawTheBar) {
     ShowMeterSetting meter(1);
     OpenPage page(1, params.privateInterface());
-    IDelayParams* p = params.face();
+    TestView view = params.view();
+    view.SetLevel(0.5f, 0);
 
     page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
     EXPECT_EQ(params.CurrentSlotIndex(), 1);
-    p->SetGain(0.9f, 0);
+    view.SetLevel(0.9f, 0);
     page.send(WM_COMMAND, Command(IDM_SELECT_A), 0);
     EXPECT_EQ(params.CurrentSlotIndex(), 0);
     float gain = 0;
-    p->GetGain(&gain, 0);
+    view.GetLevel(&gain, 0);
     EXPECT_FLOAT_EQ(gain, 0.5f) << "slot A keeps its own program";
 
     // Copy A onto B: B's gain becomes A's.
     page.send(WM_COMMAND, Command(IDM_COPY_AB), 0);
-    uint8_t a[68], b[68];
+    uint8_t a[16], b[16];
     params.GetSlotProgram(0, a);
     params.GetSlotProgram(1, b);
     EXPECT_EQ(memcmp(a, b, sizeof(a)), 0);
 
     // Copy and paste change nothing.
-    p->SetGain(0.7f, 0);
+    view.SetLevel(0.7f, 0);
     page.send(WM_COMMAND, Command(IDM_COPY), 0);
     page.send(WM_COMMAND, Command(IDM_PASTE), 0);
     params.GetSlotProgram(1, b);
@@ -275,30 +252,30 @@ TEST_F(PageTest, HelpCommandPopupsAndClosing) {
         page.send(WM_COMMAND, Command(IDM_HELP), 0);
         ASSERT_EQ(g_help.size(), 1u);
         EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
-        EXPECT_EQ(g_help[0].data, 400u) << "the help command opens the plug-in's topic on both pages";
+        EXPECT_EQ(g_help[0].data, 100u) << "the help command opens the plug-in's topic on both pages";
         EXPECT_EQ(g_help[0].path, L"C:\\help\\ZephLine.HLP");
 
-        // F1 over control 1003: its popup; over the tempo plate (not in the table): the page topic.
+        // F1 over the right fader: its popup; over the trim fader (not in the table): the page topic.
         HELPINFO help{};
         help.cbSize = sizeof(help);
         help.iContextType = HELPINFO_WINDOW;
-        help.iCtrlId = 1003;
-        help.hItemHandle = page.control(1003);
+        help.iCtrlId = kIdcRight;
+        help.hItemHandle = page.control(kIdcRight);
         page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-        help.iCtrlId = 1009;
-        help.hItemHandle = page.control(1009);
+        help.iCtrlId = kIdcTrimFader;
+        help.hItemHandle = page.control(kIdcTrimFader);
         page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
         ASSERT_EQ(g_help.size(), 3u);
         EXPECT_EQ(g_help[1].command, static_cast<UINT>(HELP_WM_HELP));
-        EXPECT_EQ(g_help[1].window, page.control(1003));
+        EXPECT_EQ(g_help[1].window, page.control(kIdcRight));
         const auto* popups = reinterpret_cast<const DWORD*>(g_help[1].data);
         ASSERT_TRUE(popups);
         bool found = false;
         for (int i = 0; popups[2 * i]; ++i)
-            if (popups[2 * i] == 1003) found = popups[2 * i + 1] == 406;
-        EXPECT_TRUE(found) << "control 1003 pops up 406";
+            if (popups[2 * i] == kIdcRight) found = popups[2 * i + 1] == 106;
+        EXPECT_TRUE(found) << "the right fader pops up 106";
         EXPECT_EQ(g_help[2].command, static_cast<UINT>(HELP_CONTEXT));
-        EXPECT_EQ(g_help[2].data, 401u);
+        EXPECT_EQ(g_help[2].data, 101u);
     }
     ASSERT_EQ(g_help.size(), 4u);
     EXPECT_EQ(g_help[3].command, static_cast<UINT>(HELP_QUIT)) << "closing the page closes its help";
@@ -308,7 +285,7 @@ TEST_F(PageTest, MeterRowSourceButtonAndPeakReset) {
     ShowMeterSetting meter(1);
     OpenPage page(1, params.privateInterface());
     ASSERT_TRUE(page.control(IDC_METER_SOURCE));
-    EXPECT_EQ(ctrltest::ReadUserDword(L"Software\\pernitode\\ZephDelay", L"ShowMeter", 9), 1u);
+    EXPECT_EQ(ctrltest::ReadUserDword(L"Software\\pernitode\\ZephTestEffect", L"ShowMeter", 9), 1u);
     BYTE active = 0;
     params.GetMeterActive(&active);
     EXPECT_EQ(active, 1) << "a page with the meter row switches the meter on";
@@ -348,24 +325,24 @@ TEST_F(PageTest, MeterRowSourceButtonAndPeakReset) {
 TEST_F(PageTest, DisconnectedPageIgnoresNotificationsAndCommands) {
     ShowMeterSetting meter(1);
     OpenPage page(1, params.privateInterface());
-    IDelayParams* p = params.face();
+    TestView view = params.view();
     ASSERT_EQ(page.page()->SetObjects(0, nullptr), S_OK);
     float before = 0;
-    p->GetGain(&before, 0);
-    page.notify(1000, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(0.9f)));
-    page.notify(1000, FDN_TEXT0, reinterpret_cast<WPARAM>(L"3"));
-    page.notify(1006, BTN_CLICKED, 0);
-    page.notify(1007, BRN_SELECT, 2);
+    view.GetLevel(&before, 0);
+    page.notify(kIdcLevel, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(0.9f)));
+    page.notify(kIdcLevel, FDN_TEXT0, reinterpret_cast<WPARAM>(L"0.3"));
+    page.notify(kIdcOutput, BTN_CLICKED, 0);
+    page.notify(kIdcMode, BRN_SELECT, 2);
     page.notify(IDC_METER_SOURCE, BTN_CLICKED, 0);
     page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
     page.send(WM_COMMAND, Command(IDM_SETTINGS_CHANGED), 0);
     page.send(WM_COMMAND, MAKEWPARAM(ID_EDITOR_REFRESH, 0), 0);
     Pump();
     float after = 0;
-    p->GetGain(&after, 0);
+    view.GetLevel(&after, 0);
     EXPECT_EQ(after, before);
     int mode = -1;
-    p->GetHpMode(&mode);
+    view.GetMode(&mode);
     EXPECT_EQ(mode, 0);
     EXPECT_EQ(params.CurrentSlotIndex(), 0);
     EXPECT_EQ(params.openMidiPortsCalls, 0);
@@ -375,16 +352,17 @@ TEST_F(PageTest, DisconnectedPageIgnoresNotificationsAndCommands) {
 
     // Connected again: everything is shown afresh.
     IUnknown* object = params.privateInterface();
-    p->SetGain(0.8f, 0);
+    view.SetLevel(0.8f, 0);
     ASSERT_EQ(page.page()->SetObjects(1, &object), S_OK);
-    EXPECT_FLOAT_EQ(FaderValue(page.control(1000), 0), 0.8f);
+    EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcLevel), 0), 0.8f);
 }
 
 TEST_F(PageTest, DialogManagerCommandsRefreshNothing) {
     ShowMeterSetting meter(1);
+    params.view().SetLevel(0.5f, 0);
     OpenPage page(2, params.privateInterface());
-    HWND fit = page.control(kIdcFitLeft);
-    HWND gain = page.control(kIdcGain);
+    HWND fit = page.control(kIdcInvertL);
+    HWND gain = page.control(kIdcLeft);
     // Show something the parameters do not say, then let Enter and Escape arrive.
     SendMessageW(fit, BTM_SETSTATE, 0, 1);
     SendMessageW(gain, FDM_SETVALUE, 0, ZephFloatToBits(0.1f));
@@ -393,9 +371,9 @@ TEST_F(PageTest, DialogManagerCommandsRefreshNothing) {
     EXPECT_TRUE(ButtonState(fit)) << "IDOK and IDCANCEL are no control of the page";
     EXPECT_FLOAT_EQ(FaderValue(gain, 0), 0.1f);
     // A control id does refresh.
-    page.send(WM_COMMAND, MAKEWPARAM(kIdcFitLeft, 0), 0);
+    page.send(WM_COMMAND, MAKEWPARAM(kIdcInvertL, 0), 0);
     EXPECT_FALSE(ButtonState(fit));
-    page.send(WM_COMMAND, MAKEWPARAM(kIdcGain, 0), 0);
+    page.send(WM_COMMAND, MAKEWPARAM(kIdcLeft, 0), 0);
     EXPECT_FLOAT_EQ(FaderValue(gain, 0), 0.5f);
 }
 
@@ -443,7 +421,7 @@ TEST_F(PageTest, BasePageProtocol) {
     IUnknown* none = nullptr;
     EXPECT_EQ(pp->SetObjects(1, &none), E_POINTER);
     IUnknown* wrong = &page.site;
-    EXPECT_EQ(pp->SetObjects(1, &wrong), E_NOINTERFACE) << "an object without the delay's interface";
+    EXPECT_EQ(pp->SetObjects(1, &wrong), E_NOINTERFACE) << "an object without the plug-in's interface";
     IUnknown* object = params.privateInterface();
     EXPECT_EQ(pp->SetObjects(1, &object), S_OK);
     EXPECT_EQ(pp->Apply(), S_OK);

@@ -1,5 +1,7 @@
 #include "page_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -8,32 +10,10 @@
 namespace pagetest {
 
 namespace {
-const wchar_t kDelayKey[] = L"Software\\pernitode\\ZephDelay";
+std::wstring pluginKey() {
+    return std::wstring(L"Software\\pernitode\\") + PluginConstants().registryName();
 }
-
-RecordingDelayParams::RecordingDelayParams() {
-    SetCurrentSlotIndex(1);
-    LoadFactoryProgram(0);
-    SetCurrentSlotIndex(0);
-    LoadFactoryProgram(0);
-}
-
-HRESULT RecordingDelayParams::LoadProgramFile(const char* path) {
-    loaded.emplace_back(path ? path : "");
-    LoadFactoryProgram(loadPreset);
-    NotifyEditors(0);
-    return S_OK;
-}
-
-HRESULT RecordingDelayParams::SaveProgramFile(const char* path) {
-    saved.emplace_back(path ? path : "");
-    return S_OK;
-}
-
-HRESULT RecordingDelayParams::OpenMidiPorts() {
-    ++openMidiPortsCalls;
-    return S_OK;
-}
+} // namespace
 
 STDMETHODIMP TestPageSite::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -58,13 +38,15 @@ STDMETHODIMP TestPageSite::GetPageContainer(IUnknown** container) {
 }
 
 ShowMeterSetting::ShowMeterSetting(int value) {
-    m_had = ctrltest::UserValueExists(kDelayKey, L"ShowMeter");
-    m_old = ctrltest::ReadUserDword(kDelayKey, L"ShowMeter", 1);
+    const std::wstring path = pluginKey();
+    const wchar_t* subkey = path.c_str();
+    m_had = ctrltest::UserValueExists(subkey, L"ShowMeter");
+    m_old = ctrltest::ReadUserDword(subkey, L"ShowMeter", 1);
     if (value >= 0) {
-        ctrltest::WriteUserDword(kDelayKey, L"ShowMeter", static_cast<DWORD>(value));
+        ctrltest::WriteUserDword(subkey, L"ShowMeter", static_cast<DWORD>(value));
     } else {
         HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kDelayKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegDeleteValueW(key, L"ShowMeter");
             RegCloseKey(key);
         }
@@ -72,11 +54,13 @@ ShowMeterSetting::ShowMeterSetting(int value) {
 }
 
 ShowMeterSetting::~ShowMeterSetting() {
+    const std::wstring path = pluginKey();
+    const wchar_t* subkey = path.c_str();
     if (m_had) {
-        ctrltest::WriteUserDword(kDelayKey, L"ShowMeter", m_old);
+        ctrltest::WriteUserDword(subkey, L"ShowMeter", m_old);
     } else {
         HKEY key;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kDelayKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegDeleteValueW(key, L"ShowMeter");
             RegCloseKey(key);
         }
@@ -246,6 +230,25 @@ std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
     return std::wstring(dir) + name;
+}
+
+void ExpectPageInfo(IUnknown* object, const PageInfoCase& c) {
+    ShowMeterSetting meter(c.showMeter);
+    OpenPage page(c.page, object, false);
+    ASSERT_TRUE(page.page()) << "case " << c.name;
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
+    EXPECT_EQ(info.cb, sizeof(PROPPAGEINFO)) << "case " << c.name;
+    EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
+    EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
+    EXPECT_STREQ(info.pszTitle, c.title) << "case " << c.name;
+    EXPECT_EQ(info.dwHelpContext, c.context) << "case " << c.name;
+    ASSERT_TRUE(info.pszHelpFile) << "case " << c.name;
+    EXPECT_STREQ(info.pszHelpFile, L"") << "case " << c.name;
+    EXPECT_EQ(info.pszDocString, nullptr) << "case " << c.name;
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszHelpFile);
+    EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
 }
 
 } // namespace pagetest

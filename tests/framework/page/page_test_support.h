@@ -1,6 +1,6 @@
-// Pages under test: the delay's pages (compiled into the test program with its resources) in a
-// page site on a hidden parent window, connected to a delay parameter object that records the
-// file and MIDI operations the page asks for, and a recording MIDI output.
+// Pages under test: the pages of the plug-in compiled into the test program (with its resources),
+// created through its page factory, in a page site on a hidden parent window; a recording MIDI
+// output; readings of the control library's controls.
 #pragma once
 
 #include <windows.h>
@@ -10,27 +10,40 @@
 #include <vector>
 
 #include "ctrl_test_support.h"
-#include "delay_interface.h"
-#include "delay_page.h"
-#include "delay_params.h"
+#include "effect_page.h"
 #include "midi_out.h"
 
 namespace pagetest {
 
-// The delay's parameter object with the operations that reach files and MIDI ports recorded. A
-// load applies factory program `loadPreset` and tells the editors, as the file part does.
-class RecordingDelayParams : public DelayParams {
+// An effect's parameter object with the operations that reach files and MIDI ports recorded. A
+// load applies factory program `loadPreset` and tells the editors, as the file part does. Both
+// slots start with factory program 0, as the filter leaves them.
+template <class Params> class RecordingParams : public Params {
 public:
-    // Both slots hold factory program 0, as the filter leaves them.
-    RecordingDelayParams();
-    HRESULT LoadProgramFile(const char* path) override;
-    HRESULT SaveProgramFile(const char* path) override;
-    HRESULT OpenMidiPorts() override;
-    IDelayParams* face() { return static_cast<IDelayParams*>(static_cast<void*>(privateInterface())); }
+    explicit RecordingParams(int preset) : loadPreset(preset) {
+        this->SetCurrentSlotIndex(1);
+        this->LoadFactoryProgram(0);
+        this->SetCurrentSlotIndex(0);
+        this->LoadFactoryProgram(0);
+    }
+    HRESULT LoadProgramFile(const char* path) override {
+        loaded.emplace_back(path ? path : "");
+        this->LoadFactoryProgram(loadPreset);
+        this->NotifyEditors(0);
+        return S_OK;
+    }
+    HRESULT SaveProgramFile(const char* path) override {
+        saved.emplace_back(path ? path : "");
+        return S_OK;
+    }
+    HRESULT OpenMidiPorts() override {
+        ++openMidiPortsCalls;
+        return S_OK;
+    }
 
     std::vector<std::string> loaded, saved;
     int openMidiPortsCalls = 0;
-    int loadPreset = 2;
+    int loadPreset;
 };
 
 class RecordingMidiOut : public MidiOut {
@@ -56,7 +69,7 @@ public:
     std::vector<DWORD> statusChanges;
 };
 
-// "ShowMeter" of the delay for one test (a negative value deletes it), restored afterwards.
+// "ShowMeter" of the plug-in compiled in, for one test (a negative value deletes it), restored afterwards.
 class ShowMeterSetting {
 public:
     explicit ShowMeterSetting(int value);
@@ -78,7 +91,7 @@ private:
     HWND m_hwnd = nullptr;
 };
 
-// One delay page (1 or 2) created through the module's page factory, sited, connected and
+// One page (1 or 2) created through the module's page factory, sited, connected and
 // activated on a hidden parent.
 class OpenPage {
 public:
@@ -101,6 +114,19 @@ private:
     HiddenParent m_parent;
     IPropertyPage* m_page = nullptr;
 };
+
+// One expectation of a page's GetPageInfo with "ShowMeter" set to `showMeter` (negative: missing).
+struct PageInfoCase {
+    const char* name;
+    int showMeter;
+    int page;
+    LONG cx;
+    const wchar_t* title;
+    DWORD context;
+};
+// Opens the page on `object` and checks its size (cx by the case, cy the editor's 284), title and
+// help context, with the structure's size and the framework's empty help file and no doc string.
+void ExpectPageInfo(IUnknown* object, const PageInfoCase& c);
 
 // Processes this thread's messages (posted refreshes, timers).
 void Pump(DWORD milliseconds = 60);

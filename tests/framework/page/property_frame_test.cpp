@@ -1,4 +1,4 @@
-// The delay's pages inside the system's property frame on a real display: the frame opens with
+// The test effect's pages inside the system's property frame on a real display: the frame opens with
 // page 1, switches to page 2 and closes; afterwards no window, object, reference or GDI object of
 // the pages is left.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "effect_module.h"
 #include "message_box.h"
 #include "page_test_support.h"
+#include "test_page.h"
 #include "zeph_ctrl_seams.h"
 
 using namespace pagetest;
@@ -83,7 +84,7 @@ HWND FindFrame() {
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM param) -> BOOL {
-            if (IsWindowVisible(window) && WindowText(window).find(L"ZephDelay") != std::wstring::npos) {
+            if (IsWindowVisible(window) && WindowText(window).find(L"ZephTestEffect") != std::wstring::npos) {
                 reinterpret_cast<Search*>(param)->found = window;
                 return FALSE;
             }
@@ -113,7 +114,7 @@ bool DriveFrame(void* context) {
     }
     case 1: {
         HWND page = VisiblePage(run->frame);
-        if (!page || page == run->page1 || !GetDlgItem(page, kIdcTempo)) return false;
+        if (!page || page == run->page1 || !GetDlgItem(page, kIdcTrimFader)) return false;
         run->page2 = page;
         run->page2Visible = true;
         PostMessageW(run->frame, WM_COMMAND, IDOK, 0);
@@ -125,7 +126,7 @@ bool DriveFrame(void* context) {
     }
 }
 
-// A page of the base class alone, on the delay's empty dialog template: what the frame costs by
+// A page of the base class alone, on the effect's empty dialog template: what the frame costs by
 // itself.
 class PlainPage : public CBasePropertyPage {
 public:
@@ -187,7 +188,7 @@ protected:
         ctrltest::RunInModalLoop(CloseFrame, nullptr, 30);
         CLSID page = kPlainPage;
         EXPECT_EQ(
-            OleCreatePropertyFrame(nullptr, 10, 10, L"ZephDelay", 1, &m_filter, 1, &page, 0, 0, nullptr),
+            OleCreatePropertyFrame(nullptr, 10, 10, L"ZephTestEffect", 1, &m_filter, 1, &page, 0, 0, nullptr),
             S_OK);
         Pump(50);
     }
@@ -195,7 +196,7 @@ protected:
         FrameRun run;
         ctrltest::RunInModalLoop(DriveFrame, &run, 30);
         const HRESULT hr =
-            OleCreatePropertyFrame(nullptr, 10, 10, L"ZephDelay", 1, &m_filter,
+            OleCreatePropertyFrame(nullptr, 10, 10, L"ZephTestEffect", 1, &m_filter,
                                    static_cast<ULONG>(m_pages.size()), m_pages.data(), 0, 0, nullptr);
         EXPECT_EQ(hr, S_OK);
         Pump(50);
@@ -231,7 +232,7 @@ TEST_F(PropertyFrameTest, OpensShowsBothPagesAndClosesWithoutLeaks) {
     ASSERT_TRUE(run.done);
     EXPECT_TRUE(run.page1Visible);
     // The frame may give the page more room than it asked for, never less.
-    EXPECT_GE(run.page1Client.right, 582) << "page 1 at its full size, meter column included";
+    EXPECT_GE(run.page1Client.right, 362) << "page 1 at its full size, meter column included";
     EXPECT_GE(run.page1Client.bottom, 284);
     EXPECT_TRUE(run.page2Visible);
     EXPECT_FALSE(IsWindow(run.page1));
@@ -284,12 +285,19 @@ bool DriveKeys(void* context) {
     if (!page) return false;
     if (run->step == 0) {
         SetForegroundWindow(frame);
-        SetFocus(GetDlgItem(page, kIdcGain));
+        SetFocus(GetDlgItem(page, kIdcLevel));
         run->step = 1;
         return false;
     }
     if (run->step == 1) {
-        if (GetFocus() != GetDlgItem(page, kIdcGain)) SetFocus(GetDlgItem(page, kIdcGain));
+        // The keys go out once the activation and the focus have arrived (the X11 driver
+        // confirms them through the X server later); until then they are asked for again.
+        HWND level = GetDlgItem(page, kIdcLevel);
+        if (GetForegroundWindow() != frame || GetFocus() != level) {
+            SetForegroundWindow(frame);
+            SetFocus(level);
+            return false;
+        }
         SendChord(VK_CONTROL, 'S');
         run->sentKeys = true;
         run->step = 2;
@@ -312,7 +320,7 @@ TEST_F(PropertyFrameTest, CtrlSOnAFaderSavesTheProgramThroughThePage) {
     seams->getSaveFileName = AnswerSave;
     KeyRun run;
     ctrltest::RunInModalLoop(DriveKeys, &run, 50);
-    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, L"ZephDelay", 1, &m_filter,
+    EXPECT_EQ(OleCreatePropertyFrame(nullptr, 10, 10, L"ZephTestEffect", 1, &m_filter,
                                      static_cast<ULONG>(m_pages.size()), m_pages.data(), 0, 0, nullptr),
               S_OK);
     Pump(50);

@@ -656,7 +656,8 @@ TEST_F(ParamsTest, NullOutPointersGetEPointer) {
 TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string path = std::string(temp) + "params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
+    const std::string path =
+        std::string(temp) + "params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
     Program saved{{0.25f, 0.75f}, 0.1f, 0.2f, 1, 2};
     ASSERT_EQ(params.SetProgram(&saved), S_OK);
     ASSERT_EQ(CALL(iface, 10, (IUnknown*, const char*), path.c_str()), S_OK);
@@ -688,12 +689,65 @@ TEST_F(ParamsTest, ProgramFilesRoundTripThroughTheInterface) {
     EXPECT_EQ(programOf(params).mix, 0.2f);
 }
 
+namespace {
+
+// Eight taps on words 0..7, one control each, with the framework's row-driven SetProgram.
+// clang-format off
+constexpr ParamRow kTapRows[] = {
+    // name  kind                   storage                  word ch mapping                a  b  steps min   max   format   cc  control ids
+    {"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0,   8, ParamMapping::Percent, 0, 0, 0,    0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}},
+};
+// clang-format on
+static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");
+
+class TapParams : public EffectParams {
+public:
+    explicit TapParams(const PluginDescriptor& d)
+        : EffectParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
+    HRESULT PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return S_OK; }
+    int Process(int, const float*, int*, float*, int*) override { return 0; }
+    HRESULT ReleaseDsp() override { return S_OK; }
+};
+
+} // namespace
+
+TEST(ParamsRows, EightTapsReachTheirOwnControls) {
+    PluginDescriptor d = makeDescriptor(InterfaceLayout::A, 2);
+    d.programWords = d.fxpParamCount = 8;
+    d.factoryPresetCount = 0;
+    TapParams params(d);
+    MessageWindow w;
+    params.RegisterEditorWindow(w.hwnd, 32700);
+    std::vector<WPARAM> expected;
+    for (int tap = 0; tap < 8; ++tap) {
+        params.SetMidiController(20 + tap, 0.125f * tap);
+        float v = -1;
+        EXPECT_EQ(params.GetParam(0, tap, &v), S_OK);
+        EXPECT_EQ(v, 0.125f * tap) << "case tap " << tap;
+        expected.push_back(2001 + tap);
+    }
+    EXPECT_EQ(w.commands(), expected);
+    EXPECT_EQ(params.SetParam(0, 8, 0.5f), E_INVALIDARG) << "case a ninth tap";
+    params.SetMidiController(28, 0.5f); // the next controller belongs to no tap
+    EXPECT_TRUE(w.commands().empty());
+
+    const float loaded[8] = {std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f, 0.5f, 0, 0, 0, 1.0f};
+    ASSERT_EQ(params.SetProgram(loaded), S_OK);
+    float stored[8];
+    params.GetProgram(stored);
+    const float clamped[8] = {0.0f, 1.0f, 0.0f, 0.5f, 0, 0, 0, 1.0f};
+    EXPECT_EQ(memcmp(stored, clamped, sizeof stored), 0);
+    EXPECT_TRUE(params.IsChanged());
+    EXPECT_EQ(params.SetProgram(nullptr), E_POINTER);
+}
+
 TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
     const std::wstring name = L"ZephTest_" + std::to_wstring(GetCurrentProcessId());
     const std::wstring key = L"Software\\pernitode\\" + name;
     HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+        ERROR_SUCCESS);
     const DWORD on = 1, inChannel = 2, outChannel = 4, device = 0;
     RegSetValueExW(k, L"MIDI-Automation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
     RegSetValueExW(k, L"MIDI-Output", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), 4);
@@ -714,7 +768,8 @@ TEST(ParamsMidi, ControlChangesMoveParametersAndSendsGoOut) {
         ASSERT_EQ(params.OpenMidiPorts(), S_OK); // the filter does this once the object is built
         EXPECT_EQ(loopback.openInputCount(), 1);
         EXPECT_EQ(loopback.feed(0x7F01B2), 1); // controller 1 = 127 on channel 2
-        for (int i = 0; i < 200 && programOf(params).gain[1] != 1.0f; ++i) Sleep(5);
+        for (int i = 0; i < 200 && programOf(params).gain[1] != 1.0f; ++i)
+            Sleep(5);
         EXPECT_EQ(programOf(params).gain[1], 1.0f);
         ASSERT_EQ(params.SendMidi(0, 1), S_OK);
         ASSERT_EQ(loopback.sent().size(), 1u);

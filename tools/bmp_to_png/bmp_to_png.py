@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Converts an uncompressed 24- or 32-bit BMP into a PNG (for the README's screenshots).
+"""Converts uncompressed 24- or 32-bit BMP files (screenshots the tests and tools save) into PNG
+files for the README, standard library only. The one converter of the project.
 
-    bmp_to_png.py IN.bmp OUT.png [ZOOM]
+    bmp_to_png.py [--zoom N] IN.bmp OUT.png [IN.bmp OUT.png ...]
+
+--zoom N repeats every pixel N times in both directions.
 """
 
 import struct
@@ -46,16 +49,24 @@ def write_png(path, width, height, rows):
         f.write(png)
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        sys.exit("usage: bmp_to_png.py IN.bmp OUT.png [ZOOM]")
-    width, height, rows = read_bmp(sys.argv[1])
-    zoom = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+def convert(source, target, zoom):
+    width, height, rows = read_bmp(source)
     if zoom > 1:
         rows = [b"".join(row[3 * x:3 * x + 3] * zoom for x in range(width)) for row in rows for _ in range(zoom)]
         width, height = width * zoom, height * zoom
-    write_png(sys.argv[2], width, height, rows)
+    write_png(target, width, height, rows)
+
+
+def main(argv):
+    zoom = 1
+    if len(argv) >= 2 and argv[0] == "--zoom":
+        zoom = int(argv[1])
+        argv = argv[2:]
+    if not argv or len(argv) % 2 or zoom < 1:
+        sys.exit(__doc__)
+    for i in range(0, len(argv), 2):
+        convert(argv[i], argv[i + 1], zoom)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -11,7 +11,7 @@
 #include "effect_filter.h"
 #include "fader_logic.h"
 #include "message_box.h"
-#include "page_test_support.h"
+#include "delay_page_support.h"
 
 using namespace pagetest;
 

@@ -1,0 +1,32 @@
+# zeph_add_effect_dsp(<folder> [<out-var>])
+#   Makes <Name>_dsp, the Win32-free part of the effect in <folder> (effects/<name>/), from the
+#   files named by the kit's convention: <name>_program.h (the program record), <name>_derive.h/.cpp
+#   (Derive(program, sampleRateHz) -> settings) and <name>_dsp.h/.cpp (the signal processing).
+#   They may include only the C++ standard library, framework/dsp/ and the Win32-free mapping code,
+#   so the same call serves the cross build and a native build. <Name> is the descriptor's name
+#   (cmake/EffectDescriptor.cmake). The library is INTERFACE while the folder holds headers only.
+#   Sets <out-var>, when given, to the files it took, so that the plug-in leaves them out.
+include(${CMAKE_CURRENT_LIST_DIR}/EffectDescriptor.cmake)
+
+function(zeph_add_effect_dsp folder)
+  get_filename_component(stem ${folder} NAME)
+  zeph_read_descriptor(${folder} D)
+  file(GLOB files CONFIGURE_DEPENDS
+    ${folder}/${stem}_program.h
+    ${folder}/${stem}_derive.h ${folder}/${stem}_derive.cpp
+    ${folder}/${stem}_dsp.h ${folder}/${stem}_dsp.cpp)
+  set(sources ${files})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  if(sources)
+    add_library(${D_NAME}_dsp STATIC ${files})
+    target_include_directories(${D_NAME}_dsp PUBLIC ${folder})
+    target_link_libraries(${D_NAME}_dsp PUBLIC zeph_dsp zeph_param_mapping)
+  else()
+    add_library(${D_NAME}_dsp INTERFACE ${files})
+    target_include_directories(${D_NAME}_dsp INTERFACE ${folder})
+    target_link_libraries(${D_NAME}_dsp INTERFACE zeph_dsp zeph_param_mapping)
+  endif()
+  if(ARGC GREATER 1)
+    set(${ARGV1} ${files} PARENT_SCOPE)
+  endif()
+endfunction()

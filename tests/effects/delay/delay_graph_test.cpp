@@ -1,0 +1,86 @@
+// The delay's DLL in Wine's own graph: File Source -> WAVE Parser -> ZephDelay -> capturing sink.
+// An impulse comes back at each channel's delay, decaying by the feedback, and the output is the
+// input plus the tail: frames until the echoes fall below -60 dB, at least the longer delay.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "delay_program.h"
+#include "descriptor.h"
+#include "plugin_graph.h"
+
+using namespace testkit;
+
+TEST(DelayGraph, EchoesAndTailInWinesGraph) {
+    const int rate = 44100, inFrames = 30000, impulseAt = 100;
+    const int16_t impulse = 16000;
+    struct Case {
+        const char* name;
+        float delaySeconds[2];
+        float feedback[2];
+    } cases[] = {
+        {"no feedback", {0.1001f, 0.2503f}, {0.0f, 0.0f}},
+        {"left feedback 50 %", {0.1001f, 0.2503f}, {0.5f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> data(static_cast<size_t>(inFrames) * 2, 0);
+        data[2 * impulseAt] = data[2 * impulseAt + 1] = impulse;
+        const std::wstring wav = WriteWav16(L"zeph_delay_impulse", 2, rate, data);
+
+        IBaseFilter* filter = CreatePluginFilter(L"ZephDelay.dll", kZephDelay.filterClsid);
+        ASSERT_NE(filter, nullptr);
+        // Gain 0 dB, all wet, Free delays, feedback filters off, stereo.
+        DelayProgram program;
+        ASSERT_EQ(GetProgramRecord(filter, kZephDelay.paramsIid, &program), S_OK);
+        for (int ch = 0; ch < 2; ++ch) {
+            program.gain[ch] = 0.5f;
+            program.mix[ch] = 1.0f;
+            program.delay[ch] = c.delaySeconds[ch];
+            program.feedback[ch] = c.feedback[ch];
+            program.fitMode[ch] = 0;
+        }
+        program.output = 1;
+        program.hpMode = program.lpMode = 0;
+        ASSERT_EQ(SetProgramRecord(filter, kZephDelay.paramsIid, program), S_OK);
+
+        const GraphRun run = RunWavThroughFilter(filter, wav);
+        ASSERT_EQ(run.built, S_OK) << "case " << c.name;
+        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
+        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
+        ASSERT_EQ(run.channels, 2) << "case " << c.name;
+
+        int delayFrames[2];
+        long long tailFrames = 0;
+        for (int ch = 0; ch < 2; ++ch) {
+            delayFrames[ch] = static_cast<int>(std::trunc(rate * static_cast<double>(c.delaySeconds[ch])));
+            double tail = delayFrames[ch];
+            if (c.feedback[ch] > 0.0f)
+                tail = std::max(tail, std::log(1000.0) / -std::log(static_cast<double>(c.feedback[ch])) *
+                                          delayFrames[ch]);
+            tailFrames = std::max(tailFrames, static_cast<long long>(tail));
+        }
+        const size_t outFrames = run.samples.size() / 2;
+        EXPECT_EQ(static_cast<long long>(outFrames), inFrames + tailFrames) << "case " << c.name;
+        for (int ch = 0; ch < 2; ++ch) {
+            int mismatches = 0;
+            for (size_t n = 0; n < outFrames && mismatches < 5; ++n) {
+                const long long since = static_cast<long long>(n) - impulseAt;
+                double expected = 0.0;
+                if (since > 0 && since % delayFrames[ch] == 0)
+                    expected =
+                        impulse * std::pow(static_cast<double>(c.feedback[ch]), since / delayFrames[ch] - 1);
+                if (std::fabs(run.samples[2 * n + ch] - expected) > 1.0) {
+                    ++mismatches;
+                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
+                                  << run.samples[2 * n + ch] << ", expected " << expected;
+                }
+            }
+        }
+        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
+        DeleteFileW(wav.c_str());
+    }
+}

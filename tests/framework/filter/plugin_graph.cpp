@@ -1,0 +1,138 @@
+#include "plugin_graph.h"
+
+#include "test_filters.h"
+
+namespace testkit {
+
+namespace {
+
+const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
+
+} // namespace
+
+std::wstring BinPath(const wchar_t* file) {
+    wchar_t exe[MAX_PATH];
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dir(exe);
+    return dir.substr(0, dir.find_last_of(L"\\/") + 1) + file;
+}
+
+IBaseFilter* CreatePluginFilter(const wchar_t* dll, REFCLSID filterClsid) {
+    HMODULE module = LoadLibraryW(BinPath(dll).c_str());
+    if (!module) return nullptr;
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto entry = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DllGetClassObject")));
+    IClassFactory* factory = nullptr;
+    if (!entry || FAILED(entry(filterClsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+        return nullptr;
+    IBaseFilter* filter = nullptr;
+    if (FAILED(factory->CreateInstance(nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))))
+        filter = nullptr;
+    factory->Release();
+    return filter;
+}
+
+namespace {
+
+HRESULT WithParams(IBaseFilter* filter, REFIID paramsIid, bool set, void* program) {
+    ProgramAccess* params = nullptr;
+    HRESULT hr = filter->QueryInterface(paramsIid, reinterpret_cast<void**>(&params));
+    if (FAILED(hr)) return hr;
+    hr = set ? params->SetProgram(program) : params->GetProgram(program);
+    params->Release();
+    return hr;
+}
+
+} // namespace
+
+HRESULT GetProgramBytes(IBaseFilter* filter, REFIID paramsIid, void* program) {
+    return WithParams(filter, paramsIid, false, program);
+}
+
+HRESULT SetProgramBytes(IBaseFilter* filter, REFIID paramsIid, const void* program) {
+    return WithParams(filter, paramsIid, true, const_cast<void*>(program));
+}
+
+std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std::vector<int16_t>& data) {
+    wchar_t dir[MAX_PATH];
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring path =
+        std::wstring(dir) + stem + L"_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+    const uint32_t dataBytes = static_cast<uint32_t>(data.size() * 2);
+    struct Header {
+        char riff[4];
+        uint32_t size;
+        char wave[4];
+        char fmt[4];
+        uint32_t fmtSize;
+        uint16_t tag, channels;
+        uint32_t rate, bytesPerSec;
+        uint16_t blockAlign, bits;
+        char dataId[4];
+        uint32_t dataSize;
+    } h = {{'R', 'I', 'F', 'F'},
+           36 + dataBytes,
+           {'W', 'A', 'V', 'E'},
+           {'f', 'm', 't', ' '},
+           16,
+           1,
+           static_cast<uint16_t>(channels),
+           static_cast<uint32_t>(rateHz),
+           static_cast<uint32_t>(rateHz * channels * 2),
+           static_cast<uint16_t>(channels * 2),
+           16,
+           {'d', 'a', 't', 'a'},
+           dataBytes};
+    static_assert(sizeof(Header) == 44, "WAV header");
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, &h, sizeof(h), &written, nullptr);
+    WriteFile(file, data.data(), dataBytes, &written, nullptr);
+    CloseHandle(file);
+    return path;
+}
+
+GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs) {
+    GraphRun run;
+    Graph graph;
+    IBaseFilter* file = nullptr;
+    IBaseFilter* parser = nullptr;
+    SinkFilter* sink = SinkFilter::Create(size_t(8) << 20);
+    run.built = graph.builder->AddSourceFilter(wav.c_str(), L"file", &file);
+    if (SUCCEEDED(run.built))
+        run.built = CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+                                     reinterpret_cast<void**>(&parser));
+    if (SUCCEEDED(run.built)) {
+        graph.Add(parser, L"parser");
+        graph.Add(filter, L"plug-in");
+        graph.Add(sink, L"sink");
+        run.built = graph.Connect(file, parser);
+    }
+    if (SUCCEEDED(run.built)) run.built = graph.Connect(parser, filter);
+    if (SUCCEEDED(run.built)) run.built = graph.Connect(filter, sink);
+    if (SUCCEEDED(run.built)) {
+        AM_MEDIA_TYPE mt;
+        if (SUCCEEDED(sink->Pin()->ConnectionMediaType(&mt))) {
+            if (const WAVEFORMATEX* wf = WaveFormatOf(mt)) run.channels = wf->nChannels;
+            FreeMediaType(mt);
+        }
+        run.built = graph.control->Run();
+    }
+    if (SUCCEEDED(run.built)) {
+        run.built = S_OK;
+        run.completion = graph.events->WaitForCompletion(static_cast<long>(timeoutMs), &run.eventCode);
+        graph.control->Stop();
+        run.samples = sink->Int16Data();
+        run.endOfStreamCount = sink->endOfStreamCount;
+    }
+    for (IBaseFilter* f : {file, parser, filter, static_cast<IBaseFilter*>(sink)})
+        if (f) graph.builder->RemoveFilter(f);
+    if (file) file->Release();
+    if (parser) parser->Release();
+    sink->Release();
+    return run;
+}
+
+} // namespace testkit
