@@ -13,7 +13,6 @@
 
 namespace script {
 
-
 // Component mask: the low bits of every file and registration value.
 constexpr uint32_t kAlways = 1;
 constexpr uint32_t kNativeVst = 2;

@@ -17,8 +17,7 @@
 
 enum class Guard { After, Before };
 
-template <typename T>
-class GuardPageBuffer {
+template <typename T> class GuardPageBuffer {
     static_assert(std::is_trivially_copyable<T>::value, "plain samples and records only");
 
 public:
@@ -62,9 +61,13 @@ private:
         DWORD old = 0;
         if (!VirtualProtect(page, bytes, PAGE_NOACCESS, &old)) std::abort();
     }
-    static void unmapPages(void* base, size_t) { VirtualFree(base, 0, MEM_RELEASE); }
+    static void unmapPages(void* base, size_t) {
+        VirtualFree(base, 0, MEM_RELEASE);
+    }
 #else
-    static size_t pageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+    static size_t pageSize() {
+        return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    }
     static void* mapPages(size_t bytes) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return p == MAP_FAILED ? nullptr : p;
@@ -72,7 +75,9 @@ private:
     static void protectPage(void* page, size_t bytes) {
         if (mprotect(page, bytes, PROT_NONE) != 0) std::abort();
     }
-    static void unmapPages(void* base, size_t bytes) { munmap(base, bytes); }
+    static void unmapPages(void* base, size_t bytes) {
+        munmap(base, bytes);
+    }
 #endif
 
     size_t m_count;

@@ -97,7 +97,8 @@ TEST(ScriptModel, NamesFromScriptsAreCheckedBeforeJoining) {
     EXPECT_FALSE(script::joinScriptPath(L"", L"a.dll", &path)) << "case empty folder";
     EXPECT_FALSE(script::joinScriptPath(L"vstplugins", L"a.dll", &path)) << "case relative folder";
     EXPECT_FALSE(script::joinScriptPath(L"C:\\Prog", L"..\\a.dll", &path)) << "case climbing name";
-    EXPECT_FALSE(script::joinScriptPath(L"C:\\Prog", std::wstring(script::kMaxPath, L'a'), &path)) << "case too long";
+    EXPECT_FALSE(script::joinScriptPath(L"C:\\Prog", std::wstring(script::kMaxPath, L'a'), &path))
+        << "case too long";
 }
 
 TEST(ScriptModel, UninstallEntry) {

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(memcmp(image.data() + field[0], data + field[0], field[1]) == 0);
 
         std::vector<uint8_t> again(p, fuzz::kUntouched);
-        FUZZ_CHECK(ParseProgramFile(format, image.data(), image.size(), again.data()) == ProgramFileError::None);
+        FUZZ_CHECK(ParseProgramFile(format, image.data(), image.size(), again.data()) ==
+                   ProgramFileError::None);
         FUZZ_CHECK(again == program);
     }
     return 0;

@@ -17,11 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::wstring& progDir = entry.valueText;
         if (script::isRelativeFolder(progDir)) {
             // Only plain names between single backslashes: below the folder it is joined to.
-            FUZZ_CHECK(!script::isAbsolutePath(progDir) && progDir.front() != L'\\' && progDir.back() != L'\\');
+            FUZZ_CHECK(!script::isAbsolutePath(progDir) && progDir.front() != L'\\' &&
+                       progDir.back() != L'\\');
             size_t start = 0;
             for (;;) {
                 const size_t end = progDir.find(L'\\', start);
-                const std::wstring level = progDir.substr(start, end == std::wstring::npos ? end : end - start);
+                const std::wstring level =
+                    progDir.substr(start, end == std::wstring::npos ? end : end - start);
                 FUZZ_CHECK(script::isPlainFileName(level) && level != L"." && level != L"..");
                 if (end == std::wstring::npos) break;
                 start = end + 1;
@@ -30,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(script::rootOf(below) == L"C:\\");
         }
         const bool removeIniPlain = script::isPlainFileName(progDir);
-        if (removeIniPlain) FUZZ_CHECK(script::fileNameOf(progDir) == progDir && script::folderOf(progDir).empty());
+        if (removeIniPlain)
+            FUZZ_CHECK(script::fileNameOf(progDir) == progDir && script::folderOf(progDir).empty());
     }
     return 0;
 }

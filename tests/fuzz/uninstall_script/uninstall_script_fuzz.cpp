@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(script::flagFromText(entry.valueText) == (!integer || value != 0));
 
         // A key path of RemoveMachineKeys / RemoveUserKeys is the whole line again.
-        const std::wstring keyPath = lines[i].hasValue ? lines[i].name + L"=" + lines[i].value : lines[i].name;
+        const std::wstring keyPath =
+            lines[i].hasValue ? lines[i].name + L"=" + lines[i].value : lines[i].name;
         FUZZ_CHECK(lines[i].hasValue || keyPath == entry.name);
 
         for (const std::wstring& candidate : {keyPath, entry.valueText}) {
