@@ -14,6 +14,7 @@ set(ZEPH_NATIVE_DIRS
   platform/forms
   setup/script
   effects
+  tools/zephhost
   tests/framework/dsp
   tests/controls/logic
   tests/framework/params

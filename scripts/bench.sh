@@ -19,8 +19,9 @@ runs=${BENCH_RUNS:-5}
 peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3 bc)
 zeph_apt_install --no-install-recommends -- "${peer_packages[@]}"
 
-# Build, prefix and registration are the main job's.
+# Build, prefix and registration are the main job's; the block benchmark is built here.
 "$root/scripts/run.sh" --setup-only
+"$root/scripts/build.sh" bench_blocks >&2
 
 bin=$BUILD_DIR/bin
 work=$BUILD_DIR/bench

@@ -9,6 +9,8 @@
 #                                           may be added (-f FILE.fxp, --source own, -q ...)
 #   run.sh --list                           the registered plug-ins and their factory programs
 #   run.sh --setup-only                     install, build, prefix and register, nothing else
+# Several runs may go side by side in one build: builds take turns, the pack is not rebuilt. A run
+# stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind.
 #   BUILD_DIR     build folder (default <repo>/build)
 #   ZEPH_PLUGINS  plug-in names to register (default: the build's list bin/zeph_plugins.txt, else
 #                 every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
@@ -16,7 +18,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" >&2
+"$root/scripts/build.sh" main_job >&2
 
 bin=$BUILD_DIR/bin
 export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
@@ -40,6 +42,8 @@ else
 fi
 stamps=$ZEPH_WINEPREFIX/zeph-registered
 mkdir -p "$stamps"
+exec 9>"$stamps.lock"
+flock 9
 for name in "${plugins[@]}"; do
   dll=$bin/$name.dll
   if [ ! -f "$dll" ]; then
@@ -55,11 +59,42 @@ for name in "${plugins[@]}"; do
   fi
 done
 
+exec 9>&-
 if [ "${1:-}" = --setup-only ]; then
   exit 0
 fi
 
-host() { wine_run ./zephhost.exe "$@" </dev/null; }
+# host OUT ARGS...: the host writing OUT (a Linux path). It writes OUT.part<tag> first, the tag
+# being this script's pid; on a signal the host is asked to stop (SIGINT, which it takes as
+# Ctrl+C and cleans up after itself), and whatever it could not remove is removed here.
+export ZEPH_PART_TAG=$$
+host_pid=
+host_out=
+stop_host() {
+  local signal=$1
+  if [ -n "$host_pid" ]; then
+    kill -INT "$host_pid" 2>/dev/null || true
+    wait "$host_pid" 2>/dev/null || true
+  fi
+  [ -z "$host_out" ] || rm -f -- "$host_out.part$ZEPH_PART_TAG"
+  trap - "$signal"
+  kill -s "$signal" $$
+}
+trap 'stop_host INT' INT
+trap 'stop_host TERM' TERM
+trap 'stop_host HUP' HUP
+host() {
+  host_out=$1
+  shift
+  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe "$@" </dev/null) &
+  host_pid=$!
+  local rc=0
+  wait "$host_pid" || rc=$?
+  host_pid=
+  # The host removes its own on every end it sees; this one is left only when it was killed.
+  [ -z "$host_out" ] || rm -f -- "$host_out.part$ZEPH_PART_TAG"
+  return $rc
+}
 
 if [ $# -eq 0 ]; then
   if [ ${#plugins[@]} -eq 0 ]; then
@@ -68,22 +103,35 @@ if [ $# -eq 0 ]; then
   fi
   out=$root/out
   mkdir -p "$out"
-  host --make-demo "$(win_path "$out/demo-input.wav")"
-  host "$(win_path "$out/demo-input.wav")" "$(win_path "$out/demo-echos.wav")" ZephDelay Echos
+  host "$out/demo-input.wav" --make-demo "$(win_path "$out/demo-input.wav")" \
+    --shown-output "$out/demo-input.wav"
+  host "$out/demo-echos.wav" "$(win_path "$out/demo-input.wav")" "$(win_path "$out/demo-echos.wav")" \
+    ZephDelay Echos --shown-input "$out/demo-input.wav" --shown-output "$out/demo-echos.wav"
   echo "input:  $out/demo-input.wav"
   echo "output: $out/demo-echos.wav"
   exit 0
 fi
 
 # The user's own files: the first two plain arguments and the values of the file options are
-# Linux paths, turned into Windows paths for the host.
+# Linux paths, turned into Windows paths for the host, which names them as they were typed.
 args=()
+shown=() # before the rest: after a "--" the host takes everything as a file
 files=0
+out=
 while [ $# -gt 0 ]; do
   case "$1" in
-  -f | --fxp | --make-demo)
+  -f | --fxp)
     [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
     args+=("$1" "$(win_path "$2")")
+    shown+=(--shown-fxp "$2")
+    shift 2
+    continue
+    ;;
+  --make-demo)
+    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
+    args+=("$1" "$(win_path "$2")")
+    shown+=(--shown-output "$2")
+    out=$2
     shift 2
     continue
     ;;
@@ -95,9 +143,15 @@ while [ $# -gt 0 ]; do
     ;;
   -*) args+=("$1") ;;
   *)
-    if [ $files -lt 2 ]; then
+    if [ $files -eq 0 ]; then
       args+=("$(win_path "$1")")
-      files=$((files + 1))
+      shown+=(--shown-input "$1")
+      files=1
+    elif [ $files -eq 1 ]; then
+      args+=("$(win_path "$1")")
+      shown+=(--shown-output "$1")
+      out=$1
+      files=2
     else
       args+=("$1")
     fi
@@ -105,4 +159,4 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-host "${args[@]}"
+host "$out" "${shown[@]}" "${args[@]}"

@@ -68,12 +68,13 @@ void TAskFrm::YesButtonClick() {
     m_running = true;
     m_engine.run(*this);
     m_running = false;
+    // The summary is in place before the OK button appears: whoever sees OK sees the summary.
+    TextLabel.setText(m_engine.summaryText());
     YesButton.setVisible(false);
     NoButton.setVisible(false);
     OkButton.setVisible(true);
     setDefaultButton(kOkButton);
     SetFocus(OkButton.handle());
-    TextLabel.setText(m_engine.summaryText());
 }
 
 void TAskFrm::NoButtonClick() {

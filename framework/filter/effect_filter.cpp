@@ -63,6 +63,7 @@ EffectFilter::~EffectFilter() {
     delete m_params;
     if (m_inWork) HeapFree(GetProcessHeap(), 0, m_inWork);
     if (m_outWork) HeapFree(GetProcessHeap(), 0, m_outWork);
+    if (m_finiteWork) HeapFree(GetProcessHeap(), 0, m_finiteWork);
 }
 
 HRESULT STDMETHODCALLTYPE EffectFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {

@@ -63,12 +63,15 @@ public:
     HRESULT Transform(IMediaSample*, IMediaSample*) override { return E_INVALIDARG; }
 
     // ---- streaming (see effect_filter_streaming.cpp) ----------------------------------------
-    // Application thread, filter and receive locks held: work buffers for 16-bit PCM (process
-    // heap), the switch-type record, then PrepareDsp. StopStreaming frees them after ReleaseDsp.
+    // Application thread, filter and receive locks held: work buffers for 16-bit PCM, or for
+    // float the one that takes a block holding NaN or infinity (process heap); the switch-type
+    // record; then PrepareDsp. StopStreaming frees them after ReleaseDsp.
     HRESULT StartStreaming() override;
     HRESULT StopStreaming() override;
     // Streaming thread, receive lock held; no allocation; blocks only in GetDeliveryBuffer and
-    // Deliver.
+    // Deliver. Float input that holds NaN or infinity reaches the effect through the work buffer
+    // with those samples 0 (a single one would otherwise live on in feedback and filter state);
+    // the upstream sample is never written.
     HRESULT Receive(IMediaSample* sample) override;
     // Streaming thread, receive lock held: the tail drain (plug-ins with a tail), then end of
     // stream downstream; a flush during the drain ends it without end of stream.
@@ -107,6 +110,7 @@ private:
     long m_cbBuffer = 0;
     float* m_inWork = nullptr;
     float* m_outWork = nullptr;
+    float* m_finiteWork = nullptr; // float input: m_cbBuffer bytes
     // The output type with the other channel count, prepared when streaming starts so that the
     // streaming thread fills it in place.
     CMediaType m_switchType;

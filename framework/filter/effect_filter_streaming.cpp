@@ -1,5 +1,6 @@
-// EffectFilter's streaming side: work buffers, the Receive loop with 16-bit conversion, the
-// output type attached when the Output switch changes, and the tail drain at end of stream.
+// EffectFilter's streaming side: work buffers, the Receive loop with 16-bit conversion and the
+// zeroing of non-finite float input, the output type attached when the Output switch changes,
+// and the tail drain at end of stream.
 #include <algorithm>
 #include <cstring>
 
@@ -16,6 +17,9 @@ HRESULT EffectFilter::StartStreaming() {
         m_outWork = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, bytes));
         // A buffer already obtained is freed by StopStreaming.
         if (!m_inWork || !m_outWork) return E_OUTOFMEMORY;
+    } else {
+        m_finiteWork = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(m_cbBuffer)));
+        if (!m_finiteWork) return E_OUTOFMEMORY;
     }
     HRESULT hr = m_switchType.Set(m_pOutput->CurrentMediaType());
     if (FAILED(hr)) return hr;
@@ -26,8 +30,10 @@ HRESULT EffectFilter::StartStreaming() {
 HRESULT EffectFilter::StopStreaming() {
     if (m_inWork) HeapFree(GetProcessHeap(), 0, m_inWork);
     if (m_outWork) HeapFree(GetProcessHeap(), 0, m_outWork);
+    if (m_finiteWork) HeapFree(GetProcessHeap(), 0, m_finiteWork);
     m_inWork = nullptr;
     m_outWork = nullptr;
+    m_finiteWork = nullptr;
     m_switchType.Clear();
     return m_params->ReleaseDsp();
 }
@@ -113,6 +119,11 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
     const bool pcm = m_inFormat.wFormatTag == WAVE_FORMAT_PCM;
     const long inAlign = m_inFormat.nBlockAlign;
     const int inChannels = m_inFormat.nChannels;
+    // Looked at once per sample: finite blocks, nearly all, go to the effect as they are.
+    const bool nonFinite =
+        !pcm && HoldsNonFinite(reinterpret_cast<const float*>(src),
+                               static_cast<size_t>(remaining / inAlign) * static_cast<size_t>(inChannels));
+    const int finiteWorkFrames = static_cast<int>(m_cbBuffer / inAlign);
     for (bool first = true;; first = false) {
         // Re-read: the switch may have changed the output format for this sample.
         const long outAlign = m_outFormat.nBlockAlign;
@@ -144,6 +155,11 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
             if (result >= 0)
                 FloatToInt16(m_outWork, reinterpret_cast<int16_t*>(dst),
                              static_cast<size_t>(outFrames) * outChannels);
+        } else if (nonFinite) {
+            inFrames = std::min(inFrames, finiteWorkFrames);
+            CopyFinite(reinterpret_cast<const float*>(src), m_finiteWork,
+                       static_cast<size_t>(inFrames) * inChannels);
+            result = RunProcess(mode, m_finiteWork, &inFrames, reinterpret_cast<float*>(dst), &outFrames);
         } else {
             result = RunProcess(mode, reinterpret_cast<const float*>(src), &inFrames,
                                 reinterpret_cast<float*>(dst), &outFrames);

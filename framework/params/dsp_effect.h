@@ -10,7 +10,9 @@
 //                  false with nothing held when out of memory), void release(), bool prepared(),
 //             void configure(const Settings&), void setOutChannels(int), int inChannels(),
 //             int outChannels(), void process(const float* in, float* out, int frames)
-//                  (in == nullptr: silence, the tail; interleaved; no allocation, no lock),
+//                  (in == nullptr: silence, the tail; interleaved, the input with inChannels(),
+//                  the output with outChannels(), which may differ: output channel c takes input
+//                  channel InputChannelOf(c, inChannels()); no allocation, no lock),
 //             and its tail: void armTail() (the tail of the current settings and channels),
 //             int takeTail(int frames), int64_t tailLeft() (a TailCounter does the counting).
 //
@@ -91,13 +93,15 @@ public:
         }
         // The filter may widen or narrow the output while streaming (the Output switch, once
         // downstream accepted the new type). An effect whose output follows its input is handed
-        // the same count each way by the filter; the DSP maps output channel c to input channel
-        // min(c, in - 1).
+        // the same count each way by the filter, unless downstream refused the type that would
+        // follow a new input; then the counts differ and the stream goes on: the DSP reads its
+        // input with inChannels() and writes its output with outChannels(), output channel c
+        // taking input channel InputChannelOf(c, inChannels()) (channel_map.h).
         if (const WAVEFORMATEX* format = outputFormat()) m_dsp.setOutChannels(format->nChannels);
         if (in) m_dsp.armTail();
 
-        // The framework meter row; an effect with meters of its own (interface layout B) updates
-        // its records at these two points.
+        // The meters: the framework meter row, or the effect's own input and output records
+        // (interface layout B), one update each.
         if (in) MeterInputBlock(in, frames, m_dsp.inChannels());
         m_dsp.process(in, out, frames);
         MeterOutputBlock(out, frames, m_dsp.outChannels());

@@ -17,10 +17,6 @@ public:
     void sendShortMessage(uint32_t) override {}
 };
 
-float largerOf(float a, float b) {
-    return b > a ? b : a;
-}
-
 } // namespace
 
 // What the framework's file, persistence, program-list and MIDI parts call back into.
@@ -60,7 +56,9 @@ MidiOut& ClosedMidiOut() {
 EffectParams::EffectParams(const PluginDescriptor& plugin) : EffectParams(plugin, ParamTable{}) {}
 
 EffectParams::EffectParams(const PluginDescriptor& plugin, const ParamTable& table)
-    : m_plugin(plugin), m_midiOut(&ClosedMidiOut()), m_table(table) {
+    : m_plugin(plugin),
+      m_meterRowForm(plugin.layout == InterfaceLayout::C ? MeterForm::PerBlock : MeterForm::SinceLastRead),
+      m_hasOwnMeters(plugin.meter == MeterKind::Own), m_midiOut(&ClosedMidiOut()), m_table(table) {
     InitializeCriticalSection(&m_lock);
     memset(m_slots, 0, sizeof m_slots);
     m_vtable = BuildInterfaceTable(plugin.layout, table);
@@ -305,19 +303,18 @@ void EffectParams::SendController(int controller, int data) {
 HRESULT EffectParams::GetMeter(float* dest, int channel, bool markRead) {
     if (!dest) return E_POINTER;
     if (channel != 0 && channel != 1) return E_INVALIDARG;
-    *dest = m_meter[channel].load(std::memory_order_relaxed);
-    if (markRead) m_meterRead.store(true, std::memory_order_relaxed);
+    *dest = markRead ? m_meterRow.readLevel(channel) : m_meterRow.level(channel);
     return S_OK;
 }
 
 HRESULT EffectParams::GetPeakHold(float* dest) {
     if (!dest) return E_POINTER;
-    *dest = m_peakHold.load(std::memory_order_relaxed);
+    *dest = m_meterRow.peakHold();
     return S_OK;
 }
 
 HRESULT EffectParams::ResetPeakHold() {
-    m_peakHold.store(0.0f, std::memory_order_relaxed);
+    m_meterRow.resetPeakHold();
     return S_OK;
 }
 
@@ -343,33 +340,39 @@ void EffectParams::recomputeMeterFlags() {
     const bool source = m_meterSource.load(std::memory_order_relaxed) != 0;
     m_meterInput.store(on && source, std::memory_order_relaxed);
     m_meterOutput.store(on && !source, std::memory_order_relaxed);
-    m_peakHold.store(0.0f, std::memory_order_relaxed);
+    m_meterRow.resetPeakHold();
 }
 
 void EffectParams::MeterInputBlock(const float* samples, int frames, int channels) {
-    if (samples && MeterInputOn()) meterBlock(samples, frames, channels);
+    if (!samples) return;
+    if (m_hasOwnMeters)
+        m_ownMeters[0].update(samples, frames, channels, m_ownMeterForm);
+    else if (MeterInputOn())
+        m_meterRow.update(samples, frames, channels, m_meterRowForm);
 }
 
 void EffectParams::MeterOutputBlock(const float* samples, int frames, int channels) {
-    if (samples && MeterOutputOn()) meterBlock(samples, frames, channels);
+    if (!samples) return;
+    if (m_hasOwnMeters)
+        m_ownMeters[1].update(samples, frames, channels, m_ownMeterForm);
+    else if (MeterOutputOn())
+        m_meterRow.update(samples, frames, channels, m_meterRowForm);
 }
 
-void EffectParams::meterBlock(const float* samples, int frames, int channels) {
-    const bool read = m_meterRead.exchange(false, std::memory_order_relaxed);
-    float left = read ? 0.0f : m_meter[0].load(std::memory_order_relaxed);
-    float right = read ? 0.0f : m_meter[1].load(std::memory_order_relaxed);
-    if (channels == 1) {
-        for (int i = 0; i < frames; ++i)
-            left = largerOf(left, std::fabs(samples[i]));
-        right = left;
-    } else if (channels >= 2) {
-        for (int i = 0; i < frames; ++i) {
-            left = largerOf(left, std::fabs(samples[channels * i]));
-            right = largerOf(right, std::fabs(samples[channels * i + 1]));
-        }
-    }
-    m_meter[0].store(left, std::memory_order_relaxed);
-    m_meter[1].store(right, std::memory_order_relaxed);
-    const float peak = largerOf(m_peakHold.load(std::memory_order_relaxed), largerOf(left, right));
-    m_peakHold.store(peak, std::memory_order_relaxed);
+HRESULT EffectParams::GetOwnMeter(MeterSide side, float* dest, int channel) {
+    if (!dest) return E_POINTER;
+    if (channel != 0 && channel != 1) return E_INVALIDARG;
+    *dest = m_ownMeters[static_cast<int>(side)].readLevel(channel);
+    return S_OK;
+}
+
+HRESULT EffectParams::GetOwnPeakHold(MeterSide side, float* dest) {
+    if (!dest) return E_POINTER;
+    *dest = m_ownMeters[static_cast<int>(side)].peakHold();
+    return S_OK;
+}
+
+HRESULT EffectParams::ResetOwnPeakHold(MeterSide side) {
+    m_ownMeters[static_cast<int>(side)].resetPeakHold();
+    return S_OK;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "level_meter.h"
 #include "plugin_descriptor.h"
 #include "param_table.h"
 
@@ -172,11 +173,26 @@ public:
     static EffectParams* FromInterface(void* self);
 
     // ---- meters (streaming thread, from Process) -----------------------------------------
-    // Measure one block per the meter switches: input before processing, output after.
+    // One block, input before processing, output after. A plug-in with meters of its own
+    // (MeterKind::Own) updates its input and output records at every block; the others update the
+    // framework meter row's record from the side the meter switches select (layout C in the
+    // per-block form, since its GetMeter marks nothing as read; A since the last read).
     void MeterInputBlock(const float* samples, int frames, int channels);
     void MeterOutputBlock(const float* samples, int frames, int channels);
     bool MeterInputOn() const { return m_meterInput.load(std::memory_order_relaxed); }
     bool MeterOutputOn() const { return m_meterOutput.load(std::memory_order_relaxed); }
+
+    // ---- the effect's own meters (interface layout B) ------------------------------------
+    // The input and output records (any thread may read them; the block adapter writes them).
+    enum class MeterSide : uint8_t { Input = 0, Output = 1 };
+    const LevelMeter& OwnMeter(MeterSide side) const { return m_ownMeters[static_cast<int>(side)]; }
+    MeterForm OwnMeterForm() const { return m_ownMeterForm; }
+    // The accessors behind GetInputMeter .. ResetOutputPeakHold (own_meter_ops.h). The level read
+    // marks its side as read. E_POINTER for a null destination, E_INVALIDARG for a channel other
+    // than 0 and 1.
+    HRESULT GetOwnMeter(MeterSide side, float* dest, int channel);
+    HRESULT GetOwnPeakHold(MeterSide side, float* dest);
+    HRESULT ResetOwnPeakHold(MeterSide side);
 
 protected:
     // Scoped hold of the parameter object's lock (re-entrant critical section).
@@ -204,6 +220,10 @@ protected:
     const WAVEFORMATEX* outputFormat() const { return m_outFormat.load(std::memory_order_acquire); }
     // Input sample rate, 44100 when no input format is known.
     double inputSampleRate() const;
+
+    // The form of the own meters' block update: per block (the default) or since the last read.
+    // Set once in the effect's constructor.
+    void setOwnMeterForm(MeterForm form) { m_ownMeterForm = form; }
 
     // Called under the lock after a row-driven setter stored a new value (derived values).
     virtual void onParamStored(int row, int ch) {}
@@ -233,7 +253,6 @@ private:
 
     void init();
     void recomputeMeterFlags();
-    void meterBlock(const float* samples, int frames, int channels);
 
     CRITICAL_SECTION m_lock;
     alignas(8) uint8_t m_slots[2][kMaxProgramWords * 4];
@@ -244,14 +263,17 @@ private:
     std::atomic<const WAVEFORMATEX*> m_inFormat{nullptr};
     std::atomic<const WAVEFORMATEX*> m_outFormat{nullptr};
 
-    std::atomic<float> m_meter[2] = {{0.0f}, {0.0f}};
-    std::atomic<float> m_peakHold{0.0f};
-    std::atomic<bool> m_meterRead{false};
+    // The framework meter row (kept, unused, in a plug-in with meters of its own).
+    LevelMeter m_meterRow;
+    MeterForm m_meterRowForm;
     std::atomic<bool> m_meterInput{false};
     std::atomic<bool> m_meterOutput{false};
     std::atomic<uint8_t> m_meterEnabled{1};
     std::atomic<uint8_t> m_meterActive{0};
     std::atomic<uint8_t> m_meterSource{1};
+    const bool m_hasOwnMeters;
+    MeterForm m_ownMeterForm = MeterForm::PerBlock;
+    LevelMeter m_ownMeters[2];
 
     std::atomic<MidiOut*> m_midiOut;
     std::atomic<int> m_midiOutChannel{0};

@@ -338,8 +338,21 @@ int uninstall(const std::wstring& commandLine, bool answerNo) {
         print(L"no uninstaller window");
         return endProcess(2);
     }
-    print(L"caption: " + windowText(form));
-    if (usable(form, uninstall_ids::kYesButton)) {
+    // A silent run works inside the form's creation, the question's buttons still there; a
+    // clicked one asks once its text is in place.
+    const bool silent =
+        commandLine.size() >= 3 && commandLine.compare(commandLine.size() - 3, 3, L" /s") == 0;
+    if (!silent) {
+        if (!waitFor(
+                [&] {
+                    return usable(form, uninstall_ids::kYesButton) &&
+                           !windowText(findControl(form, uninstall_ids::kTextLabel)).empty();
+                },
+                IDOK, &boxes)) {
+            print(L"no question");
+            return endProcess(2);
+        }
+        print(L"caption: " + windowText(form));
         print(L"question: " + windowText(findControl(form, uninstall_ids::kTextLabel)));
         saveShot(form, L"uninstall_1_question");
         if (answerNo) {
@@ -353,6 +366,7 @@ int uninstall(const std::wstring& commandLine, bool answerNo) {
         return endProcess(2);
     }
     std::wstring summary = windowText(findControl(form, uninstall_ids::kTextLabel));
+    if (silent) print(L"caption: " + windowText(form));
     print(L"summary: " + summary);
     saveShot(form, L"uninstall_2_summary");
     click(form, uninstall_ids::kOkButton);

@@ -56,8 +56,8 @@ compare() {
   echo "$name: same as before the installation$( [ $# -gt 0 ] && printf ' but for %s line(s) kept on purpose' "$(wc -l < "$snapshots/$name.diff")")"
 }
 install() {
-  wine "$bin/setup_clicker.exe" install "$(winpath "$pack/Setup.exe")" "$@" </dev/null | tr -d '\r' | tee "$snapshots/clicker.log"
-  [ "${PIPESTATUS[0]}" = 0 ] || fail "installation did not finish successfully"
+  wine "$bin/setup_clicker.exe" install "$(winpath "$pack/Setup.exe")" "$@" </dev/null | tr -d '\r' |
+    tee "$snapshots/clicker.log" || fail "installation did not finish successfully"
 }
 # The clicker on `setup` with the expected exit code; its output in $snapshots/clicker.log.
 click_setup() {
@@ -80,8 +80,8 @@ check_not_installed() {
   return 0
 }
 uninstall() {
-  wine "$bin/setup_clicker.exe" uninstall-entry "$ukey" "$@" </dev/null | tr -d '\r'
-  [ "${PIPESTATUS[0]}" = 0 ] || fail "uninstallation did not finish successfully"
+  wine "$bin/setup_clicker.exe" uninstall-entry "$ukey" "$@" </dev/null | tr -d '\r' ||
+    fail "uninstallation did not finish successfully"
 }
 check_installed() {
   local dx=$1
@@ -104,8 +104,8 @@ check_installed() {
     if [ -z "$plugins" ]; then
       echo "SKIP host check: no plug-in was built in this build folder"
     else
-      wine "$bin/setup_host_check.exe" "$prog" "$(winpath "$pack/Setup.ini")" </dev/null | tr -d '\r'
-      [ "${PIPESTATUS[0]}" = 0 ] || fail "a host could not create every installed plug-in"
+      wine "$bin/setup_host_check.exe" "$prog" "$(winpath "$pack/Setup.ini")" </dev/null | tr -d '\r' ||
+        fail "a host could not create every installed plug-in"
     fi
   fi
 }

@@ -33,6 +33,7 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
     bool listGiven = false;
     std::wstring pluginOption;
     std::wstring programOption;
+    bool programOptionGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (optionsEnded || arg.empty() || arg[0] != L'-' || arg == L"-") {
@@ -56,8 +57,15 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
             if (!value(&pluginOption)) return false;
         } else if (arg == L"-P" || arg == L"--program") {
             if (!value(&programOption)) return false;
+            programOptionGiven = true;
         } else if (arg == L"-f" || arg == L"--fxp") {
             if (!value(&result.fxpPath)) return false;
+        } else if (arg == L"--shown-input") {
+            if (!value(&result.inputShown)) return false;
+        } else if (arg == L"--shown-output") {
+            if (!value(&result.outputShown)) return false;
+        } else if (arg == L"--shown-fxp") {
+            if (!value(&result.fxpShown)) return false;
         } else if (arg == L"--make-demo") {
             if (!value(&result.demoPath)) return false;
         } else if (arg == L"--seconds") {
@@ -111,14 +119,16 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
     }
     if (result.plugin.empty()) return fail(error, "name a plug-in, e.g. ZephDelay, or none (try --list)");
     if (positional.size() == 4) {
-        if (!programOption.empty()) return fail(error, "the program is given twice");
+        if (programOptionGiven) return fail(error, "the program is given twice");
         result.program = positional[3];
+        result.programGiven = true;
     } else {
         result.program = programOption;
+        result.programGiven = programOptionGiven;
     }
-    if (!result.program.empty() && !result.fxpPath.empty())
+    if (result.programGiven && !result.fxpPath.empty())
         return fail(error, "give a factory program or an effect-program file, not both");
-    if (result.plugin == L"none" && (!result.program.empty() || !result.fxpPath.empty()))
+    if (result.plugin == L"none" && (result.programGiven || !result.fxpPath.empty()))
         return fail(error, "a program needs a plug-in");
     *options = result;
     return true;
@@ -144,9 +154,11 @@ const char* usageText() {
            "      --source S       input filter: auto (default), parser (the system's WAVE\n"
            "                       parser) or own (the host's WAV source)\n"
            "  -q, --quiet          no progress line\n"
+           "      --shown-input NAME, --shown-output NAME, --shown-fxp NAME\n"
+           "                       how messages name the files (for wrappers that translate paths)\n"
            "  -h, --help           this text\n"
            "\n"
-           "Input: 16-bit PCM or 32-bit float WAV, mono or stereo, any sample rate.\n";
+           "Input: 16-bit PCM or 32-bit float WAV, mono or stereo; the plug-ins take 8000..384000 Hz.\n";
 }
 
 } // namespace zephhost

@@ -19,12 +19,18 @@ struct HostOptions {
     std::wstring input;
     std::wstring output;
     std::wstring plugin;
-    std::wstring program; // index or name; empty = the plug-in's current program (factory 0)
-    std::wstring fxpPath; // effect-program file to load instead of a factory program
+    std::wstring program;      // index or name
+    bool programGiven = false; // false: the plug-in's current program (factory 0); '' is no name
+    std::wstring fxpPath;      // effect-program file to load instead of a factory program
     std::wstring demoPath;
     double demoSeconds = 6.0;
     SourceChoice source = SourceChoice::Auto;
     bool quiet = false;
+    // The files as the user spelt them, for messages (a wrapper that translates paths passes
+    // these); empty: the path itself.
+    std::wstring inputShown;
+    std::wstring outputShown;
+    std::wstring fxpShown;
 };
 
 // False with one sentence in *error for a malformed command line.

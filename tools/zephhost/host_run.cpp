@@ -8,8 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "com_ref.h"
+#include "filter/audio_format.h"
 #include "known_plugins.h"
+#include "non_finite.h"
 #include "plugin_catalog.h"
 #include "sink_filter.h"
 #include "wav_file.h"
@@ -28,6 +32,27 @@ BOOL WINAPI onConsoleBreak(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     InterlockedExchange(&g_interrupted, 1);
     return TRUE;
+}
+
+// Ctrl+C (and a wrapper's SIGINT, which Wine turns into it) for as long as a run lasts.
+struct ConsoleBreakHandler {
+    ConsoleBreakHandler() { SetConsoleCtrlHandler(onConsoleBreak, TRUE); }
+    ~ConsoleBreakHandler() { SetConsoleCtrlHandler(onConsoleBreak, FALSE); }
+    ConsoleBreakHandler(const ConsoleBreakHandler&) = delete;
+    ConsoleBreakHandler& operator=(const ConsoleBreakHandler&) = delete;
+};
+
+// The system's WAVE parser loses audio of files of 2 GiB and more (or hangs in the graph's
+// set-up), of a fmt chunk after the data, and of a data size that is not whole frames.
+constexpr uint64_t kParserSizeLimit = uint64_t(1) << 31;
+constexpr uint64_t kWavSizeLimit = 0xFFFFFFFFull;
+
+const char* parserMishandles(const WavLayout& layout) {
+    if (layout.fileBytes >= kParserSizeLimit) return "files of 2 GiB and more";
+    if (layout.formatAfterData) return "a fmt chunk after the data";
+    if (layout.partialFrame()) return "a data size that is not whole frames";
+    if (layout.dataTruncated) return "a data chunk cut short";
+    return nullptr;
 }
 
 // A tail that has not ended this long after the input is cut there (a plug-in whose feedback
@@ -55,30 +80,6 @@ std::string formatText(const WAVEFORMATEX& wf) {
     return text;
 }
 
-template <typename T> class Ref {
-public:
-    Ref() = default;
-    explicit Ref(T* p) : m_p(p) {}
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T** out() {
-        reset();
-        return &m_p;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void reset() {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-
-private:
-    T* m_p = nullptr;
-};
-
 std::wstring fullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD n =
@@ -90,7 +91,9 @@ std::wstring fullPath(const std::wstring& path) {
 // Streaming thread; the counters are read by the main thread for the progress line.
 class WriterConsumer final : public SampleConsumer {
 public:
-    explicit WriterConsumer(TempFileSink* file) : m_file(file) {}
+    // `zeroNonFinite`: the audio comes straight from the file (no plug-in), whose NaN and
+    // infinite samples are written as 0 and counted; otherwise they fail the run.
+    WriterConsumer(TempFileSink* file, bool zeroNonFinite) : m_file(file), m_zeroNonFinite(zeroNonFinite) {}
 
     HRESULT OnFormat(const WAVEFORMATEX& wf) override {
         WavFormat format;
@@ -110,10 +113,24 @@ public:
         return S_OK;
     }
 
-    HRESULT OnSamples(const BYTE* data, long bytes, IMediaSample*) override {
+    HRESULT OnSamples(const BYTE* data, long bytes, IMediaSample* sample) override {
         const long frameBytes = m_format.blockAlign();
         if (bytes % frameBytes != 0)
             return failWith("a sample of " + std::to_string(bytes) + " bytes is not whole frames");
+        REFERENCE_TIME start = 0, stop = 0;
+        if (sample && SUCCEEDED(sample->GetTime(&start, &stop)) && stop > m_timedEnd) m_timedEnd = stop;
+        if (m_zeroNonFinite && m_format.sample == SampleFormat::Float32) {
+            const auto* s = reinterpret_cast<const float*>(data);
+            const size_t count = size_t(bytes) / 4;
+            size_t i = 0;
+            while (i < count && !isNonFinite(s[i]))
+                ++i;
+            if (i < count) {
+                m_scratch.assign(s, s + count);
+                m_nonFinite.scan(m_scratch.data(), count, m_format.channels, m_frames, true);
+                data = reinterpret_cast<const BYTE*>(m_scratch.data());
+            }
+        }
         float peak = m_peak;
         if (m_format.sample == SampleFormat::Pcm16) {
             const auto* s = reinterpret_cast<const int16_t*>(data);
@@ -135,6 +152,9 @@ public:
     }
 
     bool begun() const { return m_begun; }
+    // The end of the last timed sample (100 ns units): how far into the input the stream came.
+    REFERENCE_TIME timedEnd() const { return m_timedEnd; }
+    const NonFiniteCount& nonFinite() const { return m_nonFinite; }
     const WavFormat& format() const { return m_format; }
     uint64_t frames() const { return m_frames; }
     float peak() const { return m_peak; }
@@ -150,6 +170,10 @@ private:
     }
 
     TempFileSink* m_file;
+    const bool m_zeroNonFinite;
+    std::vector<float> m_scratch;
+    NonFiniteCount m_nonFinite;
+    REFERENCE_TIME m_timedEnd = 0;
     WavWriter m_writer;
     WavFormat m_format;
     bool m_begun = false;
@@ -159,20 +183,21 @@ private:
 };
 
 struct Graph {
-    Ref<IGraphBuilder> builder;
-    Ref<IMediaControl> control;
-    Ref<IMediaEvent> events;
+    ComRef<IGraphBuilder> builder;
+    ComRef<IMediaControl> control;
+    ComRef<IMediaEvent> events;
 };
 
 } // namespace
 
 int runHost(const HostOptions& options) {
+    ConsoleBreakHandler breakHandler;
     const std::wstring input = fullPath(options.input);
     const std::wstring output = fullPath(options.output);
-    const std::string inName = narrow(options.input);
-    const std::string outName = narrow(options.output);
-    if (lstrcmpiW(input.c_str(), output.c_str()) == 0)
-        return errorLine(outName + ": the output would overwrite the input");
+    const std::string inName = narrow(options.inputShown.empty() ? options.input : options.inputShown);
+    const std::string outName = narrow(options.outputShown.empty() ? options.output : options.outputShown);
+    if (lstrcmpiW(input.c_str(), output.c_str()) == 0 || sameFile(input, output))
+        return errorLine(outName + ": is the input file itself (the same file); choose another output");
 
     WavLayout layout;
     std::string error;
@@ -182,14 +207,26 @@ int runHost(const HostOptions& options) {
                      inName.c_str(), static_cast<unsigned long long>(layout.frames));
 
     const bool usePlugin = options.plugin != L"none";
+    const uint32_t rate = layout.format.sampleRate;
+    if (usePlugin && (rate < kMinSampleRateHz || rate > kMaxSampleRateHz))
+        return errorLine(inName + ": " + std::to_string(rate) +
+                         " Hz is outside the sample rates the plug-ins take (" +
+                         std::to_string(kMinSampleRateHz) + ".." + std::to_string(kMaxSampleRateHz) + " Hz)");
     RegisteredFilter registered;
     if (usePlugin && !findRegisteredFilter(options.plugin, &registered, &error)) return errorLine(error);
 
-    // The system's parser reads plain 16-bit files; float, extensible and cut-short files go
-    // through our own source, which offers the plain format and stops at the last whole frame.
+    // The system's parser reads plain 16-bit files it can walk; float, extensible and every file
+    // it mishandles go through our own source, which offers the plain format and reads exactly
+    // the frames of the parse above.
+    const char* parserTrouble = parserMishandles(layout);
     bool useParser =
-        layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !layout.dataTruncated;
-    if (options.source == SourceChoice::Parser) useParser = true;
+        layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !parserTrouble;
+    if (options.source == SourceChoice::Parser) {
+        if (layout.fileBytes >= kParserSizeLimit)
+            return errorLine(inName + ": the system's WAVE parser cannot read files of 2 GiB and more; leave "
+                                      "--source at auto or use --source own");
+        useParser = true;
+    }
     if (options.source == SourceChoice::Own) useParser = false;
 
     Graph graph;
@@ -202,16 +239,16 @@ int runHost(const HostOptions& options) {
         return errorLine("the filter graph manager lacks IMediaControl or IMediaEvent");
 
     // Source: File Source (Async.) -> WAVE Parser, or our own WAV source.
-    Ref<IBaseFilter> reader, parser, plugin;
-    Ref<IPin> sourceOut;
+    ComRef<IBaseFilter> reader, parser, plugin;
+    ComRef<IPin> sourceOut;
     WavFileSource* ownSource = nullptr;
-    Ref<IBaseFilter> ownSourceRef;
+    ComRef<IBaseFilter> ownSourceRef;
     std::string sourceText;
     if (useParser) {
         hr = CoCreateInstance(CLSID_AsyncReader, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                               reader.outVoid());
         if (SUCCEEDED(hr)) hr = graph.builder->AddFilter(reader.get(), L"File Source (Async.)");
-        Ref<IFileSourceFilter> file;
+        ComRef<IFileSourceFilter> file;
         if (SUCCEEDED(hr)) hr = reader->QueryInterface(IID_IFileSourceFilter, file.outVoid());
         if (SUCCEEDED(hr)) hr = file->Load(input.c_str(), nullptr);
         if (FAILED(hr))
@@ -221,24 +258,26 @@ int runHost(const HostOptions& options) {
         if (SUCCEEDED(hr)) hr = graph.builder->AddFilter(parser.get(), L"WAVE Parser");
         if (FAILED(hr))
             return errorLine("the system's WAVE parser is not available (" + hresultText(hr) + ")");
-        Ref<IPin> readerOut(FindPinByDirection(reader.get(), PINDIR_OUTPUT)),
-            parserIn(FindPinByDirection(parser.get(), PINDIR_INPUT));
+        const auto readerOut = ComRef<IPin>::attach(FindPinByDirection(reader.get(), PINDIR_OUTPUT));
+        const auto parserIn = ComRef<IPin>::attach(FindPinByDirection(parser.get(), PINDIR_INPUT));
         hr = readerOut && parserIn ? graph.builder->ConnectDirect(readerOut.get(), parserIn.get(), nullptr)
                                    : E_FAIL;
         if (FAILED(hr))
             return errorLine(inName + ": the system's WAVE parser cannot read it (" + hresultText(hr) + ")");
-        *sourceOut.out() = FindPinByDirection(parser.get(), PINDIR_OUTPUT);
+        sourceOut = ComRef<IPin>::attach(FindPinByDirection(parser.get(), PINDIR_OUTPUT));
         if (!sourceOut) return errorLine(inName + ": the system's WAVE parser found no audio stream");
         sourceText = "File Source (Async.) -> WAVE Parser";
     } else {
         ownSource = WavFileSource::Create(input, layout, &error);
         if (!ownSource) return errorLine(inName + ": " + error);
-        *ownSourceRef.out() = ownSource->Filter();
+        ownSourceRef = ComRef<IBaseFilter>::attach(ownSource->Filter());
         hr = graph.builder->AddFilter(ownSource->Filter(), L"WAV source");
         if (FAILED(hr)) return errorLine("cannot add the WAV source to the graph (" + hresultText(hr) + ")");
-        ownSource->OutputPin()->AddRef();
-        *sourceOut.out() = ownSource->OutputPin();
+        sourceOut = ComRef<IPin>::share(ownSource->OutputPin());
         sourceText = "WAV source";
+        if (parserTrouble && options.source == SourceChoice::Auto &&
+            layout.format.sample == SampleFormat::Pcm16)
+            sourceText += std::string(" (the system's parser mishandles ") + parserTrouble + ")";
     }
 
     // The plug-in, created through the system from its registration, with its program.
@@ -258,11 +297,12 @@ int runHost(const HostOptions& options) {
                 known.programBytes = descriptor->programBytes();
                 known.paramsIid = descriptor->paramsIid;
             }
-            if (!loadProgramFile(plugin.get(), registered.name, options.fxpPath,
+            const std::string fxpName = narrow(options.fxpShown.empty() ? options.fxpPath : options.fxpShown);
+            if (!loadProgramFile(plugin.get(), registered.name, options.fxpPath, fxpName,
                                  descriptor ? &known : nullptr, &error))
                 return errorLine(error);
-            programText = "program from " + narrow(options.fxpPath);
-        } else if (!options.program.empty()) {
+            programText = "program from " + fxpName;
+        } else if (options.programGiven) {
             if (!selectFactoryProgram(plugin.get(), registered.name, options.program, &programName, &error))
                 return errorLine(error);
             programText = "program \"" + narrow(programName) + "\"";
@@ -277,16 +317,16 @@ int runHost(const HostOptions& options) {
 
     TempFileSink outFile;
     if (!outFile.open(output, &error)) return errorLine(outName + ": " + error);
-    WriterConsumer consumer(&outFile);
+    WriterConsumer consumer(&outFile, !usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
-    Ref<IBaseFilter> sinkRef(sink->Filter());
+    const auto sinkRef = ComRef<IBaseFilter>::attach(sink->Filter());
     hr = graph.builder->AddFilter(sink->Filter(), L"WAV writer");
     if (FAILED(hr)) return errorLine("cannot add the WAV writer to the graph (" + hresultText(hr) + ")");
 
     // Connections, each pin to pin: nothing is inserted between them.
     if (usePlugin) {
-        Ref<IPin> pluginIn(FindPinByDirection(plugin.get(), PINDIR_INPUT));
+        const auto pluginIn = ComRef<IPin>::attach(FindPinByDirection(plugin.get(), PINDIR_INPUT));
         hr = pluginIn ? graph.builder->ConnectDirect(sourceOut.get(), pluginIn.get(), nullptr) : E_FAIL;
         if (FAILED(hr)) {
             const std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
@@ -295,10 +335,10 @@ int runHost(const HostOptions& options) {
                 extra = "; the WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE, so leave "
                         "--source at auto";
             return errorLine(narrow(registered.name) + " refused the " +
-                             formatText(layout.format.waveFormat()) + " audio offered by " + from + " (" +
+                             formatText(waveFormatOf(layout.format)) + " audio offered by " + from + " (" +
                              hresultText(hr) + ")" + extra);
         }
-        Ref<IPin> pluginOut(FindPinByDirection(plugin.get(), PINDIR_OUTPUT));
+        const auto pluginOut = ComRef<IPin>::attach(FindPinByDirection(plugin.get(), PINDIR_OUTPUT));
         hr = pluginOut ? graph.builder->ConnectDirect(pluginOut.get(), sink->InputPin(), nullptr) : E_FAIL;
         if (FAILED(hr))
             return errorLine("the WAV writer cannot take " + narrow(registered.name) + "'s output (" +
@@ -316,10 +356,16 @@ int runHost(const HostOptions& options) {
     }
     WAVEFORMATEX outFormat{};
     sink->ConnectedFormat(&outFormat);
+    const SampleFormat outSample =
+        outFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
+    if (WavWriter::headerBytes(outSample) + layout.frames * outFormat.nBlockAlign > kWavSizeLimit)
+        return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " +
+                         formatText(outFormat) +
+                         " would exceed the 4 GiB limit of WAV files; split the input");
 
     // Run with no reference clock: as fast as the filters go.
     {
-        Ref<IMediaFilter> timing;
+        ComRef<IMediaFilter> timing;
         if (SUCCEEDED(graph.builder->QueryInterface(IID_IMediaFilter, timing.outVoid())))
             timing->SetSyncSource(nullptr);
     }
@@ -331,7 +377,6 @@ int runHost(const HostOptions& options) {
     LARGE_INTEGER frequency, started, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&started);
-    SetConsoleCtrlHandler(onConsoleBreak, TRUE);
     hr = graph.control->Run();
     if (FAILED(hr)) {
         graph.control->Stop();
@@ -388,7 +433,6 @@ int runHost(const HostOptions& options) {
     }
     QueryPerformanceCounter(&now);
     graph.control->Stop();
-    SetConsoleCtrlHandler(onConsoleBreak, FALSE);
     const double elapsed = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
     if (!options.quiet && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
 
@@ -399,24 +443,42 @@ int runHost(const HostOptions& options) {
     if (tailCut)
         std::fprintf(stderr, "zephhost: the plug-in's tail had not ended %.0f s after the input; cut there\n",
                      kMaxTailSeconds);
+
+    // Never a success with audio missing: every frame the header promised must have come
+    // through. With a plug-in the output also holds its tail, so the timed samples, which carry
+    // the input's times, tell how far into the input the stream came.
+    const uint64_t outFrames = consumer.frames();
+    // (The pack's filters pass every input sample's times on; a stream with no timed sample at
+    // all brought no input, only a tail.)
+    uint64_t reached = outFrames;
+    if (usePlugin)
+        reached =
+            std::min<uint64_t>(outFrames, uint64_t(std::llround(double(consumer.timedEnd()) * rate / 1e7)));
+    if (!tailCut && (outFrames < layout.frames || reached + 1 < layout.frames))
+        return errorLine(inName + ": only " + std::to_string(std::min(reached, layout.frames)) + " of its " +
+                         std::to_string(layout.frames) + " frames came through " +
+                         (useParser ? "the system's WAVE parser" : "the graph") + "; nothing was written" +
+                         (useParser ? " (try --source own)" : ""));
+    const NonFiniteCount& bad = ownSource ? ownSource->NonFinite() : consumer.nonFinite();
+    if (bad.samples > 0)
+        std::fprintf(stderr, "zephhost: %s: %llu NaN or infinite samples, the first at frame %llu; %s\n",
+                     inName.c_str(), static_cast<unsigned long long>(bad.samples),
+                     static_cast<unsigned long long>(bad.firstFrame),
+                     usePlugin ? "the plug-in took them as 0" : "written as 0");
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
 
-    const uint64_t outFrames = consumer.frames();
-    const double rate = consumer.format().sampleRate;
+    const double outRate = consumer.format().sampleRate;
     const double peakDb = consumer.peak() > 0.0f ? 20.0 * std::log10(consumer.peak()) : -INFINITY;
     std::printf("%s -> %s: %s\n", inName.c_str(), outName.c_str(), pluginText.c_str());
     std::printf("  frames in %llu, out %llu", static_cast<unsigned long long>(layout.frames),
                 static_cast<unsigned long long>(outFrames));
-    if (outFrames >= layout.frames)
-        std::printf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
-                    double(outFrames - layout.frames) / rate);
-    else
-        std::printf(", %llu short\n", static_cast<unsigned long long>(layout.frames - outFrames));
+    std::printf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
+                double(outFrames - layout.frames) / outRate);
     std::printf("  output %s, peak %.1f dBFS\n", formatText(outFormat).c_str(), peakDb);
-    std::printf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / rate,
-                elapsed > 0.0 ? double(outFrames) / rate / elapsed : 0.0);
+    std::printf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
+                elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0);
     return 0;
 }
 
@@ -429,7 +491,7 @@ int listPlugins() {
         if (!isPackClassId(filter.clsid)) continue;
         ++shown;
         std::printf("%s\n", narrow(filter.name).c_str());
-        Ref<IBaseFilter> instance;
+        ComRef<IBaseFilter> instance;
         if (FAILED(CoCreateInstance(filter.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                     instance.outVoid()))) {
             std::printf("  (registered, but cannot be created)\n");

@@ -5,6 +5,7 @@
 #include <uuids.h>
 #include <cstring>
 
+#include "com_ref.h"
 #include "wav_file.h"
 
 namespace zephhost {
@@ -23,29 +24,6 @@ std::string hresultText(HRESULT hr) {
     wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
     return code;
 }
-
-// Owns one COM reference.
-template <typename T> class Ref {
-public:
-    Ref() = default;
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T** out() {
-        reset();
-        return &m_p;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-    void reset() {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-
-private:
-    T* m_p = nullptr;
-};
 
 std::wstring readBagString(IPropertyBag* bag, const wchar_t* name) {
     VARIANT value;
@@ -70,16 +48,16 @@ bool isPackClassId(const CLSID& clsid) {
 
 HRESULT registeredFilters(std::vector<RegisteredFilter>* filters) {
     filters->clear();
-    Ref<ICreateDevEnum> devices;
+    ComRef<ICreateDevEnum> devices;
     HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                   devices.outVoid());
     if (FAILED(hr)) return hr;
-    Ref<IEnumMoniker> monikers;
+    ComRef<IEnumMoniker> monikers;
     hr = devices->CreateClassEnumerator(CLSID_LegacyAmFilterCategory, monikers.out(), 0);
     if (hr != S_OK) return hr == S_FALSE ? S_OK : hr; // S_FALSE: the category is empty
-    IMoniker* moniker = nullptr;
-    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-        Ref<IPropertyBag> bag;
+    ComRef<IMoniker> moniker;
+    while (monikers->Next(1, moniker.out(), nullptr) == S_OK) {
+        ComRef<IPropertyBag> bag;
         if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.outVoid()))) {
             RegisteredFilter filter;
             filter.name = readBagString(bag.get(), L"FriendlyName");
@@ -87,7 +65,6 @@ HRESULT registeredFilters(std::vector<RegisteredFilter>* filters) {
             if (!filter.name.empty() && SUCCEEDED(CLSIDFromString(clsid.c_str(), &filter.clsid)))
                 filters->push_back(filter);
         }
-        moniker->Release();
     }
     return S_OK;
 }
@@ -107,7 +84,7 @@ bool findRegisteredFilter(const std::wstring& name, RegisteredFilter* filter, st
 
 HRESULT factoryProgramNames(IBaseFilter* filter, std::vector<std::wstring>* names) {
     names->clear();
-    Ref<IProgramList> list;
+    ComRef<IProgramList> list;
     HRESULT hr = filter->QueryInterface(kIidProgramList, list.outVoid());
     if (FAILED(hr)) return hr;
     int count = 0;
@@ -144,7 +121,7 @@ bool selectFactoryProgram(IBaseFilter* filter, const std::wstring& plugin, const
             return fail(error, narrow(plugin) + " has no factory program named \"" + narrow(program) +
                                    "\" (try --list)");
     }
-    Ref<IProgramList> list;
+    ComRef<IProgramList> list;
     filter->QueryInterface(kIidProgramList, list.outVoid());
     hr = list->LoadFactoryProgram(index);
     if (FAILED(hr))
@@ -176,8 +153,8 @@ bool parseProgramFile(const uint8_t* data, size_t bytes, uint32_t programBytes, 
 }
 
 bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& path,
-                     const ProgramFileTarget* known, std::string* error) {
-    const std::string where = narrow(path) + ": ";
+                     const std::string& shownPath, const ProgramFileTarget* known, std::string* error) {
+    const std::string where = shownPath + ": ";
     FileByteSource source;
     std::string readError;
     if (!source.open(path.c_str(), &readError)) return fail(error, where + readError);
@@ -186,7 +163,7 @@ bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std:
     if (!bytes.empty() && !source.readAt(0, bytes.data(), bytes.size(), &readError))
         return fail(error, where + readError);
 
-    Ref<IPersistStream> persist;
+    ComRef<IPersistStream> persist;
     HRESULT hr = filter->QueryInterface(IID_IPersistStream, persist.outVoid());
     if (FAILED(hr))
         return fail(error, narrow(plugin) + " cannot take a program from a file (no IPersistStream)");
@@ -200,7 +177,7 @@ bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std:
         std::memcpy(state.data() + 20, &version, 4);
     } else {
         // The filter's own persisted state gives the record's header.
-        Ref<IStream> own;
+        ComRef<IStream> own;
         hr = CreateStreamOnHGlobal(nullptr, TRUE, own.out());
         if (SUCCEEDED(hr)) hr = persist->Save(own.get(), FALSE);
         HGLOBAL memory = nullptr;
@@ -222,7 +199,7 @@ bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std:
         return fail(error, where + readError);
 
     std::memcpy(state.data() + 24, file.program.data(), programBytes);
-    Ref<IStream> stream;
+    ComRef<IStream> stream;
     hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.out());
     ULONG written = 0;
     if (SUCCEEDED(hr)) hr = stream->Write(state.data(), ULONG(state.size()), &written);

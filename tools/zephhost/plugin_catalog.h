@@ -57,10 +57,11 @@ struct ProgramFileTarget {
 };
 
 // Reads `path` and applies its program to the filter's current slot through IPersistStream, as
-// the persisted-state record (size, interface id, version 1, program). `known` gives the
+// the persisted-state record (size, interface id, version 1, program); messages name the file
+// `shownPath`. `known` gives the
 // plug-in's constants; without them the record's header is taken from the filter's own saved
 // state and the plug-in id is not checked.
 bool loadProgramFile(IBaseFilter* filter, const std::wstring& plugin, const std::wstring& path,
-                     const ProgramFileTarget* known, std::string* error);
+                     const std::string& shownPath, const ProgramFileTarget* known, std::string* error);
 
 } // namespace zephhost

@@ -18,9 +18,9 @@ bool PluginModule::load(const std::wstring& path, const CLSID& clsid, std::strin
         *error = narrow(path) + ": no DllGetClassObject";
         return false;
     }
-    const HRESULT hr = get(clsid, IID_IClassFactory, reinterpret_cast<void**>(&m_factory));
+    const HRESULT hr = get(clsid, IID_IClassFactory, m_factory.outVoid());
     if (FAILED(hr) || !m_factory) {
-        m_factory = nullptr;
+        m_factory.reset();
         *error = narrow(path) + ": DllGetClassObject failed";
         return false;
     }
@@ -34,10 +34,7 @@ HRESULT PluginModule::createFilter(IBaseFilter** filter) {
 }
 
 HRESULT PluginModule::canUnloadNow() {
-    if (m_factory) {
-        m_factory->Release();
-        m_factory = nullptr;
-    }
+    m_factory.reset();
     if (!m_module) return S_OK;
     using CanUnload = HRESULT(WINAPI*)();
     auto can =
@@ -46,10 +43,7 @@ HRESULT PluginModule::canUnloadNow() {
 }
 
 void PluginModule::unload() {
-    if (m_factory) {
-        m_factory->Release();
-        m_factory = nullptr;
-    }
+    m_factory.reset();
     if (m_module) {
         FreeLibrary(m_module);
         m_module = nullptr;

@@ -7,6 +7,8 @@
 #include <strmif.h>
 #include <string>
 
+#include "com_ref.h"
+
 namespace zephhost {
 
 class PluginModule {
@@ -27,7 +29,7 @@ public:
 
 private:
     HMODULE m_module = nullptr;
-    IClassFactory* m_factory = nullptr;
+    ComRef<IClassFactory> m_factory;
 };
 
 } // namespace zephhost

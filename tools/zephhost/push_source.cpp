@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "com_ref.h"
+
 namespace zephhost {
 
 class PushSourcePin final : public CBaseOutputPin {
@@ -39,31 +41,23 @@ public:
     // Application thread, filter lock, during the connection: a given allocator is used as is.
     HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) override {
         if (!m_own) return CBaseOutputPin::DecideAllocator(pin, allocator);
-        if (*allocator) (*allocator)->Release();
-        m_own->AddRef();
-        *allocator = m_own;
+        if (*allocator) (*allocator)->Release(); // the one handed in is replaced
+        *allocator = nullptr;
         ALLOCATOR_PROPERTIES request{};
-        HRESULT hr = DecideBufferSize(m_own, &request);
-        if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(m_own, FALSE);
-        if (FAILED(hr)) {
-            m_own->Release();
-            *allocator = nullptr;
+        HRESULT hr = DecideBufferSize(m_own.get(), &request);
+        if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(m_own.get(), FALSE);
+        if (SUCCEEDED(hr)) {
+            m_own->AddRef();
+            *allocator = m_own.get();
         }
         return hr;
     }
-    void UseAllocator(IMemAllocator* allocator) {
-        if (m_own) m_own->Release();
-        m_own = allocator;
-        if (m_own) m_own->AddRef();
-    }
-    ~PushSourcePin() override {
-        if (m_own) m_own->Release();
-    }
+    void UseAllocator(IMemAllocator* allocator) { m_own = ComRef<IMemAllocator>::share(allocator); }
 
     long Granted() const { return m_granted; }
 
 private:
-    IMemAllocator* m_own = nullptr;
+    ComRef<IMemAllocator> m_own;
     CMediaType m_offered;
     long m_bufferBytes;
     long m_bufferCount;
@@ -136,8 +130,8 @@ long PushSourceFilter::BufferBytes() const {
 
 HRESULT PushSourceFilter::Deliver(const void* data, long bytes, bool discontinuity,
                                   const REFERENCE_TIME* start, const REFERENCE_TIME* stop) {
-    IMediaSample* sample = nullptr;
-    HRESULT hr = m_pin->GetDeliveryBuffer(&sample, nullptr, nullptr, 0);
+    ComRef<IMediaSample> sample;
+    HRESULT hr = m_pin->GetDeliveryBuffer(sample.out(), nullptr, nullptr, 0);
     if (FAILED(hr)) return hr;
     BYTE* buffer = nullptr;
     hr = sample->GetPointer(&buffer);
@@ -151,9 +145,8 @@ HRESULT PushSourceFilter::Deliver(const void* data, long bytes, bool discontinui
         sample->SetTime(start ? &t0 : nullptr, stop ? &t1 : nullptr);
         sample->SetDiscontinuity(discontinuity ? TRUE : FALSE);
         sample->SetSyncPoint(TRUE);
-        hr = m_pin->Deliver(sample);
+        hr = m_pin->Deliver(sample.get());
     }
-    sample->Release();
     return hr;
 }
 

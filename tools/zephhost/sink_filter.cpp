@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "com_ref.h"
+
 namespace zephhost {
 
 bool PlainAudioFormat(const AM_MEDIA_TYPE& mt, WAVEFORMATEX* plain) {
@@ -103,16 +105,10 @@ public:
         if (!m_offered) return CBaseInputPin::GetAllocator(allocator);
         if (!allocator) return E_POINTER;
         m_offered->AddRef();
-        *allocator = m_offered;
+        *allocator = m_offered.get();
         return S_OK;
     }
-    void Offer(IMemAllocator* allocator) {
-        m_offered = allocator;
-        if (m_offered) m_offered->AddRef();
-    }
-    ~SinkInputPin() override {
-        if (m_offered) m_offered->Release();
-    }
+    void Offer(IMemAllocator* allocator) { m_offered = ComRef<IMemAllocator>::share(allocator); }
 
     const WAVEFORMATEX& Format() const { return m_format; }
 
@@ -126,7 +122,7 @@ private:
     }
 
     SinkFilter* m_sink;
-    IMemAllocator* m_offered = nullptr;
+    ComRef<IMemAllocator> m_offered;
     WAVEFORMATEX m_format{};
     bool m_formatSent = false;
 };

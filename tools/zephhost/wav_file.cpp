@@ -6,21 +6,8 @@
 namespace zephhost {
 namespace {
 
-constexpr uint16_t kTagPcm = 1;
-constexpr uint16_t kTagFloat = 3;
-constexpr uint16_t kTagExtensible = 0xFFFE;
-// Chunk walks stop after this many chunks: a file of millions of empty chunks is not audio.
-constexpr int kMaxChunks = 65536;
-// Above this the rate is a corrupt header rather than audio (and bytes per second would overflow).
-constexpr uint32_t kMaxSampleRate = 1000000;
 constexpr uint64_t kRiffLimit = 0xFFFFFFFFull;
 
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 void put16(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -35,78 +22,18 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-// The Data2..Data4 tail shared by the KSDATAFORMAT_SUBTYPE_* GUIDs of plain wave tags:
-// {tag-0000-0010-8000-00AA00389B71}.
-bool subtypeTag(const uint8_t* guid, uint16_t* tag) {
-    static const uint8_t kTail[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-    if (guid[2] != 0 || guid[3] != 0 || std::memcmp(guid + 4, kTail, sizeof(kTail)) != 0) return false;
-    *tag = le16(guid);
-    return true;
-}
-
-bool checkFormat(const uint8_t* fmt, uint32_t fmtBytes, WavFormat* format, std::string* error) {
-    uint16_t tag = le16(fmt);
-    const uint16_t channels = le16(fmt + 2);
-    const uint32_t rate = le32(fmt + 4);
-    const uint16_t blockAlign = le16(fmt + 12);
-    const uint16_t bits = le16(fmt + 14);
-    format->extensible = false;
-    if (tag == kTagExtensible) {
-        if (fmtBytes < 40 || le16(fmt + 16) < 22)
-            return fail(error, "broken WAVE_FORMAT_EXTENSIBLE header (fmt chunk too short)");
-        uint16_t subTag = 0;
-        if (!subtypeTag(fmt + 24, &subTag))
-            return fail(error, "unsupported WAVE_FORMAT_EXTENSIBLE sub-format");
-        tag = subTag;
-        format->extensible = true;
-    }
-    if (channels == 0) return fail(error, "invalid WAV header: 0 channels");
-    if (rate == 0 || rate > kMaxSampleRate)
-        return fail(error, "invalid WAV header: sample rate " + std::to_string(rate) + " Hz");
-    if (tag == kTagPcm) {
-        if (bits != 16)
-            return fail(error,
-                        std::to_string(bits) + "-bit PCM is not supported (use 16-bit PCM or 32-bit float)");
-        format->sample = SampleFormat::Pcm16;
-    } else if (tag == kTagFloat) {
-        if (bits != 32)
-            return fail(error, std::to_string(bits) +
-                                   "-bit float is not supported (use 16-bit PCM or 32-bit float)");
-        format->sample = SampleFormat::Float32;
-    } else {
-        char hex[8];
-        wsprintfA(hex, "0x%04X", tag);
-        return fail(error, std::string("compressed or unknown WAV encoding (format tag ") + hex +
-                               "); use 16-bit PCM or 32-bit float");
-    }
-    if (channels > 2)
-        return fail(error, std::to_string(channels) + " channels are not supported (mono or stereo only)");
-    format->channels = channels;
-    format->sampleRate = rate;
-    if (blockAlign != format->blockAlign())
-        return fail(error, "invalid WAV header: block align " + std::to_string(blockAlign) + ", expected " +
-                               std::to_string(format->blockAlign()));
-    return true;
-}
-
 } // namespace
 
-WAVEFORMATEX WavFormat::waveFormat() const {
+WAVEFORMATEX waveFormatOf(const WavFormat& format) {
     WAVEFORMATEX wf{};
-    wf.wFormatTag = formatTag();
-    wf.nChannels = WORD(channels);
-    wf.nSamplesPerSec = sampleRate;
-    wf.nBlockAlign = WORD(blockAlign());
-    wf.nAvgBytesPerSec = sampleRate * wf.nBlockAlign;
-    wf.wBitsPerSample = WORD(bytesPerSample() * 8);
+    wf.wFormatTag = format.formatTag();
+    wf.nChannels = WORD(format.channels);
+    wf.nSamplesPerSec = format.sampleRate;
+    wf.nBlockAlign = WORD(format.blockAlign());
+    wf.nAvgBytesPerSec = format.sampleRate * wf.nBlockAlign;
+    wf.wBitsPerSample = WORD(format.bytesPerSample() * 8);
     wf.cbSize = 0;
     return wf;
-}
-
-bool MemoryByteSource::readAt(uint64_t offset, void* dest, size_t bytes, std::string* error) {
-    if (offset > m_bytes || bytes > m_bytes - offset) return fail(error, "read past the end of the data");
-    std::memcpy(dest, m_data + offset, bytes);
-    return true;
 }
 
 FileByteSource::~FileByteSource() {
@@ -116,10 +43,19 @@ FileByteSource::~FileByteSource() {
 bool FileByteSource::open(const wchar_t* path, std::string* error) {
     m_file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (m_file == INVALID_HANDLE_VALUE) return fail(error, systemErrorText(GetLastError()));
+    if (m_file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        // A folder cannot be opened as a file: say so rather than "Access denied".
+        const DWORD attributes = GetFileAttributesW(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return fail(error, "not a regular file (a folder)");
+        return fail(error, systemErrorText(code));
+    }
+    // Pipes and devices have no size to parse a header against.
+    if (GetFileType(m_file) != FILE_TYPE_DISK) return fail(error, "not a regular file (a pipe or a device)");
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(m_file, &info)) return fail(error, systemErrorText(GetLastError()));
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail(error, "is a folder, not a file");
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return fail(error, "not a regular file (a folder)");
     m_size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return true;
 }
@@ -142,64 +78,30 @@ bool FileByteSource::readAt(uint64_t offset, void* dest, size_t bytes, std::stri
     return true;
 }
 
-bool parseWav(ByteSource& source, WavLayout* layout, std::string* error) {
-    const uint64_t fileBytes = source.size();
-    uint8_t riff[12];
-    if (fileBytes < sizeof(riff)) return fail(error, "not a WAV file (too short)");
-    if (!source.readAt(0, riff, sizeof(riff), error)) return false;
-    if (std::memcmp(riff, "RF64", 4) == 0) return fail(error, "RF64 files are not supported");
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return fail(error, "not a WAV file (no RIFF/WAVE header)");
-
-    bool haveFormat = false;
-    bool haveData = false;
-    WavLayout result;
-    uint64_t position = 12;
-    for (int chunk = 0; chunk < kMaxChunks && position + 8 <= fileBytes; ++chunk) {
-        uint8_t header[8];
-        if (!source.readAt(position, header, sizeof(header), error)) return false;
-        const uint64_t body = position + 8;
-        const uint64_t bodyBytes = le32(header + 4);
-        const uint64_t available = fileBytes - body;
-        if (std::memcmp(header, "fmt ", 4) == 0 && !haveFormat) {
-            if (bodyBytes < 16)
-                return fail(error,
-                            "invalid WAV header: fmt chunk of " + std::to_string(bodyBytes) + " bytes");
-            if (bodyBytes > available)
-                return fail(error, "invalid WAV header: fmt chunk runs past the end of the file");
-            uint8_t fmt[40] = {};
-            const uint32_t fmtBytes = uint32_t(bodyBytes < sizeof(fmt) ? bodyBytes : sizeof(fmt));
-            if (!source.readAt(body, fmt, fmtBytes, error)) return false;
-            if (!checkFormat(fmt, fmtBytes, &result.format, error)) return false;
-            haveFormat = true;
-        } else if (std::memcmp(header, "data", 4) == 0 && !haveData) {
-            result.dataOffset = body;
-            result.dataBytes = bodyBytes;
-            if (bodyBytes > available) {
-                result.dataBytes = available;
-                result.dataTruncated = true;
-            }
-            haveData = true;
-        }
-        if (haveFormat && haveData) break;
-        // Chunks are padded to even lengths; a size that runs past the end ends the walk.
-        const uint64_t next = body + bodyBytes + (bodyBytes & 1);
-        if (next > fileBytes) break;
-        position = next;
-    }
-    if (!haveFormat) return fail(error, "invalid WAV file: no fmt chunk");
-    if (!haveData) return fail(error, "invalid WAV file: no data chunk");
-    const uint64_t frameBytes = uint64_t(result.format.blockAlign());
-    result.frames = result.dataBytes / frameBytes;
-    result.dataBytes = result.frames * frameBytes;
-    *layout = result;
-    return true;
-}
-
 bool readWavLayout(const wchar_t* path, WavLayout* layout, std::string* error) {
     FileByteSource file;
     if (!file.open(path, error)) return false;
     return parseWav(file, layout, error);
+}
+
+namespace {
+
+bool fileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(file, info) != FALSE;
+    CloseHandle(file);
+    return ok;
+}
+
+} // namespace
+
+bool sameFile(const std::wstring& a, const std::wstring& b) {
+    BY_HANDLE_FILE_INFORMATION first{}, second{};
+    return fileIdentity(a, &first) && fileIdentity(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool WavWriter::begin(ByteSink* sink, const WavFormat& format, std::string* error) {
@@ -214,7 +116,7 @@ bool WavWriter::begin(ByteSink* sink, const WavFormat& format, std::string* erro
     std::memcpy(header + 8, "WAVE", 4);
     std::memcpy(header + 12, "fmt ", 4);
     put32(header + 16, fmtBytes);
-    const WAVEFORMATEX wf = m_format.waveFormat();
+    const WAVEFORMATEX wf = waveFormatOf(m_format);
     put16(header + 20, wf.wFormatTag);
     put16(header + 22, wf.nChannels);
     put32(header + 24, wf.nSamplesPerSec);
@@ -262,10 +164,69 @@ bool WavWriter::finish(std::string* error) {
     return m_sink->writeAt(header - 4, value, 4, error);
 }
 
+namespace {
+
+// The byte range a live writer holds locked in its temporary file (past any data it writes): a
+// file whose lock can be taken belongs to a run that has ended. Wine maps the lock onto a POSIX
+// record lock, so runs in other prefixes see it too.
+constexpr DWORD kLiveLockHigh = 0x40000000;
+
+bool lockLiveRange(HANDLE file) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLiveLockHigh;
+    return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != FALSE;
+}
+
+bool allDigits(const std::wstring& text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (wchar_t c : text)
+        if (c < L'0' || c > L'9') return false;
+    return true;
+}
+
+// "<pid>", or the wrapper's tag (digits) from ZEPH_PART_TAG: a wrapper that knows the tag can
+// remove the file when the host is killed before it could.
+std::wstring partTag() {
+    wchar_t tag[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"ZEPH_PART_TAG", tag, 16);
+    if (n > 0 && n < 16 && allDigits(tag)) return tag;
+    return std::to_wstring(GetCurrentProcessId());
+}
+
+// Deletes "<target>.part<digits>" files left by runs that were killed: only those no live run
+// holds locked, and nothing else in the folder.
+void removeStaleParts(const std::wstring& target) {
+    const size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    const std::wstring prefix = target.substr(folder.size()) + L".part";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((target + L".part*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() <= prefix.size() ||
+            lstrcmpiW(name.substr(0, prefix.size()).c_str(), prefix.c_str()) != 0 ||
+            !allDigits(name.substr(prefix.size())))
+            continue;
+        const std::wstring path = folder + name;
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue; // held open by a live run in this prefix
+        const bool stale = lockLiveRange(file);
+        CloseHandle(file);
+        if (stale) DeleteFileW(path.c_str());
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+} // namespace
+
 bool TempFileSink::open(const std::wstring& target, std::string* error) {
     abandon();
+    removeStaleParts(target);
     m_target = target;
-    m_tempPath = target + L".part" + std::to_wstring(GetCurrentProcessId());
+    m_tempPath = target + L".part" + partTag();
     m_position = 0;
     m_file = CreateFileW(m_tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                          nullptr);
@@ -273,6 +234,7 @@ bool TempFileSink::open(const std::wstring& target, std::string* error) {
         m_tempPath.clear();
         return fail(error, systemErrorText(GetLastError()));
     }
+    lockLiveRange(m_file); // released with the handle, also when the process is killed
     return true;
 }
 

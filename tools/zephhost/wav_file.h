@@ -1,11 +1,6 @@
-// WAV files for the host: a bounds-checked RIFF/WAVE reader that accepts 16-bit PCM and 32-bit
-// float (plain or WAVE_FORMAT_EXTENSIBLE), mono or stereo, and refuses everything else with one
-// clear sentence; and a writer that patches the chunk sizes at the end, checks every write, and
-// writes through a temporary file beside the target that is renamed only when the file is whole.
-//
-// Every reader offset is checked against the real file size before it is used: a hostile header
-// (sizes past the end, odd chunk lengths, chunks that wrap 32-bit arithmetic) yields an error or
-// a shortened data range, never a read outside the file.
+// WAV files for the host on Win32: the file byte source the header parser (wav_header.h) reads,
+// and a writer that patches the chunk sizes at the end, checks every write, and writes through a
+// temporary file beside the target that is renamed only when the file is whole.
 #pragma once
 
 #include <windows.h>
@@ -14,46 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "wav_header.h"
+
 namespace zephhost {
 
-enum class SampleFormat : uint8_t { Pcm16, Float32 };
-
-struct WavFormat {
-    SampleFormat sample = SampleFormat::Pcm16;
-    int channels = 0;
-    uint32_t sampleRate = 0;
-    // The file's own header said WAVE_FORMAT_EXTENSIBLE (the sample layout is still the plain one).
-    bool extensible = false;
-
-    int bytesPerSample() const { return sample == SampleFormat::Pcm16 ? 2 : 4; }
-    int blockAlign() const { return bytesPerSample() * channels; }
-    uint16_t formatTag() const { return sample == SampleFormat::Pcm16 ? 1 : 3; }
-    // The plain WAVEFORMATEX (cbSize 0) the filters take for this layout.
-    WAVEFORMATEX waveFormat() const;
-};
-
-// Where the audio of a parsed file lies.
-struct WavLayout {
-    WavFormat format;
-    uint64_t dataOffset = 0; // absolute file offset of the first frame
-    uint64_t dataBytes = 0;  // whole frames only
-    uint64_t frames = 0;
-    // The data chunk claimed more bytes than the file holds (a file whose writer never finished):
-    // the range is cut to what exists.
-    bool dataTruncated = false;
-
-    double seconds() const { return format.sampleRate ? double(frames) / format.sampleRate : 0.0; }
-};
-
-// Random-access bytes to parse from (a file, or memory in the tests).
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    virtual uint64_t size() const = 0;
-    // Reads exactly `bytes` at `offset` (which the caller keeps inside size()); false on an I/O
-    // failure, with a sentence in *error.
-    virtual bool readAt(uint64_t offset, void* dest, size_t bytes, std::string* error) = 0;
-};
+// The plain WAVEFORMATEX (cbSize 0) the filters take for this layout.
+WAVEFORMATEX waveFormatOf(const WavFormat& format);
 
 // Sequential output with one patch-up pass (a file, or memory in the tests).
 class ByteSink {
@@ -62,18 +23,6 @@ public:
     // Both write every byte or fail with a sentence in *error (a full disk says so).
     virtual bool write(const void* data, size_t bytes, std::string* error) = 0;
     virtual bool writeAt(uint64_t offset, const void* data, size_t bytes, std::string* error) = 0;
-};
-
-class MemoryByteSource : public ByteSource {
-public:
-    MemoryByteSource(const void* data, size_t bytes)
-        : m_data(static_cast<const uint8_t*>(data)), m_bytes(bytes) {}
-    uint64_t size() const override { return m_bytes; }
-    bool readAt(uint64_t offset, void* dest, size_t bytes, std::string* error) override;
-
-private:
-    const uint8_t* m_data;
-    size_t m_bytes;
 };
 
 class FileByteSource : public ByteSource {
@@ -92,13 +41,11 @@ private:
     uint64_t m_size = 0;
 };
 
-// Parses the RIFF/WAVE structure and checks that the host can play it. On failure *error holds
-// one sentence without the file name, e.g. "8-bit PCM is not supported (use 16-bit PCM or
-// 32-bit float)".
-bool parseWav(ByteSource& source, WavLayout* layout, std::string* error);
-
 // Opens and parses a file; errors carry no file name either.
 bool readWavLayout(const wchar_t* path, WavLayout* layout, std::string* error);
+
+// True when both paths exist and name one file (a link, another spelling).
+bool sameFile(const std::wstring& a, const std::wstring& b);
 
 // Writes one WAV stream: the header with zero sizes at begin(), frames, then finish() patches the
 // RIFF and data sizes (and the float files' fact chunk). PCM files get a 16-byte fmt chunk; float
@@ -120,9 +67,12 @@ private:
     uint64_t m_dataBytes = 0;
 };
 
-// A file written under a temporary name beside its target ("<target>.part<pid>"): commit()
-// flushes, closes and renames it over the target; anything else (abandon(), destruction, a
-// failed write) deletes it, so no half-written file is ever left under the target's name.
+// A file written under a temporary name beside its target ("<target>.part<tag>", the tag being
+// the process id or the wrapper's ZEPH_PART_TAG): commit() flushes, closes and renames it over
+// the target; anything else (abandon(), destruction, a failed write) deletes it, so no
+// half-written file is ever left under the target's name. While open, the file holds a lock;
+// open() first deletes the target's unlocked "<target>.part<digits>" files, which killed runs
+// left behind.
 class TempFileSink : public ByteSink {
 public:
     TempFileSink() = default;

@@ -6,7 +6,7 @@
 namespace zephhost {
 
 WavFileSource* WavFileSource::Create(const std::wstring& path, const WavLayout& layout, std::string* error) {
-    const WAVEFORMATEX format = layout.format.waveFormat();
+    const WAVEFORMATEX format = waveFormatOf(layout.format);
     HRESULT hr = S_OK;
     auto* source = new (std::nothrow) WavFileSource(&hr, layout, &format);
     if (!source) {
@@ -79,6 +79,9 @@ void WavFileSource::stream() {
     DeliverNewSegment(0, REFERENCE_TIME(m_layout.frames * 1e7 / rate));
     uint64_t frame = 0;
     bool first = true;
+    const bool isFloat = m_layout.format.sample == SampleFormat::Float32;
+    m_delivered = 0;
+    m_nonFinite = NonFiniteCount();
     while (!m_stopRequested && frame < m_layout.frames) {
         const uint64_t left = m_layout.frames - frame;
         const long frames = long(left < uint64_t(kSourceFramesPerSample) ? left : kSourceFramesPerSample);
@@ -92,12 +95,17 @@ void WavFileSource::stream() {
             NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
             return;
         }
+        if (isFloat)
+            m_nonFinite.scan(reinterpret_cast<float*>(buffer.data()),
+                             size_t(frames) * m_layout.format.channels, m_layout.format.channels, frame,
+                             false);
         const REFERENCE_TIME start = REFERENCE_TIME(frame * 1e7 / rate);
         const REFERENCE_TIME stop = REFERENCE_TIME((frame + frames) * 1e7 / rate);
         const HRESULT hr = Deliver(buffer.data(), frames * frameBytes, first, &start, &stop);
         if (hr != S_OK) return; // stopped, flushing or refused downstream: the graph knows why
         first = false;
         frame += uint64_t(frames);
+        m_delivered = frame;
     }
     if (!m_stopRequested) DeliverEndOfStream();
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "non_finite.h"
 #include "push_source.h"
 #include "wav_file.h"
 
@@ -22,6 +23,10 @@ public:
 
     // A read failure of the streaming thread (also reported to the graph as EC_ERRORABORT).
     std::string ReadError() const;
+    // The frames delivered and the NaN or infinite samples among them (float files; they are
+    // passed on as they are). Read once the filter has stopped.
+    uint64_t DeliveredFrames() const { return m_delivered; }
+    const NonFiniteCount& NonFinite() const { return m_nonFinite; }
 
 private:
     WavFileSource(HRESULT* hr, const WavLayout& layout, const WAVEFORMATEX* format);
@@ -36,6 +41,8 @@ private:
     volatile LONG m_stopRequested = 0;
     mutable CCritSec m_errorLock;
     std::string m_readError;
+    uint64_t m_delivered = 0;
+    NonFiniteCount m_nonFinite;
 };
 
 // Frames per media sample of the host's sources and its preferred buffer size.

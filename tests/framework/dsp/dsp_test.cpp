@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "biquad.h"
+#include "channel_map.h"
 #include "decibels.h"
 #include "delay_line.h"
 #include "guard_page_buffer.h"
@@ -132,4 +133,13 @@ TEST(Decibels, RoundTrip) {
     EXPECT_NEAR(DecibelsToGain(-6.0205999), 0.5, 1e-7);
     EXPECT_NEAR(DecibelsToGain(15.0), std::pow(10.0, 0.75), 1e-12);
     EXPECT_NEAR(GainToDecibels(DecibelsToGain(-3.5)), -3.5, 1e-12);
+}
+
+TEST(ChannelMap, OutputChannelTakesTheLastInputChannelAtMost) {
+    struct Case {
+        int out, in, expected;
+    } cases[] = {{0, 1, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(InputChannelOf(c.out, c.in), c.expected) << "case out " << c.out << " of input " << c.in;
+    static_assert(InputChannelOf(1, 1) == 0, "usable in constant expressions");
 }

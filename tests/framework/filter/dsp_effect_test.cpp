@@ -172,3 +172,44 @@ TEST(DspEffect, BlocksAllocateNothing) {
     EXPECT_EQ(alloc_hook::Count(), 0);
     EXPECT_EQ(rig.effect.configureCount, 2);
 }
+
+// The counts differ (downstream refused the type that follows a new input): output channel c
+// carries input channel min(c, in - 1), and the input, ending right before a page the process may
+// not touch, is read with its own channel count (the input meter included).
+TEST(DspEffect, DifferingCountsReadNothingPastTheInput) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const SIZE_T page = system.dwPageSize;
+    BYTE* pages =
+        static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(pages, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(pages + page, page, PAGE_NOACCESS, &old));
+    struct Case {
+        const char* name;
+        WORD in, out;
+        std::vector<float> expected; // output of the frames {0.1, 0.2}, {0.3, 0.4} (mono: 0.1, 0.3)
+    } cases[] = {
+        {"mono to stereo", 1, 2, {0.1f, 0.1f, 0.3f, 0.3f}},
+        {"stereo to mono", 2, 1, {0.1f, 0.3f}},
+    };
+    for (const Case& c : cases) {
+        const int frames = 2;
+        float* input = reinterpret_cast<float*>(pages + page) - frames * c.in;
+        const float stereo[] = {0.1f, 0.2f, 0.3f, 0.4f};
+        for (int i = 0; i < frames * c.in; ++i)
+            input[i] = c.in == 2 ? stereo[i] : stereo[2 * i];
+        Rig rig(c.in, c.out);
+        rig.effect.SetMeterActive(1); // the framework row measures the input
+        int inFrames = frames, outFrames = 64;
+        ASSERT_EQ(rig.effect.Process(1, input, &inFrames, rig.output.data(), &outFrames), 0)
+            << "case " << c.name;
+        EXPECT_EQ(outFrames, frames) << "case " << c.name;
+        EXPECT_EQ(std::vector<float>(rig.output.begin(), rig.output.begin() + frames * c.out), c.expected)
+            << "case " << c.name;
+        float right = 0;
+        rig.effect.GetMeter(&right, 1);
+        EXPECT_EQ(right, c.in == 2 ? 0.4f : 0.3f) << "case " << c.name;
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}

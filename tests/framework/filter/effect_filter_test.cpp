@@ -4,6 +4,7 @@
 // streaming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -159,6 +160,7 @@ protected:
         g_testPlugin.tail = true;
         g_testPlugin.channelRule = ChannelRule::OutputSwitch;
     }
+    void TearDown() override { g_testPlugin.channelRule = ChannelRule::OutputSwitch; }
 };
 
 } // namespace
@@ -196,6 +198,65 @@ TEST_F(EffectStreaming, FloatNeedsNoWorkBuffers) {
     ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
     EXPECT_EQ(chain.sink->FloatData(), (std::vector<float>{1.0f, -1.0f, 4.0f, -6.0f}))
         << "case float not clamped";
+}
+
+TEST_F(EffectStreaming, NonFiniteFloatInputReachesTheEffectAsZero) {
+    const float qnan = std::numeric_limits<float>::quiet_NaN();
+    const float snan = std::numeric_limits<float>::signaling_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    constexpr int kAll = -1;
+    struct Case {
+        const char* name;
+        float value;
+        int frames;   // of the block
+        int position; // frame that holds the value (every channel of it); kAll: every frame
+    } cases[] = {
+        // clang-format off
+        // name                              value  frames position
+        {"quiet NaN, first",                  qnan,  64,    0},
+        {"quiet NaN, middle",                 qnan,  64,    31},
+        {"quiet NaN, last",                   qnan,  64,    63},
+        {"quiet NaN, all",                    qnan,  64,    kAll},
+        {"signalling NaN, first",             snan,  64,    0},
+        {"signalling NaN, middle",            snan,  64,    17},
+        {"signalling NaN, last",              snan,  64,    63},
+        {"signalling NaN, all",               snan,  64,    kAll},
+        {"+inf, first",                       inf,   64,    0},
+        {"+inf, middle",                      inf,   64,    40},
+        {"+inf, last",                        inf,   64,    63},
+        {"+inf, all",                         inf,   64,    kAll},
+        {"-inf, first",                       -inf,  64,    0},
+        {"-inf, middle",                      -inf,  64,    5},
+        {"-inf, last",                        -inf,  64,    63},
+        {"-inf, all",                         -inf,  64,    kAll},
+        {"NaN past the first work buffer",    qnan,  1500,  1200},
+        {"finite block",                      0.5f,  64,    3},
+        // clang-format on
+    };
+    for (int channels : {1, 2}) {
+        for (const Case& c : cases) {
+            // 4096-byte buffers: a 1500-frame block goes through the work buffer in pieces.
+            Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, WORD(channels), 44100, 32), 4096, false, 16384);
+            ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+            ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+            std::vector<float> in(size_t(c.frames) * channels);
+            std::vector<float> expected(in.size());
+            for (size_t i = 0; i < in.size(); ++i) {
+                const int frame = int(i) / channels;
+                const bool hit = c.position == kAll || frame == c.position;
+                in[i] = hit ? c.value : 0.001f * float(i + 1) * (i % 3 == 0 ? -1.0f : 1.0f);
+                expected[i] = hit && !std::isfinite(c.value) ? 0.0f : in[i];
+            }
+            const long bytes = long(in.size() * sizeof(float));
+            ASSERT_EQ(chain.source->Push(in.data(), bytes), S_OK) << "case " << c.name;
+            const std::vector<float> out = chain.sink->FloatData();
+            ASSERT_EQ(out.size(), in.size()) << "case " << c.name << ", " << channels << " ch";
+            EXPECT_EQ(std::memcmp(out.data(), expected.data(), size_t(bytes)), 0)
+                << "case " << c.name << ", " << channels << " ch: 0 in place of each, the rest bit for bit";
+            EXPECT_EQ(std::memcmp(chain.source->lastPushed, in.data(), size_t(bytes)), 0)
+                << "case " << c.name << ", " << channels << " ch: the upstream sample is not written";
+        }
+    }
 }
 
 TEST_F(EffectStreaming, MonoWidenedToStereoWithDoubledBuffers) {
@@ -422,14 +483,16 @@ TEST_F(EffectStreaming, ReceiveAllocatesNothing) {
         const char* name;
         WORD tag, bits, channels;
         bool switchChange;
-    } cases[] = {{"16-bit mono with a switch change", WAVE_FORMAT_PCM, 16, 1, true},
-                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false}};
+        bool nonFinite; // the blocks are all NaN (bytes 0xFF)
+    } cases[] = {{"16-bit mono with a switch change", WAVE_FORMAT_PCM, 16, 1, true, false},
+                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false, false},
+                 {"float stereo, NaN", WAVE_FORMAT_IEEE_FLOAT, 32, 2, false, true}};
     for (const Case& c : cases) {
         Chain chain(AudioType(c.tag, c.channels, 44100, c.bits), 1024, false, 4096);
         chain.Effect().tailFrames = 700;
         ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
         ASSERT_EQ(chain.graph.control->Pause(), S_OK);
-        std::vector<BYTE> block(4000, 0);
+        std::vector<BYTE> block(4000, c.nonFinite ? 0xFF : 0);
         PushOptions disc;
         disc.discontinuity = true;
         alloc_hook::Reset();
@@ -448,9 +511,14 @@ TEST_F(EffectStreaming, ReceiveAllocatesNothing) {
 TEST_F(EffectStreaming, NewInputTypeReconnectsTheOutputWhenDownstreamAccepts) {
     struct Case {
         const char* name;
+        ChannelRule rule;
         bool sinkTakesStereo;
-    } cases[] = {{"downstream takes stereo", true}, {"downstream mono only", false}};
+    } cases[] = {{"downstream takes stereo", ChannelRule::OutputSwitch, true},
+                 {"downstream mono only", ChannelRule::OutputSwitch, false},
+                 {"equal rule: downstream takes stereo", ChannelRule::EqualToInput, true},
+                 {"equal rule: downstream mono only", ChannelRule::EqualToInput, false}};
     for (const Case& c : cases) {
+        g_testPlugin.channelRule = c.rule;
         Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 44100, 16), 2048);
         if (!c.sinkTakesStereo) {
             chain.sink->accept = [](const AM_MEDIA_TYPE& mt) {
@@ -477,6 +545,95 @@ TEST_F(EffectStreaming, NewInputTypeReconnectsTheOutputWhenDownstreamAccepts) {
             EXPECT_EQ(chain.source->Push(in, sizeof(in)), S_OK) << "case streams after the reconnection";
             EXPECT_EQ(chain.sink->Int16Data(), std::vector<short>(in, in + 4));
         }
+    }
+}
+
+TEST_F(EffectStreaming, EqualRuleOutputHasTheInputChannels) {
+    struct Case {
+        const char* name;
+        WORD tag, bits, channels;
+    } cases[] = {{"16-bit mono", WAVE_FORMAT_PCM, 16, 1},
+                 {"16-bit stereo", WAVE_FORMAT_PCM, 16, 2},
+                 {"float mono", WAVE_FORMAT_IEEE_FLOAT, 32, 1},
+                 {"float stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 2}};
+    g_testPlugin.channelRule = ChannelRule::EqualToInput;
+    for (const Case& c : cases) {
+        Chain chain(AudioType(c.tag, c.channels, 44100, c.bits), 2048, /*switchOn=*/true);
+        ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+        EXPECT_EQ(chain.filter->OutputFormat().nChannels, c.channels) << "case " << c.name;
+        EXPECT_EQ(chain.filter->OutputBufferBytes(), 2048) << "case never doubled, " << c.name;
+        ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+        if (c.bits == 16) {
+            const int16_t in[] = {100, -200, 300, -400, 500, -600};
+            ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+            EXPECT_EQ(chain.sink->Int16Data(), std::vector<short>(in, in + 6)) << "case " << c.name;
+        } else {
+            const float in[] = {0.5f, -0.25f, 0.125f, -1.5f};
+            ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+            EXPECT_EQ(chain.sink->FloatData(), std::vector<float>(in, in + 4)) << "case " << c.name;
+        }
+        for (const ReceivedSample& s : chain.sink->samples)
+            EXPECT_FALSE(s.hasMediaType) << "case " << c.name;
+    }
+}
+
+// The state a refused attach leaves: the input's type set directly to the other count, and a sink
+// that takes only the connected one. The stream goes on, each output channel c carrying input
+// channel min(c, in - 1).
+TEST_F(EffectStreaming, EqualRuleRefusedAttachMapsOutputChannelsToTheInput) {
+    struct Case {
+        const char* name;
+        WORD tag, bits, in, out;
+    } cases[] = {{"16-bit mono to stereo", WAVE_FORMAT_PCM, 16, 1, 2},
+                 {"16-bit stereo to mono", WAVE_FORMAT_PCM, 16, 2, 1},
+                 {"float mono to stereo", WAVE_FORMAT_IEEE_FLOAT, 32, 1, 2},
+                 {"float stereo to mono", WAVE_FORMAT_IEEE_FLOAT, 32, 2, 1}};
+    g_testPlugin.channelRule = ChannelRule::EqualToInput;
+    for (const Case& c : cases) {
+        Chain chain(AudioType(c.tag, c.out, 44100, c.bits), 4096);
+        const WORD connected = c.out;
+        chain.sink->accept = [connected](const AM_MEDIA_TYPE& mt) {
+            const WAVEFORMATEX* wf = WaveFormatOf(mt);
+            return wf && wf->nChannels == connected;
+        };
+        ASSERT_EQ(chain.Connect(), S_OK) << "case " << c.name;
+        const CMediaType other = AudioType(c.tag, c.in, 44100, c.bits);
+        ASSERT_EQ(chain.filter->SetMediaType(PINDIR_INPUT, &other), S_OK) << "case " << c.name;
+        ASSERT_EQ(chain.graph.control->Pause(), S_OK) << "case " << c.name;
+        chain.sink->queryAcceptCalls = 0;
+        // Six input frames, frame i channel k = 0.0625 * (2 * i + k + 1) (exact in 16 bits).
+        const int frames = 6;
+        std::vector<float> in(frames * c.in), expected(frames * c.out);
+        for (int i = 0; i < frames; ++i) {
+            for (int k = 0; k < c.in; ++k)
+                in[i * c.in + k] = 0.0625f * (2 * i + k + 1);
+            for (int ch = 0; ch < c.out; ++ch)
+                expected[i * c.out + ch] = in[i * c.in + std::min<int>(ch, c.in - 1)];
+        }
+        for (int push = 0; push < 2; ++push) {
+            if (c.bits == 16) {
+                std::vector<int16_t> pcm(in.size());
+                for (size_t k = 0; k < in.size(); ++k)
+                    pcm[k] = static_cast<int16_t>(in[k] * 32768.0f);
+                ASSERT_EQ(chain.source->Push(pcm.data(), static_cast<long>(pcm.size() * 2)), S_OK);
+            } else {
+                ASSERT_EQ(chain.source->Push(in.data(), static_cast<long>(in.size() * 4)), S_OK);
+            }
+        }
+        EXPECT_EQ(chain.sink->queryAcceptCalls, 1) << "case asked once, " << c.name;
+        std::vector<float> got;
+        if (c.bits == 16) {
+            for (short v : chain.sink->Int16Data())
+                got.push_back(v / 32768.0f);
+        } else {
+            got = chain.sink->FloatData();
+        }
+        std::vector<float> twice = expected;
+        twice.insert(twice.end(), expected.begin(), expected.end());
+        EXPECT_EQ(got, twice) << "case " << c.name;
+        for (const ReceivedSample& s : chain.sink->samples)
+            EXPECT_FALSE(s.hasMediaType) << "case nothing attached, " << c.name;
+        EXPECT_EQ(chain.filter->OutputFormat().nChannels, c.out) << "case " << c.name;
     }
 }
 

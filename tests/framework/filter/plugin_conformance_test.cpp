@@ -652,27 +652,36 @@ private:
 } // namespace
 
 // With MIDI automation switched on and no MIDI device in the system, a hundred filters whose
-// editor opened the ports leave no thread behind.
+// editor opened the ports leave no thread behind. Slot 14 is OpenMidiPorts in layouts A and B
+// alike; layout C has neither MIDI nor that slot, and no thread appears while a filter lives.
 TEST_P(PluginTest, MidiPortsLeaveNoThreadBehindWithoutDevices) {
     const PluginDescriptor& d = D();
-    if (!d.midi || d.layout != InterfaceLayout::A) GTEST_SKIP() << "no MIDI in layout A";
     MidiOnInRegistry midiOn(d.name);
     ASSERT_TRUE(midiOn.ok());
+    const bool portsSlot = d.layout != InterfaceLayout::C;
+    int during = -1;
     auto cycle = [&] {
         IBaseFilter* filter = CreateFilter(d);
         ASSERT_NE(filter, nullptr);
-        IEffectParamsA* params = nullptr;
+        IEffectParamsB* params = nullptr; // slots 0-14 of layouts A and B
         ASSERT_EQ(filter->QueryInterface(d.paramsIid, reinterpret_cast<void**>(&params)), S_OK);
-        EXPECT_EQ(params->OpenMidiPorts(), S_OK);
-        EXPECT_EQ(params->OpenMidiPorts(), S_OK) << "case a reopen";
+        if (portsSlot) {
+            EXPECT_EQ(params->OpenMidiPorts(), S_OK);
+            EXPECT_EQ(params->OpenMidiPorts(), S_OK) << "case a reopen";
+        }
+        during = ThreadsOfThisProcess();
         params->Release();
         EXPECT_EQ(filter->Release(), 0u);
     };
     cycle(); // the first use may start the system's own threads; they are not the plug-in's
     const int before = ThreadsOfThisProcess();
     ASSERT_GT(before, 0);
-    for (int i = 0; i < 100 && !HasFatalFailure(); ++i)
+    for (int i = 0; i < 100 && !HasFatalFailure(); ++i) {
         cycle();
+        if (!portsSlot) {
+            ASSERT_EQ(during, before) << "case layout C: no thread while a filter lives";
+        }
+    }
     EXPECT_EQ(ThreadsOfThisProcess(), before) << "case 100 filters with MIDI automation on";
 }
 

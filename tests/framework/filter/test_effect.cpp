@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "channel_map.h"
 #include "plugin_entry.h"
 
 namespace {
@@ -78,7 +79,7 @@ void TestDsp::process(const float* in, float* out, int frames) {
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < m_outChannels; ++c) {
             const int k = i * m_outChannels + c;
-            const int source = c < m_inChannels ? c : m_inChannels - 1;
+            const int source = InputChannelOf(c, m_inChannels);
             out[k] = knobs->pattern ? knobs->pattern[k % knobs->patternLength]
                                     : in[i * m_inChannels + source] * knobs->gain;
         }

@@ -322,6 +322,77 @@ TEST_F(PageTest, MeterRowSourceButtonAndPeakReset) {
     EXPECT_TRUE(KillTimer(page.window(), kMeterTimerId));
 }
 
+namespace {
+
+// The test plug-in as one with meters of its own (interface layout B), for one test.
+class OwnMetersPlugin {
+public:
+    OwnMetersPlugin() : m_saved(g_testPlugin) {
+        g_testPlugin.meter = MeterKind::Own;
+        g_testPlugin.layout = InterfaceLayout::B;
+    }
+    ~OwnMetersPlugin() { g_testPlugin = m_saved; }
+    OwnMetersPlugin(const OwnMetersPlugin&) = delete;
+    OwnMetersPlugin& operator=(const OwnMetersPlugin&) = delete;
+
+private:
+    PluginDescriptor m_saved;
+};
+
+} // namespace
+
+TEST_F(PageTest, PageWithOwnMetersHasNoMeterRowWhateverShowMeterSays) {
+    ShowMeterSetting meter(1);
+    OwnMetersPlugin own;
+    RecordingTestEffect ownParams; // its interface in layout B
+    ownParams.SetMidiOut(&midi);
+    TestView::meterTicks = 0;
+    OpenPage page(1, ownParams.privateInterface());
+    ASSERT_TRUE(page.window());
+
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(info.size.cx, 300) << "case the layout's client rectangle, unwidened";
+    EXPECT_EQ(info.size.cy, 284);
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszHelpFile);
+
+    // The children are exactly the rows, unshifted: no meter, no "R", no "I/O".
+    std::vector<int> children, rows;
+    for (HWND child = GetWindow(page.window(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(GetDlgCtrlID(child));
+        EXPECT_LT(ChildRect(child).left, 300) << "case row " << GetDlgCtrlID(child) << " inside the layout";
+    }
+    for (int i = 0; i < kTestPage1Layout.rowCount; ++i)
+        rows.push_back(kTestPage1Layout.rows[i].id);
+    EXPECT_EQ(children, rows);
+    const ControlLayout& first = kTestPage1Layout.rows[0];
+    EXPECT_EQ(ChildRect(page.control(first.id)).left, first.left) << "case no meter column";
+    tagDlgInfo* frame = page.object()->frame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->panelCount, kTestPage1Layout.panelCount) << "case no meter panel";
+    for (int i = 0; i < frame->panelCount; ++i)
+        EXPECT_NE(std::wstring(DlgInfoPanels(frame)[i].title ? DlgInfoPanels(frame)[i].title : L""),
+                  L"Input");
+    BYTE active = 9;
+    ownParams.GetMeterActive(&active);
+    EXPECT_EQ(active, 0) << "case connecting switched no meter on";
+
+    // A click from a button the page does not handle is not handled (result 0).
+    HWND stray = CreateWindowExW(0, ZEPHCTRL_BUTTON, L"", WS_CHILD, 0, 0, 10, 10, page.window(),
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(1999)), nullptr, nullptr);
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(page.object()->OnReceiveMessage(page.window(), BTN_CLICKED, 0, reinterpret_cast<LPARAM>(stray)),
+              0);
+    DestroyWindow(stray);
+
+    // The effect page's meter timer keeps running (every 20 ms): it ticks while messages are pumped.
+    for (int i = 0; i < 100 && TestView::meterTicks < 3; ++i)
+        Pump(20);
+    EXPECT_GE(TestView::meterTicks, 3);
+    EXPECT_TRUE(KillTimer(page.window(), kMeterTimerId));
+}
+
 TEST_F(PageTest, DisconnectedPageIgnoresNotificationsAndCommands) {
     ShowMeterSetting meter(1);
     OpenPage page(1, params.privateInterface());

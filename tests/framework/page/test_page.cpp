@@ -101,6 +101,7 @@ const EditorLayout kTestPage2Layout = {
 
 std::vector<std::string> TestView::sends;
 float TestView::trim = 0.0f;
+int TestView::meterTicks = 0;
 
 uint32_t TestView::word(int index) {
     uint32_t words[4] = {};
@@ -206,6 +207,10 @@ public:
             id = 0;
         }
         return BoundPage<TestView, Base>::RefreshControls(id);
+    }
+    int OnMeterTimer() override {
+        ++TestView::meterTicks;
+        return Base::OnMeterTimer();
     }
 
 protected:

@@ -57,6 +57,8 @@ public:
     // What the table sent, in order ("Level 1", "Output", ...), and the trim (any page).
     static std::vector<std::string> sends;
     static float trim;
+    // Meter timer ticks of the test pages (OnMeterTimer calls).
+    static int meterTicks;
 
 private:
     uint32_t word(int index);

@@ -392,7 +392,8 @@ TEST(ParamsLayouts, LayoutsBAndCPlaceTheGroups) {
         EXPECT_EQ(CALL(i, c.total - 1, (IUnknown*, int*), &answer), S_OK) << "layout " << name;
         EXPECT_EQ(answer, 6) << "layout " << name;
     }
-    // Layout C: 5 GetWaveFormat, 7 SelectProgramSlot, 12 GetMeter without marking; group without MIDI.
+    // Layout C: 5 GetWaveFormat, 7 SelectProgramSlot, 12 GetMeter on a meter row measured afresh at
+    // every block (it marks nothing as read); group without MIDI.
     PluginDescriptor d = makeDescriptor(InterfaceLayout::C, 2);
     TestParams p(d);
     p.LoadFactoryProgram(0);
@@ -407,9 +408,12 @@ TEST(ParamsLayouts, LayoutsBAndCPlaceTheGroups) {
     p.MeterInputBlock(loud, 1, 1);
     float level = 0;
     EXPECT_EQ(CALL(i, 12, (IUnknown*, float*, int), &level, 0), S_OK);
+    EXPECT_EQ(level, 0.5f);
     p.MeterInputBlock(quiet, 1, 1);
-    p.GetMeter(&level, 0, false);
-    EXPECT_EQ(level, 0.5f) << "layout C GetMeter must not mark the meter as read";
+    EXPECT_EQ(CALL(i, 12, (IUnknown*, float*, int), &level, 0), S_OK);
+    EXPECT_EQ(level, 0.25f) << "layout C: the quiet block reads quiet";
+    EXPECT_EQ(CALL(i, 12, (IUnknown*, float*, int), &level, 0), S_OK);
+    EXPECT_EQ(level, 0.25f) << "layout C: a second read gives the same";
     char text[kParamTextChars];
     EXPECT_EQ(CALL(i, 21 + 2, (IUnknown*, char*, int), text, 0), S_OK); // Gain: Get, Set, Format, Parse
     EXPECT_STREQ(text, "-15.0");                                        // slot B was never loaded: all zero
@@ -694,8 +698,8 @@ namespace {
 // Eight taps on words 0..7, one control each, with the framework's row-driven SetProgram.
 // clang-format off
 constexpr ParamRow kTapRows[] = {
-    // name  kind                   storage                  word ch mapping                a  b  steps min   max   format   cc  control ids
-    {"Tap", ParamKind::Continuous, ParamStorage::FloatWord, 0,   8, ParamMapping::Percent, 0, 0, 0,    0.0f, 1.0f, "%2.1f", 20, {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}},
+    // name  kind                   storage                  word ch mapping                a  b  steps min   max   format   midi control
+    {"Tap",  ParamKind::Continuous, ParamStorage::FloatWord, 0,   8, ParamMapping::Percent, 0, 0, 0,    0.0f, 1.0f, "%2.1f", 20,  {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008}},
 };
 // clang-format on
 static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");

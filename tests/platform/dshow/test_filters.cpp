@@ -175,6 +175,7 @@ HRESULT SourceFilter::Push(const void* data, long bytes, const PushOptions& opti
     sample->GetPointer(&dest);
     if (bytes > sample->GetSize()) bytes = sample->GetSize();
     std::memcpy(dest, data, static_cast<size_t>(bytes));
+    lastPushed = dest;
     sample->SetActualDataLength(bytes);
     REFERENCE_TIME start = options.start, stop = options.stop;
     sample->SetTime(options.hasTime ? &start : nullptr, options.hasTime ? &stop : nullptr);

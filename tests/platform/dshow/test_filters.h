@@ -64,7 +64,8 @@ public:
     CMediaType type;
     long bufferBytes;
     long bufferCount;
-    long privateBytes = 0;               // > 0: Push takes samples of this size from a private allocator
+    long privateBytes = 0;            // > 0: Push takes samples of this size from a private allocator
+    const BYTE* lastPushed = nullptr; // the buffer of the last sample Push delivered (still the allocator's)
     LONGLONG durationRefTime = 10000000; // reported through IMediaSeeking
 
 private:

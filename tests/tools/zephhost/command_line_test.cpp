@@ -108,6 +108,37 @@ TEST(CommandLine, RefusesMalformedFormsWithOneSentence) {
     }
 }
 
+TEST(CommandLine, AnEmptyProgramIsGivenAndNamesAreKeptForMessages) {
+    struct Case {
+        const char* name;
+        std::vector<const wchar_t*> args;
+        bool programGiven;
+    } cases[] = {
+        {"no program", {L"a", L"b", L"ZephDelay"}, false},
+        {"empty positional program", {L"a", L"b", L"ZephDelay", L""}, true},
+        {"empty program option", {L"a", L"b", L"ZephDelay", L"-P", L""}, true},
+        {"program 0", {L"a", L"b", L"ZephDelay", L"0"}, true},
+    };
+    for (const Case& c : cases) {
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(parseArgs(c.args, &options, &error)) << "case " << c.name << ": " << error;
+        EXPECT_EQ(options.programGiven, c.programGiven) << "case " << c.name;
+    }
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(parseArgs({L"a", L"b", L"none", L""}, &options, &error))
+        << "case empty program without plug-in";
+    ASSERT_TRUE(parseArgs({L"--shown-input", L"in.wav", L"Z:\\t\\in.wav", L"Z:\\t\\out.wav", L"none",
+                           L"--shown-output", L"out.wav", L"--shown-fxp", L"p.fxp"},
+                          &options, &error))
+        << error;
+    EXPECT_EQ(options.input, L"Z:\\t\\in.wav");
+    EXPECT_EQ(options.inputShown, L"in.wav");
+    EXPECT_EQ(options.outputShown, L"out.wav");
+    EXPECT_EQ(options.fxpShown, L"p.fxp");
+}
+
 TEST(CommandLine, TellsProgramIndexesFromNames) {
     int index = -1;
     EXPECT_TRUE(parseProgramIndex(L"0", &index));

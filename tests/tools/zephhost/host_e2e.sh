@@ -110,7 +110,7 @@ refuse() { # refuse NAME EXPECTED-TEXT ARGS...
   check "$name: says \"$expected\"" grep -q "$expected" "$work/refused.err"
   check "$name: one line" test "$(wc -l <"$work/refused.err")" -eq 1
   check "$name: no output" test ! -e "$work/refused.wav"
-  check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part')"
+  check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
 }
 refuse "8-bit input" "8-bit PCM is not supported" "$(win "$work/in8.wav")" "$(win "$work/refused.wav")" "$first"
 refuse "missing input" "zephhost: " "$(win "$work/none.wav")" "$(win "$work/refused.wav")" "$first"
@@ -130,8 +130,181 @@ if [ ${#plugins[@]} -gt 0 ]; then
   check "failed write: exit code" test $rc -ne 0
   check "failed write: one line" test "$(wc -l <"$work/full.err")" -eq 1
   check "failed write: no output" test ! -e "$work/refused.wav"
-  check "failed write: no temporary file" test -z "$(ls "$work" | grep '\.part')"
+  check "failed write: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
 fi
+
+# Files the system's parser mishandles, odd sizes and rates, non-finite samples, files that are
+# not files: one row each, with the exit code, a text of the message line and the output's frames
+# (what the input holds, plus the plug-in's tail where there is one). Large files are sparse.
+python3 - "$work" <<'PY'
+import math, os, struct, sys
+work = sys.argv[1]
+def fmt(ch, rate, tag=1, bits=16):
+    align = ch * bits // 8
+    return b"fmt " + struct.pack("<IHHIIHH", 16, tag, ch, rate, rate * align, align, bits)
+def riff(chunks, size=None):
+    body = b"WAVE" + b"".join(chunks)
+    return b"RIFF" + struct.pack("<I", len(body) if size is None else size) + body
+def pcm(n, ch):
+    return b"".join(struct.pack("<h", int(8000 * math.sin(i / 7.0))) for i in range(n * ch))
+def data(payload, declared=None):
+    pad = b"\0" if len(payload) & 1 else b""
+    return b"data" + struct.pack("<I", len(payload) if declared is None else declared) + payload + pad
+def write(name, blob):
+    open(os.path.join(work, name), "wb").write(blob)
+def sparse(name, head, total):
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(head)
+        f.truncate(total)
+write("fmt-after-data.wav", riff([data(pcm(4410, 1)), fmt(1, 44100)]))
+write("odd-size.wav", riff([fmt(1, 44100), data(pcm(4410, 1) + b"\x01")]))
+write("riff-size-wrong.wav", riff([fmt(2, 44100), data(pcm(2205, 2))], size=0xFFFFFFF0))
+write("rate-7999.wav", riff([fmt(1, 7999), data(pcm(800, 1))]))
+floats = [0.25 * math.sin(i / 5.0) for i in range(4800 * 2)]
+floats[2 * 100 + 1] = float("nan")
+floats[2 * 3000] = float("inf")
+write("nan.wav", riff([fmt(2, 48000, 3, 32), data(struct.pack("<%df" % len(floats), *floats))]))
+# 2^31 + 4096 bytes of 16-bit stereo (536871936 frames), and 2.2 GB of it.
+for name, n in (("big-2gib.wav", (1 << 31) + 4096), ("big-2g2.wav", 2200000000 // 4 * 4)):
+    head = riff([fmt(2, 44100), b"data" + struct.pack("<I", n)], size=36 + n)
+    sparse(name, head, len(head) + n)
+# Past 4 GiB: the data chunk's size field wrapped round to 4096.
+head = riff([fmt(2, 44100), b"data" + struct.pack("<I", 4096)], size=36 + 4096)
+sparse("big-4gib.wav", head, len(head) + (1 << 32) + 4096)
+os.mkfifo(os.path.join(work, "fifo.wav"))
+os.mkdir(os.path.join(work, "folder.fxp"))
+os.symlink("in16.wav", os.path.join(work, "link-to-input.wav"))
+PY
+
+# finite FILE: 0 when every float sample of the data chunk is finite.
+finite() {
+  python3 - "$1" <<'PY'
+import math, struct, sys
+b = open(sys.argv[1], "rb").read()
+at = b.index(b"data") + 8
+n = struct.unpack("<I", b[at - 4:at])[0] // 4
+sys.exit(0 if all(math.isfinite(v) for v in struct.unpack("<%df" % n, b[at:at + 4 * n])) else 1)
+PY
+}
+
+delay=$(printf '%s\n' "${plugins[@]}" | grep -qx ZephDelay && echo ZephDelay || true)
+# name | exit code | text of the last stderr line ("" for none) | frames the input holds (the
+# output has at least these, exactly these without a plug-in; - for no output) | arguments
+# (IN and OUT stand for the files in $work; a row with a plug-in runs only where it is built).
+cases=(
+  "fmt after data|0||4410|fmt-after-data.wav OUT PLUGIN Echos"
+  "fmt after data, parser forced|1|came through the system's WAVE parser; nothing was written (try --source own)|-|fmt-after-data.wav OUT PLUGIN Echos --source parser"
+  "odd data size|0||4410|odd-size.wav OUT PLUGIN Echos"
+  "odd data size, no plug-in|0||4410|odd-size.wav OUT none"
+  "RIFF size wrong|0||2205|riff-size-wrong.wav OUT PLUGIN"
+  "2 GiB, parser forced|1|cannot read files of 2 GiB and more|-|big-2gib.wav OUT none --source parser"
+  "past 4 GiB|1|past the 4 GiB a WAV header can describe|-|big-4gib.wav OUT none"
+  "NaN and infinity|0|2 NaN or infinite samples, the first at frame 100; the plug-in took them as 0|4800|nan.wav OUT PLUGIN"
+  "NaN and infinity, no plug-in|0|2 NaN or infinite samples, the first at frame 100; written as 0|4800|nan.wav OUT none"
+  "rate 7999 Hz|1|7999 Hz is outside the sample rates the plug-ins take (8000..384000 Hz)|-|rate-7999.wav OUT PLUGIN"
+  "a FIFO as input|1|fifo.wav: not a regular file|-|fifo.wav OUT PLUGIN"
+  "a folder as .fxp|1|folder.fxp: not a regular file|-|in16.wav OUT PLUGIN -f folder.fxp"
+  "output a link to the input|1|is the input file itself|-|in16.wav link-to-input.wav PLUGIN"
+  "empty program|1|has no factory program named \"\"|-|in16.wav OUT PLUGIN ''"
+)
+if [ "${ZEPH_E2E_BIG:-0}" = 1 ]; then # whole 2 GiB and 2.2 GB runs: a minute or more each
+  cases+=("2 GiB in full|0||536871936|big-2gib.wav OUT none"
+    "2.2 GB in full|0||550000000|big-2g2.wav OUT PLUGIN Echos")
+fi
+for row in "${cases[@]}"; do
+  IFS='|' read -r name want_rc want_text want_frames argline <<<"$row"
+  case "$argline" in *PLUGIN*) [ -n "$delay" ] || continue ;; esac
+  out=$work/case.wav
+  rm -f "$out"
+  eval "words=($argline)"
+  args=()
+  for w in "${words[@]}"; do
+    case "$w" in
+    OUT) args+=("$(win "$out")" --shown-output case.wav) ;;
+    PLUGIN) args+=("$delay") ;;
+    *.wav | *.fxp) args+=("$(win "$work/$w")") ;;
+    *) args+=("$w") ;;
+    esac
+  done
+  # Messages name the files as typed, as run.sh has them do.
+  args+=(--shown-input "${words[0]}")
+  [ "${words[1]}" = OUT ] || args+=(--shown-output "${words[1]}")
+  for ((i = 0; i < ${#words[@]}; i++)); do [ "${words[i]}" != -f ] || args+=(--shown-fxp "${words[i + 1]}"); done
+  run ./zephhost.exe -q "${args[@]}" >"$work/case.out" 2>"$work/case.err"
+  rc=$?
+  check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
+  last=$(tr -d '\r' <"$work/case.err" | tail -1)
+  if [ -n "$want_text" ]; then
+    check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
+    check "$name: one line" test "$(wc -l <"$work/case.err")" -eq 1
+    check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$work/case.err")"
+  else
+    check "$name: no message ($last)" test ! -s "$work/case.err"
+  fi
+  check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
+  if [ "$want_frames" = - ]; then
+    check "$name: no output" test ! -e "$out"
+    continue
+  fi
+  n=$(frames "$out" || echo 0)
+  if [[ $argline == *PLUGIN* ]]; then
+    check "$name: output frames ($n, at least $want_frames)" test "$n" -ge "$want_frames"
+  else
+    check "$name: output frames ($n of $want_frames)" test "$n" -eq "$want_frames"
+  fi
+  check "$name: summary counts the input's frames" grep -q "frames in $want_frames," "$work/case.out"
+  case "$name" in NaN*) check "$name: output finite" finite "$out" ;; esac
+done
+
+# The main job as the user starts it, scripts/run.sh: four at once in one build (the build takes
+# turns and leaves the pack alone), messages with the paths as typed, and no temporary file left
+# when a run is stopped by a signal; a stale one of a killed run is removed by the next.
+if [ -n "$delay" ]; then
+  export BUILD_DIR=$(dirname "$bin") ZEPH_PLUGINS="${plugins[*]}"
+  main_job() { (cd "$work" && bash "$root/scripts/run.sh" "$@") </dev/null; }
+  pids=()
+  for i in 1 2 3 4; do
+    main_job in16.wav "job$i.wav" ZephDelay Echos >"$work/job$i.out" 2>"$work/job$i.err" &
+    pids+=($!)
+  done
+  for i in 1 2 3 4; do
+    wait "${pids[i - 1]}"
+    rc=$?
+    check "run.sh side by side $i: exit code ($rc)" test $rc -eq 0
+    n=$(frames "$work/job$i.wav" || echo 0)
+    check "run.sh side by side $i: output frames ($n of 44100 and more)" test "$n" -ge 44100
+  done
+  main_job rate-7999.wav job5.wav ZephDelay >"$work/job5.out" 2>"$work/job5.err"
+  check "run.sh names the file as typed" grep -q '^zephhost: rate-7999.wav: 7999 Hz is outside' "$work/job5.err"
+
+  printf old >"$work/term.wav"
+  : >"$work/term.wav.part4000000000" # stale: nobody holds it
+  : >"$work/term.wav.partial"        # not ours
+  # (A background job's SIGINT is ignored from the start, so only the terminal's Ctrl+C sends
+  # one; SIGTERM is what timeout, kill and service managers send.)
+  for how in "SIGTERM to run.sh" "SIGTERM to its process group"; do
+    setsid bash -c 'cd "$1" && exec bash "$2/scripts/run.sh" big-2gib.wav term.wav none' _ "$work" "$root" \
+      </dev/null >"$work/term.out" 2>"$work/term.err" &
+    job=$!
+    # Until the host writes its temporary file (bounded: the test's own timeout is the limit).
+    for _ in $(seq 600); do
+      ls "$work" | grep -q "^term\.wav\.part$job\$" && break
+      sleep 0.2
+    done
+    check "$how: stale temporary file removed at the start" test ! -e "$work/term.wav.part4000000000"
+    case "$how" in
+    *group*) kill -TERM -- "-$job" ;;
+    *) kill -TERM "$job" ;;
+    esac
+    wait "$job"
+    rc=$?
+    check "$how: exit code ($rc)" test $rc -ge 128
+    check "$how: no temporary file" test -z "$(ls "$work" | grep '^term\.wav\.part[0-9]')"
+    check "$how: old output kept" test "$(cat "$work/term.wav")" = old
+  done
+  check "another file of the same stem kept" test -e "$work/term.wav.partial"
+fi
+rm -f "$work"/big-*.wav "$work/case.wav"
 
 # Effect-program files, where the delay is built: its own loads, another plug-in's is refused.
 if printf '%s\n' "${plugins[@]}" | grep -qx ZephDelay; then

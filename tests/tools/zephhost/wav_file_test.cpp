@@ -157,7 +157,7 @@ TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
         EXPECT_EQ(layout.frames, 16u / layout.format.blockAlign()) << "case " << c.name;
         EXPECT_EQ(layout.dataOffset + c.shape.dataBytes, file.size()) << "case " << c.name;
         EXPECT_FALSE(layout.dataTruncated) << "case " << c.name;
-        const WAVEFORMATEX wf = layout.format.waveFormat();
+        const WAVEFORMATEX wf = waveFormatOf(layout.format);
         EXPECT_EQ(wf.wFormatTag, c.sample == SampleFormat::Pcm16 ? 1 : 3) << "case " << c.name;
         EXPECT_EQ(wf.cbSize, 0) << "case " << c.name;
         EXPECT_EQ(wf.nAvgBytesPerSec, wf.nSamplesPerSec * wf.nBlockAlign) << "case " << c.name;
@@ -232,6 +232,86 @@ TEST(WavReader, CutsAnUnfinishedDataChunkToWholeFramesInTheFile) {
     ASSERT_TRUE(parse(makeWav(s), &layout, &error)) << error;
     EXPECT_FALSE(layout.dataTruncated);
     EXPECT_EQ(layout.frames, 10u);
+}
+
+// A source of `size` bytes: `head` at the start, zeros after it (a sparse file, in memory).
+class SparseSource : public ByteSource {
+public:
+    SparseSource(std::vector<uint8_t> head, uint64_t size) : m_head(std::move(head)), m_size(size) {}
+    uint64_t size() const override { return m_size; }
+    bool readAt(uint64_t offset, void* dest, size_t bytes, std::string*) override {
+        auto* out = static_cast<uint8_t*>(dest);
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = offset + i < m_head.size() ? m_head[size_t(offset + i)] : 0;
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> m_head;
+    uint64_t m_size;
+};
+
+TEST(WavReader, TellsWhatTheSystemParserMishandlesAndWhatNoHeaderCanSay) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> head;
+        uint64_t size; // 0: the head is the whole file
+        WavError error;
+        uint64_t frames;
+        bool formatAfterData, partialFrame;
+    };
+    // Mono 16-bit: fmt, then data of `bytes` (declared `declared`).
+    auto file = [](bool fmtFirst, uint32_t bytes, uint32_t declared) {
+        std::vector<uint8_t> fmt, data, b;
+        putId(fmt, "fmt ");
+        put32(fmt, 16);
+        put16(fmt, 1);
+        put16(fmt, 1);
+        put32(fmt, 44100);
+        put32(fmt, 88200);
+        put16(fmt, 2);
+        put16(fmt, 16);
+        putId(data, "data");
+        put32(data, declared);
+        data.resize(data.size() + bytes + (bytes & 1), 0);
+        putId(b, "RIFF");
+        put32(b, 0);
+        putId(b, "WAVE");
+        const std::vector<uint8_t>& one = fmtFirst ? fmt : data;
+        const std::vector<uint8_t>& two = fmtFirst ? data : fmt;
+        b.insert(b.end(), one.begin(), one.end());
+        b.insert(b.end(), two.begin(), two.end());
+        return b;
+    };
+    const uint64_t k4GiB = uint64_t(1) << 32;
+    const Case cases[] = {
+        {"plain", file(true, 8820, 8820), 0, WavError::None, 4410, false, false},
+        {"fmt after data", file(false, 8820, 8820), 0, WavError::None, 4410, true, false},
+        {"odd data size", file(true, 8821, 8821), 0, WavError::None, 4410, false, true},
+        {"2 GiB and more", file(true, 0, 0x80001000u), 44 + 0x80001000ull, WavError::None, 0x40000800, false,
+         false},
+        {"size wrapped past 4 GiB", file(true, 0, 4096), 44 + k4GiB + 4096, WavError::DataPast4GiB, 0, false,
+         false},
+        {"size all ones, more after", file(true, 0, 0xFFFFFFFFu), 44 + k4GiB + 10, WavError::DataPast4GiB, 0,
+         false, false},
+        {"4 GiB of other chunks after", file(true, 0, 4096), 44 + 4096 + k4GiB + 5, WavError::None, 2048,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SparseSource source(c.head, c.size ? c.size : c.head.size());
+        WavLayout layout;
+        std::string error;
+        EXPECT_EQ(int(parseWavHeader(source, &layout, &error)), int(c.error))
+            << "case " << c.name << ": " << error;
+        if (c.error != WavError::None) {
+            EXPECT_NE(error.find("4 GiB"), std::string::npos) << "case " << c.name << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(layout.frames, c.frames) << "case " << c.name;
+        EXPECT_EQ(layout.formatAfterData, c.formatAfterData) << "case " << c.name;
+        EXPECT_EQ(layout.partialFrame(), c.partialFrame) << "case " << c.name;
+        EXPECT_EQ(layout.fileBytes, source.size()) << "case " << c.name;
+    }
 }
 
 TEST(WavReader, MutatedHeadersNeverReadOutsideTheFile) {

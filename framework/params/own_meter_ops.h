@@ -1,0 +1,36 @@
+// The effect's own meter accessors of interface layout B as COM functions (the interface pointer
+// first). An effect lists them in its ParamTable extras after its last group, with its indicator
+// operations between the input and the output three:
+//   const void* const kExtras[] = {reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
+//                                  ... GetInputPeakHold, ResetInputPeakHold, the indicators,
+//                                  GetOutputMeter, GetOutputPeakHold, ResetOutputPeakHold};
+// Its interface view declares them in the same order:
+//   GetInputMeter(float* dest, int channel), GetInputPeakHold(float* dest), ResetInputPeakHold(),
+//   ..., GetOutputMeter(float* dest, int channel), GetOutputPeakHold(float* dest), ResetOutputPeakHold().
+// None takes the parameter lock. A level read marks its side as read (which only the
+// since-the-last-read form heeds). E_POINTER for a null destination, E_INVALIDARG for a channel
+// other than 0 and 1; S_OK otherwise.
+#pragma once
+
+#include "effect_params.h"
+
+struct OwnMeterOps {
+    static HRESULT STDMETHODCALLTYPE GetInputMeter(void* face, float* dest, int channel) {
+        return EffectParams::FromInterface(face)->GetOwnMeter(EffectParams::MeterSide::Input, dest, channel);
+    }
+    static HRESULT STDMETHODCALLTYPE GetInputPeakHold(void* face, float* dest) {
+        return EffectParams::FromInterface(face)->GetOwnPeakHold(EffectParams::MeterSide::Input, dest);
+    }
+    static HRESULT STDMETHODCALLTYPE ResetInputPeakHold(void* face) {
+        return EffectParams::FromInterface(face)->ResetOwnPeakHold(EffectParams::MeterSide::Input);
+    }
+    static HRESULT STDMETHODCALLTYPE GetOutputMeter(void* face, float* dest, int channel) {
+        return EffectParams::FromInterface(face)->GetOwnMeter(EffectParams::MeterSide::Output, dest, channel);
+    }
+    static HRESULT STDMETHODCALLTYPE GetOutputPeakHold(void* face, float* dest) {
+        return EffectParams::FromInterface(face)->GetOwnPeakHold(EffectParams::MeterSide::Output, dest);
+    }
+    static HRESULT STDMETHODCALLTYPE ResetOutputPeakHold(void* face) {
+        return EffectParams::FromInterface(face)->ResetOwnPeakHold(EffectParams::MeterSide::Output);
+    }
+};
