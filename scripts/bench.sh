@@ -146,7 +146,7 @@ ours = {  # effect -> plug-ins
     "distortion": ["PyrelDistortion"],
 }
 copy = None
-peers, absent, blocks, block_absent, host = {}, {}, {}, {}, {}
+peers, absent, blocks, block_absent, host, programs = {}, {}, {}, {}, {}, {}
 for line in open(path):
     f = line.rstrip("\n").split("\t")
     if f[0] == "copy": copy = float(f[2])
@@ -154,7 +154,9 @@ for line in open(path):
     elif f[0] == "absent": absent.setdefault(f[1], []).append((f[2], f[3]))
     elif f[0] == "block" and len(f) >= 4:
         if f[2] == "absent": block_absent[f[1]] = f[3]
-        else: blocks.setdefault(f[1], {})[int(f[2])] = float(f[3])
+        else:
+            blocks.setdefault(f[1], {})[int(f[2])] = float(f[3])
+            if len(f) >= 5: programs[f[1]] = f[4]
     elif f[0] == "host": host[f[1]] = float(f[2])
     elif f[0] == "hostfail": host[f[1]] = None
 
@@ -162,7 +164,7 @@ def mfps(v): return "-" if v is None else ("%.1f" % (v / 1e6))
 print()
 print("Input: %g s stereo 44.1 kHz float (%d frames); sox copy of it %.2f s CPU." % (seconds, frames, copy))
 print("Throughput in millions of frames per second per channel (real time = 0.044).")
-print("Ours: the block routine through the filter (float stereo, factory program 0, own source ->")
+print("Ours: the block routine through the filter (float stereo, factory program 0 unless named, own source ->")
 print("plug-in -> null sink, median wall time); peers: whole sox processes, median CPU time net of the plain copy.")
 print()
 print("| effect | plug-in | 64 | 512 | 4096 | peers (sox process, net of copy) | best peer | ours / best at 4096 |")
@@ -182,7 +184,8 @@ for effect, names in ours.items():
         else:
             ours_cells = ["absent (%s)" % block_absent.get(name, "not measured"), "", ""]
         ratio = "%.2f" % (b[4096] / best[0]) if b and best and b.get(4096) else "-"
-        print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, name, *ours_cells, "; ".join(cells) or "-",
+        shown = "%s (%s)" % (name, programs[name]) if name in programs else name
+        print("| %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, shown, *ours_cells, "; ".join(cells) or "-",
               "%s %s" % (best[1], mfps(best[0])) if best else "-", ratio))
 base = blocks.get("(no plug-in)")
 if base:

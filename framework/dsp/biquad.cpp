@@ -1,32 +1,28 @@
 #include "biquad.h"
 
-namespace {
-constexpr double kSqrt2 = 1.41421356237309504880;
-}
-
-BiquadSection DesignHighpass1(double cornerHz, double sampleRateHz) {
+BiquadSection DesignHighpass1(double cornerHz, double sampleRateHz, double gain) {
     const double k = BilinearK(cornerHz, sampleRateHz);
     const double n = 1.0 / (1.0 + k);
-    return {n, -n, 0.0, (1.0 - k) * n, 0.0};
+    return {gain * n, -gain * n, 0.0, (1.0 - k) * n, 0.0};
 }
 
-BiquadSection DesignLowpass1(double cornerHz, double sampleRateHz) {
+BiquadSection DesignLowpass1(double cornerHz, double sampleRateHz, double gain) {
     const double k = BilinearK(cornerHz, sampleRateHz);
     const double n = 1.0 / (1.0 + k);
-    return {k * n, k * n, 0.0, (1.0 - k) * n, 0.0};
+    return {gain * k * n, gain * k * n, 0.0, (1.0 - k) * n, 0.0};
 }
 
-BiquadSection DesignHighpass2(double cornerHz, double sampleRateHz) {
+BiquadSection DesignHighpass2(double cornerHz, double sampleRateHz, double gain, double damping) {
     const double k = BilinearK(cornerHz, sampleRateHz);
-    const double d = 1.0 / (1.0 + kSqrt2 * k + k * k);
-    return {d, -2.0 * d, d, 2.0 * (1.0 - k * k) * d, -(1.0 - kSqrt2 * k + k * k) * d};
+    const double d = 1.0 / (1.0 + damping * k + k * k);
+    return {gain * d, -2.0 * gain * d, gain * d, 2.0 * (1.0 - k * k) * d, -(1.0 - damping * k + k * k) * d};
 }
 
-BiquadSection DesignLowpass2(double cornerHz, double sampleRateHz) {
+BiquadSection DesignLowpass2(double cornerHz, double sampleRateHz, double gain, double damping) {
     const double k = BilinearK(cornerHz, sampleRateHz);
-    const double d = 1.0 / (1.0 + kSqrt2 * k + k * k);
-    const double k2d = k * k * d;
-    return {k2d, 2.0 * k2d, k2d, 2.0 * (1.0 - k * k) * d, -(1.0 - kSqrt2 * k + k * k) * d};
+    const double d = 1.0 / (1.0 + damping * k + k * k);
+    const double k2d = gain * k * k * d;
+    return {k2d, 2.0 * k2d, k2d, 2.0 * (1.0 - k * k) * d, -(1.0 - damping * k + k * k) * d};
 }
 
 std::complex<double> BiquadResponse(const BiquadSection& s, double frequencyHz, double sampleRateHz) {

@@ -35,13 +35,19 @@ inline double BilinearK(double cornerHz, double sampleRateHz) {
     return std::tan(3.14159265358979323846 * cornerHz / sampleRateHz);
 }
 
-// First-order high-pass and low-pass, s / (s + 1) and 1 / (s + 1) at the corner (-3 dB there).
-BiquadSection DesignHighpass1(double cornerHz, double sampleRateHz);
-BiquadSection DesignLowpass1(double cornerHz, double sampleRateHz);
-// Second-order Butterworth high-pass and low-pass, s^2 / (s^2 + sqrt2 s + 1) and
-// 1 / (s^2 + sqrt2 s + 1) at the corner (-3 dB there).
-BiquadSection DesignHighpass2(double cornerHz, double sampleRateHz);
-BiquadSection DesignLowpass2(double cornerHz, double sampleRateHz);
+// Damping of the second-order Butterworth section, sqrt 2.
+constexpr double kButterworthDamping = 1.41421356237309504880;
+
+// First-order high-pass and low-pass, G s / (s + 1) and G / (s + 1) at the corner (-3 dB there
+// for G = 1).
+BiquadSection DesignHighpass1(double cornerHz, double sampleRateHz, double gain = 1.0);
+BiquadSection DesignLowpass1(double cornerHz, double sampleRateHz, double gain = 1.0);
+// Second-order high-pass and low-pass with damping d (1 / Q), G s^2 / (s^2 + d s + 1) and
+// G / (s^2 + d s + 1) at the corner; the defaults are the Butterworth sections (-3 dB there).
+BiquadSection DesignHighpass2(double cornerHz, double sampleRateHz, double gain = 1.0,
+                              double damping = kButterworthDamping);
+BiquadSection DesignLowpass2(double cornerHz, double sampleRateHz, double gain = 1.0,
+                             double damping = kButterworthDamping);
 
 // Complex response of a section at `frequencyHz`.
 std::complex<double> BiquadResponse(const BiquadSection& s, double frequencyHz, double sampleRateHz);

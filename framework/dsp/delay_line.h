@@ -53,9 +53,28 @@ public:
     // The sample written `framesAgo` frames ago (1..length; length reads the sample about to be
     // overwritten). Read before `write` within a frame.
     float read(int framesAgo) const { return m_buffer[readPosition(framesAgo)]; }
+    // The line `framesAgo` frames ago between whole frames (1 <= framesAgo, floor(framesAgo) + 1 <=
+    // length): the samples floor(framesAgo) and floor(framesAgo) + 1 frames ago mixed linearly,
+    // (1 - f) and f with f the fraction. Read before `write` within a frame.
+    double readInterpolated(double framesAgo) const {
+        const int whole = static_cast<int>(framesAgo); // floor: framesAgo is positive
+        const double f = framesAgo - whole;
+        int r = m_write + whole;
+        if (r >= m_length) r -= m_length;
+        int r2 = r + 1;
+        if (r2 >= m_length) r2 -= m_length;
+        return (1.0 - f) * m_buffer[r] + f * m_buffer[r2];
+    }
     void write(float v) { m_buffer[m_write] = v; }
     // Moves the write position down by one frame.
     void advance() { m_write = m_write == 0 ? m_length - 1 : m_write - 1; }
+    // Moves it down by `frames` (0..length) at once, for a block routine that walks the samples
+    // itself between two wraps (data()[writePosition() - k] is written k frames from now).
+    void advance(int frames) {
+        m_write -= frames;
+        if (m_write < 0) m_write += m_length;
+    }
+    float* data() { return m_buffer; }
 
 private:
     float* m_buffer = nullptr;

@@ -21,6 +21,8 @@ int EffectParams::readStoredInt(const ParamRow& r, int ch) {
         return currentSlot()[4 * (r.word + ch)];
     case ParamStorage::ByteLane:
         return currentSlot()[4 * r.word + ch];
+    case ParamStorage::WordByte:
+        return currentSlot()[4 * (r.word + ch) + r.byteIndex];
     case ParamStorage::IntWord:
         return loadWord<int32_t>(r.word + ch);
     case ParamStorage::FloatWord:
@@ -36,6 +38,9 @@ void EffectParams::writeStoredInt(const ParamRow& r, int ch, int v) {
         return;
     case ParamStorage::ByteLane:
         currentSlot()[4 * r.word + ch] = static_cast<uint8_t>(v);
+        return;
+    case ParamStorage::WordByte:
+        currentSlot()[4 * (r.word + ch) + r.byteIndex] = static_cast<uint8_t>(v);
         return;
     case ParamStorage::IntWord:
         storeWord<int32_t>(r.word + ch, v);

@@ -139,6 +139,7 @@ void clampSlot(const ParamRow& r, uint8_t* p) {
         return;
     }
     case ParamStorage::ByteLane:
+    case ParamStorage::WordByte:
         p[0] = static_cast<uint8_t>(r.kind == ParamKind::Switch ? (p[0] != 0 ? 1 : 0)
                                                                 : clampIndex(p[0], r.steps));
         return;
@@ -154,8 +155,11 @@ void ClampProgramByRows(const ParamRow* rows, int rowCount, void* record, int re
         if (r.keepLoaded) continue;
         for (int ch = 0; ch < r.channels; ++ch) {
             const bool lane = r.storage == ParamStorage::ByteLane;
-            const long long offset = lane ? 4LL * r.word + ch : 4LL * (r.word + ch);
-            if (offset < 0 || offset + (lane ? 1 : 4) > recordBytes) continue;
+            const bool single = lane || r.storage == ParamStorage::WordByte;
+            const long long offset = lane                                  ? 4LL * r.word + ch
+                                     : r.storage == ParamStorage::WordByte ? 4LL * (r.word + ch) + r.byteIndex
+                                                                           : 4LL * (r.word + ch);
+            if (offset < 0 || offset + (single ? 1 : 4) > recordBytes) continue;
             clampSlot(r, bytes + offset);
         }
     }

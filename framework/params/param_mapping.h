@@ -21,6 +21,7 @@ enum class ParamStorage : uint8_t {
     FloatWord, // float in word + channel
     LowByte,   // low byte of word + channel (the rest of the word is written as 0)
     ByteLane,  // byte `channel` of word (all channels share one word)
+    WordByte,  // byte `byteIndex` of word + channel; the word's other bytes are left as they are
     IntWord,   // int32 in word + channel
 };
 
@@ -57,6 +58,8 @@ struct ParamRow {
     int groupExtraCount = 0;
     // A loaded program keeps this row's stored values as they are (SetProgram does not clamp them).
     bool keepLoaded = false;
+    // WordByte: which byte (0..3) of the word holds the value.
+    int byteIndex = 0;
 };
 
 // Compile-time check of an effect's rows against its program of `programWords` words: every row
@@ -69,6 +72,7 @@ template <size_t N> constexpr bool ParamRowsWellFormed(const ParamRow (&rows)[N]
         const int lastWord = r.storage == ParamStorage::ByteLane ? r.word : r.word + r.channels - 1;
         if (lastWord >= programWords) return false;
         if (r.storage == ParamStorage::ByteLane && r.channels > 4) return false;
+        if (r.storage == ParamStorage::WordByte && (r.byteIndex < 0 || r.byteIndex > 3)) return false;
         int named = 0;
         while (named < kMaxRowChannels && r.controlId[named] != 0)
             ++named;
@@ -117,6 +121,6 @@ bool ParseNumber(const char* text, double* value);
 
 // Clamps a loaded program of `recordBytes` bytes in place, row by row, as the rows' setters
 // would: continuous words to the row's range (grid words not snapped), switches to 0/1, choices to
-// 0..steps-1. A ByteLane row touches only its own bytes; rows marked keepLoaded and words outside
+// 0..steps-1. A ByteLane or WordByte row touches only its own bytes; rows marked keepLoaded and words outside
 // the record are left alone.
 void ClampProgramByRows(const ParamRow* rows, int rowCount, void* record, int recordBytes);

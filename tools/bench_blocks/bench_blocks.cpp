@@ -1,5 +1,6 @@
 // Block-routine benchmark: each built plug-in DLL, loaded straight from its file and created
-// through DllGetClassObject, runs float stereo audio with factory program 0 in a minimal graph of
+// through DllGetClassObject, runs float stereo audio with factory program 0 (or the program its
+// row in kBenchPrograms names: one that runs what its peers run) in a minimal graph of
 // our own (push source -> plug-in -> counting sink, pins connected directly, no graph manager and
 // no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), so what is
 // timed is the plug-in's Receive: its sample handling, conversion and block routine. The time is
@@ -7,8 +8,8 @@
 // per second per channel, the median of several runs. A row "(no plug-in)" times the same source
 // and sink connected directly: the cost of the samples themselves.
 //   bench_blocks [--runs N] [--seconds S] [INPUT.wav]
-// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps"), or
-// "name<TAB>absent<TAB>reason".
+// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps", followed by
+// "<TAB>program" for a program other than factory program 0), or "name<TAB>absent<TAB>reason".
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "bench_allocator.h"
 #include "known_plugins.h"
+#include "plugin_catalog.h"
 #include "plugin_module.h"
 #include "push_source.h"
 #include "sink_filter.h"
@@ -28,6 +30,22 @@
 using namespace zephhost;
 
 namespace {
+
+// Factory programs other than 0 that a plug-in is timed with.
+struct BenchProgram {
+    const wchar_t* plugin;
+    const wchar_t* program;
+};
+const BenchProgram kBenchPrograms[] = {
+    // LFO and level tracking on the frequency, as the filter's peer sweeps it.
+    {L"ZephFilter", L"Wabbering Wah"},
+};
+
+const wchar_t* benchProgram(const std::wstring& plugin) {
+    for (const BenchProgram& b : kBenchPrograms)
+        if (plugin == b.plugin) return b.program;
+    return nullptr;
+}
 
 class Counter final : public SampleConsumer {
 public:
@@ -39,7 +57,9 @@ public:
 };
 
 // One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
-double timedPass(PluginModule* module, const std::vector<float>& audio, long blockFrames, std::string* why) {
+// `program`: the factory program to load first (null: the plug-in's program 0).
+double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t* program,
+                 const std::vector<float>& audio, long blockFrames, std::string* why) {
     const WAVEFORMATEX format = [] {
         WAVEFORMATEX wf{};
         wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -58,10 +78,20 @@ double timedPass(PluginModule* module, const std::vector<float>& audio, long blo
     SinkFilter* sink = SinkFilter::Create(&counter, downstream);
     upstream->Release();
     downstream->Release();
-    IBaseFilter* plugin = nullptr;
+    IBaseFilter* filter = nullptr;
     double seconds = -1.0;
     HRESULT hr = source && sink ? S_OK : E_OUTOFMEMORY;
-    if (SUCCEEDED(hr) && module) hr = module->createFilter(&plugin);
+    if (SUCCEEDED(hr) && module) hr = module->createFilter(&filter);
+    if (SUCCEEDED(hr) && filter && program) {
+        std::wstring chosen;
+        if (!selectFactoryProgram(filter, pluginName, program, &chosen, why)) {
+            filter->Release();
+            if (sink) sink->Filter()->Release();
+            if (source) source->Filter()->Release();
+            return -1.0;
+        }
+    }
+    IBaseFilter* const plugin = filter;
     IPin* pluginIn = plugin ? FindPinByDirection(plugin, PINDIR_INPUT) : nullptr;
     IPin* pluginOut = plugin ? FindPinByDirection(plugin, PINDIR_OUTPUT) : nullptr;
     if (SUCCEEDED(hr) && plugin) {
@@ -164,6 +194,7 @@ int wmain(int argc, wchar_t** argv) {
         const std::string name = p < 0 ? "(no plug-in)" : narrow(plugins[p]->name);
         PluginModule module;
         std::string why;
+        const wchar_t* program = p < 0 ? nullptr : benchProgram(plugins[p]->name);
         if (p >= 0) {
             const std::wstring dll = folder + plugins[p]->name + L".dll";
             if (GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -178,7 +209,8 @@ int wmain(int argc, wchar_t** argv) {
         for (long block : {64L, 512L, 4096L}) {
             std::vector<double> times;
             for (int r = 0; r < runs; ++r) {
-                const double t = timedPass(p < 0 ? nullptr : &module, audio, block, &why);
+                const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p]->name,
+                                           program, audio, block, &why);
                 if (t <= 0.0) break;
                 times.push_back(t);
             }
@@ -187,7 +219,9 @@ int wmain(int argc, wchar_t** argv) {
                 break;
             }
             std::sort(times.begin(), times.end());
-            std::printf("%s\t%ld\t%.0f\n", name.c_str(), block, frames / times[times.size() / 2]);
+            std::printf("%s\t%ld\t%.0f", name.c_str(), block, frames / times[times.size() / 2]);
+            if (program) std::printf("\t%s", narrow(program).c_str());
+            std::printf("\n");
             std::fflush(stdout);
         }
     }

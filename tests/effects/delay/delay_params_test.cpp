@@ -13,28 +13,14 @@
 #include "descriptor.h"
 #include "midi_out.h"
 #include "param_interface.h"
+#include "params_test_support.h"
 
 namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-struct MessageWindow {
-    HWND hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    ~MessageWindow() { DestroyWindow(hwnd); }
-    std::vector<WPARAM> commands() {
-        std::vector<WPARAM> got;
-        MSG msg;
-        while (PeekMessageW(&msg, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            got.push_back(msg.wParam);
-        return got;
-    }
-};
-
-struct LoopbackMidi : MidiOut {
-    std::vector<uint32_t> sent;
-    bool isOpen() const override { return true; }
-    void sendShortMessage(uint32_t m) override { sent.push_back(m); }
-};
+using paramtest::LoopbackMidi;
+using paramtest::MessageWindow;
 
 uint32_t bits(float f) {
     uint32_t u;

@@ -129,6 +129,35 @@ TEST(DelayLineTest, ReadsTheSampleWrittenDFramesAgo) {
     EXPECT_FALSE(line.allocated());
 }
 
+TEST(DelayLineTest, AdvanceByARunMatchesSingleSteps) {
+    // A block routine writing data()[writePosition() - k] for k = 0 .. n-1 and then advancing by
+    // n leaves the line as n single writes and steps would.
+    for (int run : {0, 1, 3, 7}) {
+        DelayLine stepped, walked;
+        ASSERT_TRUE(stepped.allocate(7));
+        ASSERT_TRUE(walked.allocate(7));
+        int value = 1;
+        for (int block = 0; block < 6; ++block) {
+            // Runs never cross the wrap: the positions reached stay at 0 or above.
+            const int n = run < walked.writePosition() + 1 ? run : walked.writePosition() + 1;
+            for (int k = 0; k < n; ++k, ++value) {
+                walked.data()[walked.writePosition() - k] = static_cast<float>(value);
+                stepped.write(static_cast<float>(value));
+                stepped.advance();
+            }
+            walked.advance(n);
+            ASSERT_EQ(walked.writePosition(), stepped.writePosition())
+                << "case run " << run << " block " << block;
+            for (int d = 1; d <= 7; ++d)
+                EXPECT_EQ(walked.read(d), stepped.read(d)) << "case run " << run << " block " << block;
+            if (n == 0) {
+                walked.advance(1); // past the wrap
+                stepped.advance();
+            }
+        }
+    }
+}
+
 TEST(Decibels, RoundTrip) {
     EXPECT_NEAR(DecibelsToGain(-6.0205999), 0.5, 1e-7);
     EXPECT_NEAR(DecibelsToGain(15.0), std::pow(10.0, 0.75), 1e-12);

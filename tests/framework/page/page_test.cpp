@@ -19,35 +19,7 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
 }
 
-struct HelpRecord {
-    std::wstring path;
-    UINT command;
-    ULONG_PTR data;
-    HWND window;
-};
-std::vector<HelpRecord> g_help;
-BOOL WINAPI RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) {
-    g_help.push_back({path ? path : L"", command, data, window});
-    return TRUE;
-}
-
-// The help folder of the pack for one test.
-class HelpFolder {
-public:
-    explicit HelpFolder(const wchar_t* folder) {
-        RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\pernitode\\ZephLine", 0, nullptr, 0, KEY_SET_VALUE,
-                        nullptr, &m_key, nullptr);
-        RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
-                       static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
-    }
-    ~HelpFolder() {
-        RegDeleteValueW(m_key, L"HelpDir");
-        RegCloseKey(m_key);
-    }
-
-private:
-    HKEY m_key = nullptr;
-};
+std::vector<HelpRecord>& g_help = RecordedHelp();
 
 class PageTest : public ::testing::Test {
 protected:

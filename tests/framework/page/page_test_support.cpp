@@ -251,4 +251,34 @@ void ExpectPageInfo(IUnknown* object, const PageInfoCase& c) {
     EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
 }
 
+std::vector<HelpRecord>& RecordedHelp() {
+    static std::vector<HelpRecord> calls;
+    return calls;
+}
+
+BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) {
+    RecordedHelp().push_back({path ? path : L"", command, data, window});
+    return TRUE;
+}
+
+HelpFolder::HelpFolder(const wchar_t* folder) {
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\pernitode\\ZephLine", 0, nullptr, 0,
+                    KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &m_key, nullptr);
+    DWORD type = 0, size = sizeof(m_old) - sizeof(wchar_t);
+    m_had = RegQueryValueExW(m_key, L"HelpDir", nullptr, &type, reinterpret_cast<BYTE*>(m_old), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_SZ;
+    RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                   static_cast<DWORD>((wcslen(folder) + 1) * sizeof(wchar_t)));
+}
+
+HelpFolder::~HelpFolder() {
+    if (m_had)
+        RegSetValueExW(m_key, L"HelpDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_old),
+                       static_cast<DWORD>((wcslen(m_old) + 1) * sizeof(wchar_t)));
+    else
+        RegDeleteValueW(m_key, L"HelpDir");
+    RegCloseKey(m_key);
+}
+
 } // namespace pagetest

@@ -128,6 +128,30 @@ struct PageInfoCase {
 // help context, with the structure's size and the framework's empty help file and no doc string.
 void ExpectPageInfo(IUnknown* object, const PageInfoCase& c);
 
+// The help viewer as a recorder: each request the page makes, in order.
+struct HelpRecord {
+    std::wstring path;
+    UINT command;
+    ULONG_PTR data;
+    HWND window;
+};
+std::vector<HelpRecord>& RecordedHelp();
+// Installs with SetWinHelpHandler: appends to RecordedHelp().
+BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data);
+
+// "HelpDir" of the pack's series key (HKEY_LOCAL_MACHINE) for one test, put back afterwards. The
+// page tests that set it are desktop tests, so the desktop lock keeps them one at a time.
+class HelpFolder {
+public:
+    explicit HelpFolder(const wchar_t* folder);
+    ~HelpFolder();
+
+private:
+    HKEY m_key = nullptr;
+    bool m_had = false;
+    wchar_t m_old[MAX_PATH + 1] = {};
+};
+
 // Processes this thread's messages (posted refreshes, timers).
 void Pump(DWORD milliseconds = 60);
 

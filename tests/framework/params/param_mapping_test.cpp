@@ -99,6 +99,30 @@ TEST(ParamMapping, LoadedProgramsClampRowByRow) {
     EXPECT_EQ(low.low, 0u);
 }
 
+TEST(ParamMapping, WordByteRowsClampOnlyTheirByte) {
+    // Two switches in bytes 0 and 1 of one word and a choice in byte 3; byte 2 belongs to no row.
+    ParamRow rows[] = {row(ParamKind::Switch, ParamStorage::WordByte, 0, 1),
+                       row(ParamKind::Switch, ParamStorage::WordByte, 0, 1),
+                       row(ParamKind::Choice, ParamStorage::WordByte, 0, 1, ParamMapping::Linear, 0, 1, 2)};
+    rows[1].byteIndex = 1;
+    rows[2].byteIndex = 3;
+    struct Case {
+        uint8_t in[4], expected[4];
+    } cases[] = {
+        {{7, 0, 9, 5}, {1, 0, 9, 1}},
+        {{0, 255, 0, 0}, {0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        uint8_t word[4];
+        memcpy(word, c.in, 4);
+        ClampProgramByRows(rows, 3, word, 4);
+        EXPECT_EQ(memcmp(word, c.expected, 4), 0) << "case " << int(c.in[0]) << " " << int(c.in[1]);
+    }
+    ParamRow wide[] = {row(ParamKind::Switch, ParamStorage::WordByte, 0, 1)};
+    wide[0].byteIndex = 4;
+    EXPECT_FALSE(ParamRowsWellFormed(wide, 1)) << "case byte 4 of a word";
+}
+
 TEST(ParamMapping, RowTablesAreCheckedAtCompileTime) {
     using K = ParamKind;
     using S = ParamStorage;

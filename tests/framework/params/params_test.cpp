@@ -20,6 +20,7 @@
 #include "message_box.h"
 #include "midi_out.h"
 #include "param_interface.h"
+#include "params_test_support.h"
 
 namespace {
 
@@ -178,12 +179,7 @@ template <typename F> F slotFn(IUnknown* iface, int slot) {
 }
 #define CALL(iface, slot, Sig, ...) slotFn<HRESULT(STDMETHODCALLTYPE*) Sig>(iface, slot)(iface, ##__VA_ARGS__)
 
-struct LoopbackMidi : MidiOut {
-    bool open = true;
-    std::vector<uint32_t> sent;
-    bool isOpen() const override { return open; }
-    void sendShortMessage(uint32_t m) override { sent.push_back(m); }
-};
+using paramtest::LoopbackMidi;
 
 struct MessageBoxRecord {
     static std::vector<std::wstring> texts, captions;
@@ -198,23 +194,7 @@ struct MessageBoxRecord {
 std::vector<std::wstring> MessageBoxRecord::texts, MessageBoxRecord::captions;
 std::vector<UINT> MessageBoxRecord::styles;
 
-// A message-only window that collects the WM_COMMAND wParams posted to it.
-struct MessageWindow {
-    HWND hwnd;
-    MessageWindow() {
-        hwnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    }
-    ~MessageWindow() {
-        if (hwnd) DestroyWindow(hwnd);
-    }
-    std::vector<WPARAM> commands() {
-        std::vector<WPARAM> got;
-        MSG msg;
-        while (PeekMessageW(&msg, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
-            got.push_back(msg.wParam);
-        return got;
-    }
-};
+using paramtest::MessageWindow;
 
 class ParamsTest : public ::testing::Test {
 protected:

@@ -8,8 +8,13 @@
 #include <string>
 
 #include "delay_program.h"
+#include "filter_program.h"
+#include "flanger_program.h"
 #include "fuzz_check.h"
 #include "param_mapping.h"
+#include "phaser_program.h"
+#include "reverb_program.h"
+#include "stereo_program.h"
 
 namespace {
 
@@ -17,8 +22,12 @@ struct Rows {
     const ParamRow* rows;
     int count;
 };
+template <int N> constexpr Rows rowsOf(const ParamRow (&rows)[N]) {
+    return {rows, N};
+}
 const Rows kEffects[] = {
-    {delay::kRows, DelayRows::kRowCount},
+    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
+    rowsOf(phaser::kRows), rowsOf(reverb::kRows), rowsOf(stereo::kRows),
 };
 
 // What the parameter object does with a typed text; false when it finds no number.

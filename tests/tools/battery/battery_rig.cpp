@@ -14,7 +14,7 @@ std::vector<BuiltPlugin> builtPlugins() {
     std::wstring list = ZEPH_BATTERY_PLUGINS;
     size_t start = 0;
     while (start < list.size()) {
-        size_t end = list.find(L';', start);
+        size_t end = list.find(L',', start);
         if (end == std::wstring::npos) end = list.size();
         const std::wstring name = list.substr(start, end - start);
         if (!name.empty()) {

@@ -1,0 +1,159 @@
+#include "filter_derive.h"
+
+#include <cmath>
+
+#include "band_biquad.h"
+#include "clamp.h"
+#include "decibels.h"
+
+namespace {
+
+using R = FilterRows;
+const ParamRow* const kRows = filter::kRows;
+
+// The constants of the original tables (single-precision ratios of the rate, its pi).
+constexpr double kLowHighCap = 0.45454544f;
+constexpr double kBandCap = 0.4f;
+constexpr double kBandEdge = 0.47619047619047616; // 1 / 2.1
+constexpr double kPi = 3.14159265359;
+constexpr double kSqrt2 = 1.414213562373;
+constexpr double kFourPoleDamping0 = 0.7653;
+constexpr double kFourPoleDamping1 = 1.84776;
+
+constexpr double kMinModulatedHz = 1.0;
+constexpr double kMinModulatedQ = 1.0 / 64.0;
+constexpr double kMaxModulatedQ = 64.0;
+
+} // namespace
+
+namespace filter {
+
+double FrequencyLimit(int mode, double sampleRateHz) {
+    return sampleRateHz * (IsBand(mode) ? kBandCap : kLowHighCap);
+}
+
+double FrequencyHz(float word, int mode, double sampleRateHz) {
+    const double f = RowValue(kRows[R::kRowFrequency], word);
+    if (sampleRateHz <= 0.0) return f;
+    const double limit = FrequencyLimit(mode, sampleRateHz);
+    return f > limit ? limit : f;
+}
+
+double BandMinQ(double frequencyHz, double sampleRateHz) {
+    const double n = sampleRateHz * kBandEdge;
+    return frequencyHz * n / (n * n - frequencyHz * frequencyHz);
+}
+
+double QValue(float word, int mode, double frequencyHz, double sampleRateHz) {
+    const double x = ClampValue(word, 0.0f, 1.0f);
+    if (!IsBand(mode)) return 0.5 * std::pow(16.0, x);
+    const double q = 0.125 * std::pow(64.0, x);
+    if (sampleRateHz <= 0.0) return q;
+    const double qmin = BandMinQ(frequencyHz, sampleRateHz);
+    return q < qmin ? qmin : q;
+}
+
+float QWord(double q, int mode) {
+    if (IsBand(mode)) return static_cast<float>(std::log10(8.0 * q) / std::log10(64.0));
+    return static_cast<float>(std::log10(2.0 * q) / std::log10(16.0));
+}
+
+int DesignSections(int mode, int poles, double f, double q, double w, double fs, BiquadSection out[2]) {
+    mode = ClampValue(mode, 0, 3);
+    poles = ClampValue(poles, 0, 3);
+    const BiquadSection identity = {1.0, 0.0, 0.0, 0.0, 0.0};
+    out[1] = identity;
+    const bool low = mode == kModeLowpass;
+    switch (mode) {
+    case kModeLowpass:
+    case kModeHighpass:
+        switch (poles) {
+        case 0:
+            out[0] = low ? DesignLowpass1(f, fs, w) : DesignHighpass1(f, fs, w);
+            return 1;
+        case 1:
+            out[0] = low ? DesignLowpass2(f, fs, w, 1.0 / q) : DesignHighpass2(f, fs, w, 1.0 / q);
+            return 1;
+        case 2:
+            out[0] = low ? DesignLowpass2(f, fs, w, 1.0 / (q * kSqrt2))
+                         : DesignHighpass2(f, fs, w, 1.0 / (q * kSqrt2));
+            out[1] = low ? DesignLowpass1(f, fs) : DesignHighpass1(f, fs);
+            return 2;
+        default:
+            out[0] = low ? DesignLowpass2(f, fs, w, kFourPoleDamping0 / (q * kSqrt2))
+                         : DesignHighpass2(f, fs, w, kFourPoleDamping0 / (q * kSqrt2));
+            out[1] = low ? DesignLowpass2(f, fs, 1.0, kFourPoleDamping1)
+                         : DesignHighpass2(f, fs, 1.0, kFourPoleDamping1);
+            return 2;
+        }
+    case kModeBandpass:
+        if (poles < 2) {
+            out[0] = DesignBandpass2(f, fs, q, w);
+            return 1;
+        }
+        DesignBandpass4(f, fs, q, w, out);
+        return 2;
+    default:
+        if (poles < 2) {
+            out[0] = DesignBandreject2(f, fs, q, w);
+            return 1;
+        }
+        DesignBandreject4(f, fs, q, w, out);
+        return 2;
+    }
+}
+
+void DesignModulated(const FilterSettings& s, double f, double q, BiquadSection out[2]) {
+    const double fs = s.sampleRateHz;
+    f = ClampValue(f, kMinModulatedHz, FrequencyLimit(s.mode, fs));
+    q = ClampValue(q, kMinModulatedQ, kMaxModulatedQ);
+    if (IsBand(s.mode)) {
+        const double qmin = BandMinQ(f, fs);
+        if (q < qmin) q = qmin;
+    }
+    DesignSections(s.mode, s.poles, f, q, s.wetGain, fs, out);
+}
+
+double LfoValue(int shape, double ph, double period, double half) {
+    switch (shape) {
+    case kShapeRect:
+        return ph <= half ? -1.0 : 1.0;
+    case kShapeSaw:
+        return 2.0 * ph / period - 1.0;
+    case kShapeTriangle:
+        return ph < half ? -1.0 + 2.0 * ph / half : -1.0 + 2.0 * (period - ph) / half;
+    default:
+        return std::sin(ph * kPi / half);
+    }
+}
+
+} // namespace filter
+
+FilterSettings Derive(const FilterProgram& p, double sampleRateHz) {
+    FilterSettings s{};
+    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    s.sampleRateHz = fs;
+    s.mode = ClampValue(p.mode, 0, 3);
+    s.poles = ClampValue(p.poles, 0, 3);
+    s.lfoDest = ClampValue(p.lfoDest, 0, 2);
+    s.lfoShape = ClampValue(p.lfoShape, 0, 3);
+    s.trackDest = ClampValue(p.trackDest, 0, 2);
+
+    const double g = DecibelsToGain(RowValue(kRows[R::kRowGain], p.gain));
+    const double mix = RowValue(kRows[R::kRowMix], p.mix) * 0.01;
+    s.dryGain = g * (1.0 - mix);
+    s.wetGain = g * mix;
+    // Capped and bounded with this rate, whatever rate the words were set under.
+    s.frequencyHz = filter::FrequencyHz(p.frequency, s.mode, fs);
+    s.q = filter::QValue(p.q, s.mode, s.frequencyHz, fs);
+    s.sectionCount = filter::DesignSections(s.mode, s.poles, s.frequencyHz, s.q, s.wetGain, fs, s.sections);
+
+    s.modulationActive = s.lfoDest != filter::kDestOff || s.trackDest != filter::kDestOff;
+    s.lfoAmountPercent = RowValue(kRows[R::kRowLfoAmount], p.lfoAmount);
+    s.trackAmountPercent = RowValue(kRows[R::kRowTrackAmount], p.trackAmount);
+    s.lfoPeriod = fs / RowValue(kRows[R::kRowLfoFrequency], p.lfoFrequency);
+    s.lfoHalfPeriod = s.lfoPeriod * 0.5;
+    s.lfoPhaseOffset = s.lfoPeriod * RowValue(kRows[R::kRowLfoPhase], p.lfoPhase) * 0.002777777777777778;
+    s.trackCoefficient = std::exp(-2200.0 / (fs * RowValue(kRows[R::kRowTrackSlope], p.trackSlope)));
+    return s;
+}

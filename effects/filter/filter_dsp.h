@@ -1,0 +1,61 @@
+// The filter's signal processing: per output channel a cascade of one or two sections (each
+// output flushed below 1e-12) plus the dry path; while modulation is on, every fourth frame
+// (counted across blocks from prepare, the first at frame index 3) the frequency or Q is moved by
+// the LFO (channel 1 at the phase offset) and by the input level, and the channel's sections are
+// designed again. Settings in (filter_derive.h), float buffers through. No tail.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "filter_derive.h"
+
+class FilterDsp {
+public:
+    // Clears the histories, levels and envelopes and restarts the update count; the LFO phase runs
+    // on across stream restarts. Allocates nothing.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_prepared = false; }
+    bool prepared() const { return m_prepared; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // A channel widened while streaming starts from channel 0's sections, history and tracking.
+    void setOutChannels(int outChannels);
+
+    // New static sections for both channels (the modulation redesigns them from the next update).
+    void configure(const FilterSettings& settings);
+    const FilterSettings& settings() const { return m_settings; }
+    const BiquadSection* channelSections(int c) const { return m_sections[c]; }
+    double lfoPhase() const { return m_lfoPhase; }
+
+    // No tail: the end of the stream passes at once.
+    void armTail() {}
+    int64_t tailLeft() const { return 0; }
+    int takeTail(int) { return 0; }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
+    // outChannels. No allocation, no lock; transcendental calls only in the modulation update.
+    // A block with a NaN or infinite sample may give non-finite output; the next block is clean.
+    void process(const float* in, float* out, int frames);
+
+private:
+    void modulate(int c);
+    // `frames` frames on each channel's current sections (the level followed when `track`).
+    void runChannels(const float* in, float* out, int frames, bool track);
+    template <bool Track, bool TwoSections> void run(const float* in, float* out, int frames);
+    void processModulated(const float* in, float* out, int frames);
+    // A non-finite input sample (or an overflow) would stay in a recursion for good: a channel
+    // whose history or tracking is no longer finite after a block starts again from silence.
+    void recoverChannels();
+
+    FilterSettings m_settings{};
+    BiquadSection m_sections[2][2] = {};
+    BiquadState m_state[2][2] = {};
+    double m_level[2] = {};
+    double m_envelope[2] = {};
+    double m_lfoPhase = 0.0;
+    int m_counter = 4;
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    bool m_prepared = false;
+};

@@ -1,0 +1,162 @@
+// The filter pages as data: frame, panels, control rows, fader set-up and the controls bound to
+// the filter's parameter groups.
+#include "filter_page.h"
+
+namespace {
+
+using P = IFilterParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const SingleParam<P> kFrequency = ZEPH_SINGLE_PARAM(P, Frequency);
+const SingleParam<P> kQ = ZEPH_SINGLE_PARAM(P, Q);
+const ChoiceParam<P> kMode = ZEPH_CHOICE_PARAM(P, Mode);
+const ChoiceParam<P> kPoles = ZEPH_CHOICE_PARAM(P, Poles);
+const SingleParam<P> kLfoFrequency = ZEPH_SINGLE_PARAM(P, LfoFrequency);
+const SingleParam<P> kLfoAmount = ZEPH_SINGLE_PARAM(P, LfoAmount);
+const SingleParam<P> kLfoPhase = ZEPH_SINGLE_PARAM(P, LfoPhase);
+const ChoiceParam<P> kLfoDest = ZEPH_CHOICE_PARAM(P, LfoDest);
+const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM(P, LfoShape);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+const SingleParam<P> kTrackSlope = ZEPH_SINGLE_PARAM(P, TrackSlope);
+const SingleParam<P> kTrackAmount = ZEPH_SINGLE_PARAM(P, TrackAmount);
+const ChoiceParam<P> kTrackDest = ZEPH_CHOICE_PARAM(P, TrackDest);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 760, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+// 1/60 is stored as 0x3C88888A, one step above the nearest float.
+constexpr float kGainSmallStep = 0.0166666694f;
+// 500 Hz; a fifth of an octave and an octave on 20 * 500^x.
+constexpr float kFrequencyDefault = 0.517953157f;
+constexpr float kFifthOctave = 0.0223070309f;
+constexpr float kOctave = 0.111535139f;
+
+// The frequency's text follows the mode's cap.
+const int kFrequencyFollows[] = {kIdcMode, 0};
+
+// ---- page 1 -------------------------------------------------------------------------------------
+const DlgPanel kPanels1[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 348, 257}, L"Filter"},
+    {{351, 4, 596, 257}, L"LFO"},
+    {{599, 4, 724, 257}, L"Level-Track"},
+};
+
+const ControlLayout kRows1[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcFrequency, ZEPHCTRL_FADER, L"&Frequency", 167, 28, 224, 253},
+    {kIdcQ, ZEPHCTRL_FADER, L"&Q", 227, 28, 284, 253},
+    {kIdcMode, ZEPHCTRL_BUTTONROW, L"Mo&de", 287, 28, 344, 140},
+    {kIdcPoles, ZEPHCTRL_BUTTONROW, L"", 287, 144, 344, 240},
+    {kIdcLfoFrequency, ZEPHCTRL_FADER, L"F&requency", 355, 28, 412, 253},
+    {kIdcLfoAmount, ZEPHCTRL_FADER, L"&Amount", 415, 28, 472, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 475, 28, 532, 68},
+    {kIdcLfoPhase, ZEPHCTRL_FADER, L"&Phase", 475, 72, 532, 253},
+    {kIdcLfoDest, ZEPHCTRL_BUTTONROW, L"&Dest", 535, 28, 592, 116},
+    {kIdcLfoShape, ZEPHCTRL_BUTTONROW, L"&Shape", 535, 120, 592, 232},
+    {kIdcTrackDest, ZEPHCTRL_BUTTONROW, L"D&est", 603, 28, 660, 116},
+    {kIdcTrackSlope, ZEPHCTRL_FADER, L"S&lope", 603, 120, 660, 253},
+    {kIdcTrackAmount, ZEPHCTRL_FADER, L"Amo&unt", 663, 28, 720, 253},
+};
+
+// clang-format off
+const FaderSetup kFaders1[] = {
+    // id,             default,            scale step,   small step,     big step,     unit format
+    {kIdcGain,         0.5f,               0.1f,         kGainSmallStep, 0.1f,         L"%s dB"},
+    {kIdcMix,          0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
+    {kIdcFrequency,    kFrequencyDefault,  0.125f,       kFifthOctave,   kOctave,      L"%s Hz"},
+    {kIdcQ,            0.125f,             0.125f,       0.025f,         0.125f,       L"%s"},
+    {kIdcLfoFrequency, 0.5f,               0.166666672f, 0.0333333313f,  0.166666672f, L"%s Hz"},
+    {kIdcLfoAmount,    0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
+    {kIdcLfoPhase,     0.5f,               0.166666657f, 0.0277777798f,  0.166666657f, L"%s \u00b0"},
+    {kIdcTrackSlope,   0.444444448f,       0.111111112f, 0.0222222209f,  0.111111112f, L"%s ms"},
+    {kIdcTrackAmount,  0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
+};
+// clang-format on
+
+// The invisible mnemonic label lies over the gain fader it names.
+const ControlOverlap kOverlaps1[] = {{-1, kIdcGain}};
+
+// clang-format off
+const PageBinding<P> kBindings1[] = {
+    // id              control                      group           first channel, channels, flags, refreshed also by
+    {kIdcGain,         BoundControl::Fader,         kGain},
+    {kIdcMix,          BoundControl::Fader,         kMix},
+    {kIdcFrequency,    BoundControl::Fader,         kFrequency,     0, 1, 0, kFrequencyFollows},
+    {kIdcQ,            BoundControl::Fader,         kQ,             0, 1, kEveryRefresh},
+    {kIdcMode,         BoundControl::Row,           kMode,          0, 1, kEveryRefresh},
+    // Shown by filter_page::ShowFilterControls (band modes show the even pole counts).
+    {kIdcPoles,        BoundControl::Row,           kPoles,         0, 1, kEveryRefresh},
+    {kIdcLfoFrequency, BoundControl::Fader,         kLfoFrequency},
+    {kIdcLfoAmount,    BoundControl::Fader,         kLfoAmount},
+    {kIdcOutput,       BoundControl::OutputSwitch,  kOutput},
+    {kIdcLfoPhase,     BoundControl::Fader,         kLfoPhase},
+    {kIdcLfoDest,      BoundControl::Row,           kLfoDest,       0, 1, kEveryRefresh},
+    {kIdcLfoShape,     BoundControl::Row,           kLfoShape,      0, 1, kEveryRefresh},
+    {kIdcTrackDest,    BoundControl::Row,           kTrackDest,     0, 1, kEveryRefresh},
+    {kIdcTrackSlope,   BoundControl::Fader,         kTrackSlope},
+    {kIdcTrackAmount,  BoundControl::Fader,         kTrackAmount},
+};
+// clang-format on
+
+// ---- page 2 -------------------------------------------------------------------------------------
+const DlgPanel kPanels2[] = {
+    {{35, 4, 100, 257}, L"Gain"},
+    {{103, 4, 348, 257}, L"Filter"},
+    {{351, 4, 724, 257}, L""},
+};
+
+const ControlLayout kRows2[] = {
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
+    {kIdcFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
+    {kIdcQ, ZEPHCTRL_FADER, L"Q", 227, 28, 284, 253},
+    {kIdcMode, ZEPHCTRL_BUTTONROW, L"Mode", 287, 28, 344, 140},
+    {kIdcPoles, ZEPHCTRL_BUTTONROW, L"", 287, 144, 344, 240},
+    {kIdcPlot, ZEPHCTRL_FREQPLOT, L"", 353, 6, 723, 256},
+};
+
+// clang-format off
+const FaderSetup kFaders2[] = {
+    // id,             default,            scale step,   small step,     big step,     unit format
+    {kIdcGain,         0.5f,               0.1f,         kGainSmallStep, 0.1f,         L"%s dB"},
+    {kIdcMix,          0.0f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
+    {kIdcFrequency,    kFrequencyDefault,  0.125f,       kFifthOctave,   kOctave,      L"%s Hz"},
+    {kIdcQ,            0.125f,             0.125f,       0.025f,         0.125f,       L"%s"},
+};
+// clang-format on
+
+// Page 1's LFO, Output and level-tracking controls (MIDI changes) redraw page 2's plot markers.
+const int kForeign2[] = {kIdcLfoFrequency, kIdcLfoAmount,  kIdcOutput,      kIdcLfoPhase, kIdcLfoShape,
+                         kIdcLfoDest,      kIdcTrackSlope, kIdcTrackAmount, kIdcTrackDest};
+
+// clang-format off
+const PageBinding<P> kBindings2[] = {
+    // id              control                      group           first channel, channels, flags, refreshed also by
+    {kIdcGain,         BoundControl::Fader,         kGain},
+    {kIdcMix,          BoundControl::Fader,         kMix},
+    {kIdcFrequency,    BoundControl::Fader,         kFrequency,     0, 1, 0, kFrequencyFollows},
+    {kIdcQ,            BoundControl::Fader,         kQ,             0, 1, kEveryRefresh},
+    {kIdcMode,         BoundControl::Row,           kMode,          0, 1, kEveryRefresh},
+    {kIdcPoles,        BoundControl::Row,           kPoles,         0, 1, kEveryRefresh},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kFilterPage1Layout = {
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    nullptr, nullptr, 0, kOverlaps1, ZEPH_COUNT(kOverlaps1),
+};
+
+const EditorLayout kFilterPage2Layout = {
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IFilterParams> kFilterPage1Bindings(kBindings1);
+const PageBindingTable<IFilterParams> kFilterPage2Bindings(kBindings2);

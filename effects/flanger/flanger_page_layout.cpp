@@ -1,0 +1,73 @@
+// The flanger page as data: frame, panels, control rows, fader set-up and the controls bound to
+// the flanger's parameter groups. No help popups: help opens the plug-in's context.
+#include "flanger_page.h"
+
+namespace {
+
+using P = IFlangerParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
+const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM(P, Delay);
+const SingleParam<P> kFeedback = ZEPH_SINGLE_PARAM(P, Feedback);
+const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+const SwitchParam<P> kFxPhase = ZEPH_SWITCH_PARAM(P, FxPhase);
+const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM(P, LfoShape);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 408, 257}, L"Flanger"},
+    {{411, 4, 476, 257}, L"Mode"},
+};
+
+const ControlLayout kRows[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcSpeed, ZEPHCTRL_FADER, L"&Speed", 167, 28, 224, 253},
+    {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 227, 28, 284, 253},
+    {kIdcFeedback, ZEPHCTRL_FADER, L"&Feedback", 287, 28, 344, 253},
+    {kIdcPhase, ZEPHCTRL_FADER, L"&Phase", 347, 28, 404, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 415, 28, 472, 68},
+    {kIdcFxPhase, ZEPHCTRL_BUTTON, L"&Fx-Phase", 415, 72, 472, 112},
+    {kIdcLfoShape, ZEPHCTRL_BUTTONROW, L"&LFO-Shape", 415, 116, 472, 180},
+};
+
+const FaderSetup kFaders[] = {
+    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcSpeed, 2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcDelay, 0.4f, 0.2f, 0.04f, 0.2f, L"%s ms"},
+    {kIdcFeedback, 0.5f, 0.1f, 0.025f, 0.1f, L"%s %%"},
+    {kIdcPhase, 0.5f, 1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
+};
+
+// clang-format off
+const PageBinding<P> kBindings[] = {
+    // id           control                      group
+    {kIdcGain,      BoundControl::Fader,         kGain},
+    {kIdcMix,       BoundControl::Fader,         kMix},
+    {kIdcSpeed,     BoundControl::Fader,         kSpeed},
+    {kIdcDelay,     BoundControl::Fader,         kDelay},
+    {kIdcFeedback,  BoundControl::Fader,         kFeedback},
+    {kIdcPhase,     BoundControl::Fader,         kPhase},
+    {kIdcFxPhase,   BoundControl::Button,        kFxPhase},
+    {kIdcLfoShape,  BoundControl::Row,           kLfoShape},
+    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kFlangerPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IFlangerParams> kFlangerPageBindings(kBindings);

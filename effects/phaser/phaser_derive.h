@@ -1,0 +1,44 @@
+// The phaser's derive step: the gains, the sweep's centre and width, the section count and the
+// LFO's step and channel offset, from one program snapshot and the sample rate, through the rows'
+// mappings. Pure: no lock, no allocation, no state.
+#pragma once
+
+#include "phaser_program.h"
+
+struct PhaserSettings {
+    double sampleRateHz;
+    double dryGain, wetGain; // g (1 - Mix), g Mix
+    double frequencyHz;      // centre of the sweep, 100..1600 Hz
+    double maxFrequencyHz;   // the swept centre is held at or below this (0.45 fs)
+    double angleFactor;      // pi / fs
+    double baseWidth;        // 10^Notch, 1..10
+    double freqIntensity;    // FreqInt, 0..1
+    double notchIntensity;   // NotchInt, 0..1
+    int sectionCount;        // Stages + 1, 1..8
+    int shape;               // phaser::kShapeSaw, kShapeTriangle, kShapeSine
+    double lfoIncrement;     // LFO phase step per sweep update (one every four frames)
+    double channelOffset;    // channel 1's phase ahead of channel 0's, in phase units
+};
+
+// Every word is clamped (NaN-safe) before use; sampleRateHz <= 0 means 44100.
+PhaserSettings Derive(const PhaserProgram& program, double sampleRateHz);
+
+namespace phaser {
+
+// Frames between two sweep updates.
+constexpr int kUpdateFrames = 4;
+// Highest swept centre as a fraction of the sample rate: tan(pi f / fs) stays far from its pole.
+constexpr double kMaxCentreRatio = 0.45;
+
+// The LFO phase's upper bound (where it wraps) and the span subtracted there, per shape.
+double PhaseBound(int shape);
+double PhaseSpan(int shape);
+
+// 4^a by its Taylor polynomial of degree 5, and 10^b by its polynomial of degree 7 (|a|, |b| <= 1
+// or a little above).
+double Exp4Poly(double a);
+double Exp10Poly(double b);
+// The sine shape's LFO value x - x^3/6 + x^5/120.
+double SinePoly(double x);
+
+} // namespace phaser

@@ -1,0 +1,66 @@
+// The phaser's signal processing: per output channel a cascade of one to eight identical
+// second-order all-pass sections whose centre and width an LFO sweeps, mixed with the dry input.
+// The sweep runs at a control rate, one update every four frames counted across blocks; the
+// samples run through the sections in double precision. No tail. Settings in (phaser_derive.h),
+// float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "phaser_derive.h"
+
+class PhaserDsp {
+public:
+    // Stream start: the first sweep update falls on the first frame; channel 0's LFO starts at
+    // phase 0 in direction 0 (so two runs of one input agree); the sections are cleared.
+    // Allocates nothing; always true.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_prepared = false; }
+    bool prepared() const { return m_prepared; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
+    // its sections channel 0's coefficients and states, so the sweep continues on both sides.
+    void setOutChannels(int outChannels);
+
+    // New settings: the depths follow each channel's own direction, channel 1's phase is channel
+    // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
+    // running run on; sections added to the cascade start cleared.
+    void configure(const PhaserSettings& settings);
+    const PhaserSettings& settings() const { return m_settings; }
+
+    // No tail: end of stream passes at once.
+    void armTail() {}
+    int takeTail(int) { return 0; }
+    int64_t tailLeft() const { return 0; }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. A mono input feeds both output channels. No allocation, no lock; one tangent
+    // per sweep update and channel.
+    void process(const float* in, float* out, int frames);
+
+    // One channel's LFO: phase, the half-period flag of the triangle and the sine, the depths it
+    // gives and the channel's current section.
+    struct Lfo {
+        double phase;
+        int direction;
+        double freqDepth, notchDepth;
+        BiquadSection section;
+    };
+    const Lfo& lfo(int channel) const { return m_lfo[channel]; }
+
+private:
+    void setDepths(Lfo& lfo) const;
+    void alignChannel1();
+    void sweep(Lfo& lfo) const;
+    template <int N> void processSections(const float* in, float* out, int frames);
+
+    PhaserSettings m_settings{};
+    Lfo m_lfo[2] = {};
+    BiquadState m_state[2][phaser::kMaxSections] = {};
+    int m_counter = 1; // frames left until the next sweep update
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    bool m_prepared = false;
+};

@@ -1,0 +1,87 @@
+// The phaser page as data: frame, panels, control rows, fader set-up and the controls bound to
+// the phaser's parameter groups. No help popups: help opens the page's context.
+#include "phaser_page.h"
+
+namespace {
+
+using P = IPhaserParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const SingleParam<P> kFrequency = ZEPH_SINGLE_PARAM(P, Frequency);
+const SingleParam<P> kNotch = ZEPH_SINGLE_PARAM(P, Notch);
+const ChoiceParam<P> kStages = ZEPH_CHOICE_PARAM(P, Stages);
+const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
+const SingleParam<P> kFreqInt = ZEPH_SINGLE_PARAM(P, FreqInt);
+const SingleParam<P> kNotchInt = ZEPH_SINGLE_PARAM(P, NotchInt);
+const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+const ChoiceParam<P> kShape = ZEPH_CHOICE_PARAM(P, Shape);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 692, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 348, 257}, L"Phaser"},
+    {{351, 4, 656, 257}, L"LFO"},
+};
+
+const ControlLayout kRows[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcFrequency, ZEPHCTRL_FADER, L"&Frequency", 167, 28, 224, 253},
+    {kIdcNotch, ZEPHCTRL_FADER, L"&Notch", 227, 28, 284, 253},
+    {kIdcStages, ZEPHCTRL_BUTTONROW, L"&Stages", 287, 28, 344, 236},
+    {kIdcSpeed, ZEPHCTRL_FADER, L"S&peed", 355, 28, 412, 253},
+    {kIdcFreqInt, ZEPHCTRL_FADER, L"F&req. Int", 415, 28, 472, 253},
+    {kIdcNotchInt, ZEPHCTRL_FADER, L"No&tch Int", 475, 28, 532, 253},
+    {kIdcPhase, ZEPHCTRL_FADER, L"&Phase", 535, 28, 592, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 595, 28, 652, 68},
+    {kIdcShape, ZEPHCTRL_BUTTONROW, L"S&hape", 595, 72, 652, 160},
+};
+
+// 1/60 is stored as 0x3C88888A, one step above the nearest float: 0.5 dB per small step.
+constexpr float kGainSmallStep = 0.016666669f;
+
+const FaderSetup kFaders[] = {
+    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcFrequency, 0.5f, 0.125f, 0.025f, 0.125f, L"%s Hz"},
+    {kIdcNotch, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcSpeed, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcFreqInt, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcNotchInt, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcPhase, 0.5f, 1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
+};
+
+// The invisible mnemonic label lies over the gain fader it names.
+const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
+
+// clang-format off
+const PageBinding<P> kBindings[] = {
+    // id            control                      group
+    {kIdcGain,       BoundControl::Fader,         kGain},
+    {kIdcMix,        BoundControl::Fader,         kMix},
+    {kIdcFrequency,  BoundControl::Fader,         kFrequency},
+    {kIdcNotch,      BoundControl::Fader,         kNotch},
+    {kIdcSpeed,      BoundControl::Fader,         kSpeed},
+    {kIdcFreqInt,    BoundControl::Fader,         kFreqInt},
+    {kIdcNotchInt,   BoundControl::Fader,         kNotchInt},
+    {kIdcPhase,      BoundControl::Fader,         kPhase},
+    {kIdcShape,      BoundControl::Row,           kShape},
+    {kIdcStages,     BoundControl::Row,           kStages},
+    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kPhaserPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+};
+// clang-format on
+
+const PageBindingTable<IPhaserParams> kPhaserPageBindings(kBindings);

@@ -1,0 +1,54 @@
+// The reverb's signal processing: per channel eight early taps on the unfiltered input, a feed
+// filter into four feedback combs shared by both channels (a bass and a treble shelf in each
+// loop), per output channel an all-pass diffuser on its combs' sum plus its early reflections
+// through an output filter, a short cross-feed for a stereo output, then the dry signal. Settings
+// in (reverb_derive.h), float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "delay_line.h"
+#include "reverb_derive.h"
+#include "tail_counter.h"
+
+class ReverbDsp {
+public:
+    // Streaming set-up: allocates and clears every line for `sampleRateHz` and the channel counts
+    // (1 or 2). False, with nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release();
+    bool prepared() const { return m_early[0].allocated(); }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // Follows a change of the output channel count while streaming (the Output switch). Widening
+    // gives the right channel the left one's diffuser and output-filter state and starts the
+    // cross-feed from silence.
+    void setOutChannels(int outChannels);
+
+    // New coefficients; the lines, histories and the tail counter are left as they are.
+    void configure(const ReverbSettings& settings);
+    const ReverbSettings& settings() const { return m_settings; }
+
+    void armTail() { m_tail.arm(m_settings.tailFrames); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no transcendental call.
+    void process(const float* in, float* out, int frames);
+
+private:
+    DelayLine m_early[2];
+    DelayLine m_comb[reverb::kCombs];
+    DelayLine m_diffuser[2];
+    DelayLine m_cross[2];
+    BiquadState m_feed{};
+    BiquadState m_bass[reverb::kCombs] = {};
+    BiquadState m_treble[reverb::kCombs] = {};
+    BiquadState m_output[2] = {};
+    ReverbSettings m_settings{};
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    TailCounter m_tail;
+};

@@ -1,0 +1,77 @@
+// The reverb page as data: frame, panels, control rows, fader set-up and the controls bound to the
+// reverb's parameter groups. No help popups: help opens the plug-in's context.
+#include "reverb_page.h"
+
+namespace {
+
+using P = IReverbParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const ChoiceParam<P> kType = ZEPH_CHOICE_PARAM(P, Type);
+const SingleParam<P> kTime = ZEPH_SINGLE_PARAM(P, Time);
+const SingleParam<P> kDiffusion = ZEPH_SINGLE_PARAM(P, Diffusion);
+const SingleParam<P> kColor = ZEPH_SINGLE_PARAM(P, Color);
+const SingleParam<P> kDamp = ZEPH_SINGLE_PARAM(P, Damp);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 504, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 468, 257}, L"Reverb"},
+};
+
+const ControlLayout kRows[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 167, 28, 224, 68},
+    {kIdcType, ZEPHCTRL_BUTTONROW, L"Ty&pe", 167, 72, 224, 232},
+    {kIdcTime, ZEPHCTRL_FADER, L"&Time", 227, 28, 284, 253},
+    {kIdcDiffusion, ZEPHCTRL_FADER, L"Di&ffusion", 287, 28, 344, 253},
+    {kIdcColor, ZEPHCTRL_FADER, L"&Color", 347, 28, 404, 253},
+    {kIdcDamp, ZEPHCTRL_FADER, L"&Damp", 407, 28, 464, 253},
+};
+
+// Time steps: 100 ms small, 500 ms big and between scale lines; the default is 1000 ms.
+constexpr float kTime1000Ms = 0.18367347f;
+constexpr float kTime500Ms = 0.10204082f;
+constexpr float kTime100Ms = 0.020408159f;
+
+const FaderSetup kFaders[] = {
+    {kIdcGain, 0.5f, 0.1f, 0.016666668f, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcTime, kTime1000Ms, kTime500Ms, kTime100Ms, kTime500Ms, L"%s ms"},
+    {kIdcDiffusion, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcColor, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcDamp, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+};
+
+// The invisible mnemonic label lies over the gain fader it names.
+const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
+
+// clang-format off
+const PageBinding<P> kBindings[] = {
+    // id            control                      group
+    {kIdcGain,       BoundControl::Fader,         kGain},
+    {kIdcMix,        BoundControl::Fader,         kMix},
+    {kIdcType,       BoundControl::Row,           kType},
+    {kIdcTime,       BoundControl::Fader,         kTime},
+    {kIdcDiffusion,  BoundControl::Fader,         kDiffusion},
+    {kIdcColor,      BoundControl::Fader,         kColor},
+    {kIdcDamp,       BoundControl::Fader,         kDamp},
+    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kReverbPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+};
+// clang-format on
+
+const PageBindingTable<IReverbParams> kReverbPageBindings(kBindings);

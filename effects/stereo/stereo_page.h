@@ -1,0 +1,26 @@
+// The stereo processor's one editor page ("ZephStereo"): gain, mix, phase time, spatial shift
+// and the split frequency, one fader each, all bound to their groups by the page's table.
+#pragma once
+
+#include "effect_page.h"
+#include "page_binding.h"
+#include "stereo_interface.h"
+
+enum StereoControl : int {
+    kIdcGain = 1000,
+    kIdcMix = 1001,
+    kIdcPhase = 1002,
+    kIdcSpatial = 1003,
+    kIdcLowFreq = 1004,
+};
+
+extern const EditorLayout kStereoPageLayout;
+extern const PageBindingTable<IStereoParams> kStereoPageBindings;
+
+// The framework page with the binding table: every fader's move or typed text goes to its
+// group's setter or parser, then its MIDI send, then the fader's refresh; everything else is the
+// framework's.
+class StereoPage : public BoundPage<IStereoParams> {
+public:
+    explicit StereoPage(IUnknown* outer);
+};

@@ -1,0 +1,65 @@
+// The stereo processor's page as data: frame, panels, control rows, fader set-up, help popups and
+// the faders bound to the parameter groups.
+#include "stereo_page.h"
+
+namespace {
+
+using P = IStereoParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
+const SingleParam<P> kSpatial = ZEPH_SINGLE_PARAM(P, Spatial);
+const SingleParam<P> kLowFreq = ZEPH_SINGLE_PARAM(P, LowFreq);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 384, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+// Controls 1000 to 1004 open popups 1302 to 1306 (help base + 2 ...).
+const HelpPopup kPopups[] = {{1000, 1302}, {1001, 1303}, {1002, 1304}, {1003, 1305}, {1004, 1306}, {0, 0}};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 348, 257}, L"Stereo"},
+};
+
+const ControlLayout kRows[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcPhase, ZEPHCTRL_FADER, L"&Phase", 167, 28, 224, 253},
+    {kIdcSpatial, ZEPHCTRL_FADER, L"&Spatial", 227, 28, 284, 253},
+    {kIdcLowFreq, ZEPHCTRL_FADER, L"&Low Freq.", 287, 28, 344, 253},
+};
+
+const FaderSetup kFaders[] = {
+    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcPhase, 0.5f, 0.25f, 0.05f, 0.25f, L"%s ms"},
+    {kIdcSpatial, 0.5f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s ms"},
+    {kIdcLowFreq, 0.5f, 0.125f, 0.05f, 0.125f, L"%s Hz"},
+};
+
+// The invisible mnemonic label lies over the gain fader it names.
+const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
+
+// clang-format off
+const PageBinding<P> kBindings[] = {
+    // id          control              group
+    {kIdcGain,     BoundControl::Fader, kGain},
+    {kIdcMix,      BoundControl::Fader, kMix},
+    {kIdcPhase,    BoundControl::Fader, kPhase},
+    {kIdcSpatial,  BoundControl::Fader, kSpatial},
+    {kIdcLowFreq,  BoundControl::Fader, kLowFreq},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kStereoPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    kPopups, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+};
+// clang-format on
+
+const PageBindingTable<IStereoParams> kStereoPageBindings(kBindings);

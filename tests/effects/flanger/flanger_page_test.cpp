@@ -1,0 +1,170 @@
+// The flanger's page: its size with and without the meter column, the enable rules of the Output
+// switch and the Phase fader for mono and stereo inputs, the switches' and the row's texts, clicks
+// and their controllers (loopback), typed texts, and the notifications the page leaves to the
+// framework.
+#include <gtest/gtest.h>
+
+#include "flanger_interface.h"
+#include "flanger_page.h"
+#include "flanger_params.h"
+#include "page_test_support.h"
+
+using namespace pagetest;
+
+namespace {
+
+class RecordingFlangerParams : public RecordingParams<FlangerParams> {
+public:
+    RecordingFlangerParams() : RecordingParams(3) {}
+    IFlangerParams* face() { return static_cast<IFlangerParams*>(static_cast<void*>(privateInterface())); }
+};
+
+WAVEFORMATEX Pcm(int channels) {
+    WAVEFORMATEX wf{};
+    wf.wFormatTag = WAVE_FORMAT_PCM;
+    wf.nChannels = static_cast<WORD>(channels);
+    wf.nSamplesPerSec = 44100;
+    wf.wBitsPerSample = 16;
+    wf.nBlockAlign = static_cast<WORD>(2 * channels);
+    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
+    return wf;
+}
+
+std::wstring RowText(HWND row, int index) {
+    wchar_t text[64] = {};
+    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::wstring ButtonText(HWND button, int state) {
+    wchar_t text[64] = {};
+    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class FlangerPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { params.SetMidiOut(&midi); }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        params.SetWaveFormat(nullptr, 0);
+    }
+    void connectInput(int channels) {
+        m_input = Pcm(channels);
+        params.SetWaveFormat(&m_input, 0);
+        params.NotifyEditors(0);
+        Pump();
+    }
+    IFlangerParams* p() { return params.face(); }
+
+    ShowMeterSetting meter{1};
+    RecordingFlangerParams params;
+    RecordingMidiOut midi;
+    WAVEFORMATEX m_input{};
+};
+
+} // namespace
+
+TEST(FlangerPageInfo, SizeFollowsTheMeterRow) {
+    RecordingFlangerParams params;
+    struct Case {
+        const char* name;
+        int showMeter;
+        LONG cx;
+    } cases[] = {{"meter on", 1, 512 + 62}, {"meter missing", -1, 512 + 62}, {"meter off", 0, 512}};
+    for (const Case& c : cases) {
+        ShowMeterSetting meter(c.showMeter);
+        OpenPage page(1, params.privateInterface(), false);
+        ASSERT_TRUE(page.page()) << "case " << c.name;
+        PROPPAGEINFO info{};
+        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
+        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
+        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
+        EXPECT_STREQ(info.pszTitle, L"ZephFlanger") << "case " << c.name;
+        EXPECT_EQ(info.dwHelpContext, 200u) << "case " << c.name;
+        CoTaskMemFree(info.pszTitle);
+        CoTaskMemFree(info.pszHelpFile);
+    }
+}
+
+TEST_F(FlangerPageTest, InputDecidesOutputAndPhaseEnables) {
+    OpenPage page(1, params.privateInterface());
+    HWND output = page.control(kIdcOutput), phase = page.control(kIdcPhase);
+    struct Case {
+        const char* name;
+        int inputChannels;
+        BYTE outputSwitch;
+        bool outputEnabled, shownStereo, phaseEnabled;
+    } cases[] = {
+        {"stereo input, switch mono", 2, 0, false, true, true},
+        {"stereo input, switch stereo", 2, 1, false, true, true},
+        {"mono input, switch mono", 1, 0, true, false, false},
+        {"mono input, switch stereo", 1, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        p()->SetOutput(c.outputSwitch);
+        connectInput(c.inputChannels);
+        EXPECT_EQ(IsWindowEnabled(output) != 0, c.outputEnabled) << "case " << c.name;
+        EXPECT_EQ(ButtonState(output), c.shownStereo) << "case " << c.name;
+        EXPECT_EQ(IsWindowEnabled(phase) != 0, c.phaseEnabled) << "case " << c.name;
+    }
+    // With a mono input the Output click turns the Phase fader on and off.
+    p()->SetOutput(0);
+    connectInput(1);
+    page.notify(kIdcOutput, BTN_CLICKED, 0);
+    EXPECT_TRUE(IsWindowEnabled(phase));
+    page.notify(kIdcOutput, BTN_CLICKED, 0);
+    EXPECT_FALSE(IsWindowEnabled(phase));
+    // A controller moves the switch and the enable on the next refresh.
+    ASSERT_EQ(p()->SetMidiController(6, 1.0f), S_OK);
+    Pump();
+    EXPECT_TRUE(IsWindowEnabled(phase));
+}
+
+TEST_F(FlangerPageTest, SwitchTextsClicksAndControllers) {
+    OpenPage page(1, params.privateInterface());
+    HWND fx = page.control(kIdcFxPhase), shape = page.control(kIdcLfoShape);
+    EXPECT_EQ(SendMessageW(shape, BRM_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(RowText(shape, 0), L"Triangle");
+    EXPECT_EQ(RowText(shape, 1), L"Sine");
+    EXPECT_EQ(ButtonText(fx, 0), L"normal");
+    EXPECT_EQ(ButtonText(fx, 1), L"invert");
+    EXPECT_EQ(ButtonText(page.control(kIdcOutput), 0), L"mono");
+    EXPECT_EQ(ButtonText(page.control(kIdcOutput), 1), L"stereo");
+    midi.messages.clear();
+    page.notify(kIdcFxPhase, BTN_CLICKED, 0);
+    EXPECT_TRUE(ButtonState(fx));
+    page.notify(kIdcFxPhase, BTN_CLICKED, 0);
+    EXPECT_FALSE(ButtonState(fx));
+    page.notify(kIdcLfoShape, BRN_SELECT, 1);
+    int s = 0;
+    p()->GetLfoShape(&s);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(SendMessageW(shape, BRM_GETSELECTION, 0, 0), 1);
+    // Fx-Phase on (controller 7, 127), off (0); Sine (controller 8, 95).
+    const std::vector<uint32_t> expected = {0x7F07B0u, 0x0007B0u, 0x5F08B0u};
+    EXPECT_EQ(midi.messages, expected);
+    BYTE output = 9;
+    p()->GetOutput(&output);
+    EXPECT_EQ(output, 0) << "the Fx-Phase clicks leave the Output byte";
+}
+
+TEST_F(FlangerPageTest, TypedTextsAndTheSecondChannel) {
+    OpenPage page(1, params.privateInterface());
+    HWND speed = page.control(kIdcSpeed);
+    // A number goes through the parser; a text that is no number leaves the value and refreshes.
+    page.notify(kIdcSpeed, FDN_TEXT0, reinterpret_cast<WPARAM>(L"2"));
+    float v = 0;
+    p()->GetSpeed(&v);
+    EXPECT_FLOAT_EQ(v, 1.0f) << "0.25 * 8^x = 2 Hz at x = 1";
+    EXPECT_EQ(FaderText(speed, 0), L"2.00");
+    page.notify(kIdcSpeed, FDN_TEXT0, reinterpret_cast<WPARAM>(L"fast"));
+    p()->GetSpeed(&v);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    EXPECT_EQ(FaderText(speed, 0), L"2.00");
+    // Channel 1 proposals are the framework's: the parameter stays.
+    page.notify(kIdcDelay, FDN_VALUE1, 0);
+    float delay = 0;
+    p()->GetDelay(&delay);
+    EXPECT_FLOAT_EQ(delay, 0.2f);
+}

@@ -1,0 +1,176 @@
+// The phaser's page: its size with and without the meter column, the texts of its rows and of the
+// Output button, the enable rules of the Output button and the Phase fader with mono and stereo
+// inputs, and the controllers its controls send.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "message_box.h"
+#include "page_test_support.h"
+#include "phaser_interface.h"
+#include "phaser_page.h"
+#include "phaser_params.h"
+
+using namespace pagetest;
+
+namespace {
+
+int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    return IDOK;
+}
+
+WAVEFORMATEX Pcm(int channels) {
+    WAVEFORMATEX wf{};
+    wf.wFormatTag = WAVE_FORMAT_PCM;
+    wf.nChannels = static_cast<WORD>(channels);
+    wf.nSamplesPerSec = 44100;
+    wf.wBitsPerSample = 16;
+    wf.nBlockAlign = static_cast<WORD>(2 * channels);
+    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
+    return wf;
+}
+
+std::wstring RowText(HWND row, int index) {
+    wchar_t text[32] = {};
+    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 31), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::wstring ButtonText(HWND button, int index) {
+    wchar_t text[32] = {};
+    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(index, 31), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class RecordingPhaserParams : public RecordingParams<PhaserParams> {
+public:
+    RecordingPhaserParams() : RecordingParams(1) {}
+    IPhaserParams* face() { return static_cast<IPhaserParams*>(static_cast<void*>(privateInterface())); }
+};
+
+class PhaserPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHandler(RecordBox);
+        params.SetMidiOut(&midi);
+    }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        params.SetWaveFormat(nullptr, 0);
+        SetMessageBoxHandler(nullptr);
+    }
+    // The filter's part: a new input format, and the notification the filter sends with it.
+    void connectInput(int channels) {
+        m_input = Pcm(channels);
+        params.SetWaveFormat(&m_input, 0);
+        params.NotifyEditors(0);
+        Pump();
+    }
+    IPhaserParams* p() { return params.face(); }
+
+    ShowMeterSetting meter{1};
+    RecordingPhaserParams params;
+    RecordingMidiOut midi;
+    WAVEFORMATEX m_input{};
+};
+
+} // namespace
+
+TEST_F(PhaserPageTest, SizeTitleAndContextFollowTheMeterRow) {
+    struct Case {
+        const char* name;
+        int showMeter;
+        LONG cx;
+    } cases[] = {
+        {"meter on", 1, 692 + 62},
+        {"meter off", 0, 692},
+    };
+    for (const Case& c : cases) {
+        ShowMeterSetting setting(c.showMeter);
+        OpenPage page(1, params.privateInterface(), false);
+        ASSERT_TRUE(page.page()) << "case " << c.name;
+        PROPPAGEINFO info{};
+        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
+        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
+        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
+        EXPECT_STREQ(info.pszTitle, L"ZephPhaser") << "case " << c.name;
+        EXPECT_EQ(info.dwHelpContext, 100u) << "case " << c.name;
+        CoTaskMemFree(info.pszTitle);
+        CoTaskMemFree(info.pszHelpFile);
+    }
+}
+
+TEST_F(PhaserPageTest, RowAndButtonTexts) {
+    OpenPage page(1, params.privateInterface());
+    HWND stages = page.control(kIdcStages), shape = page.control(kIdcShape);
+    ASSERT_EQ(SendMessageW(stages, BRM_GETCOUNT, 0, 0), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(RowText(stages, i), std::to_wstring(i + 1)) << "case stage row " << i;
+    ASSERT_EQ(SendMessageW(shape, BRM_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(RowText(shape, 0), L"Saw");
+    EXPECT_EQ(RowText(shape, 1), L"Triangle");
+    EXPECT_EQ(RowText(shape, 2), L"Sine");
+    EXPECT_EQ(ButtonText(page.control(kIdcOutput), 0), L"mono");
+    EXPECT_EQ(ButtonText(page.control(kIdcOutput), 1), L"stereo");
+    // Factory program 0: four stages, the triangle, 90 degrees.
+    EXPECT_EQ(SendMessageW(stages, BRM_GETSELECTION, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(shape, BRM_GETSELECTION, 0, 0), 1);
+    EXPECT_EQ(FaderText(page.control(kIdcPhase), 0), L"90.0");
+}
+
+TEST_F(PhaserPageTest, OutputAndPhaseFollowTheInputAndTheSwitch) {
+    OpenPage page(1, params.privateInterface());
+    HWND output = page.control(kIdcOutput), phase = page.control(kIdcPhase);
+    struct Case {
+        const char* name;
+        int inputChannels;
+        BYTE switchOn;
+        bool outputEnabled, shownOn, phaseEnabled;
+    } cases[] = {
+        {"stereo input, switch off", 2, 0, false, true, true},
+        {"stereo input, switch on", 2, 1, false, true, true},
+        {"mono input, switch off", 1, 0, true, false, false},
+        {"mono input, switch on", 1, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        p()->SetOutput(c.switchOn);
+        connectInput(c.inputChannels);
+        EXPECT_EQ(IsWindowEnabled(output) != FALSE, c.outputEnabled) << "case " << c.name;
+        EXPECT_EQ(ButtonState(output), c.shownOn) << "case " << c.name;
+        EXPECT_EQ(IsWindowEnabled(phase) != FALSE, c.phaseEnabled) << "case " << c.name;
+    }
+}
+
+TEST_F(PhaserPageTest, ControlsSendTheirControllers) {
+    OpenPage page(1, params.privateInterface());
+    connectInput(1);
+    struct Case {
+        const char* name;
+        int id;
+        UINT message;
+        WPARAM wParam;
+        uint32_t sent; // 0xB0 | controller << 8 | data << 16
+        bool phaseEnabled;
+    } cases[] = {
+        {"Output click on", kIdcOutput, BTN_CLICKED, 0, 0x7F09B0u, true},
+        {"Output click off", kIdcOutput, BTN_CLICKED, 0, 0x0009B0u, false},
+        {"Stages row 8", kIdcStages, BRN_SELECT, 7, 0x7704B0u, false},
+        {"Shape row sine", kIdcShape, BRN_SELECT, 2, 0x690AB0u, false},
+        // 0.5 x 127 = 63.5: the unchanged Phase, sent again.
+        {"abc into Phase", kIdcPhase, FDN_TEXT0, reinterpret_cast<WPARAM>(L"abc"), 0x3F08B0u, false},
+        // 25 % of Mix: 0.25 x 127 = 31.75.
+        {"25 into Mix", kIdcMix, FDN_TEXT0, reinterpret_cast<WPARAM>(L"25"), 0x1F01B0u, false},
+    };
+    for (const Case& c : cases) {
+        midi.messages.clear();
+        page.notify(c.id, c.message, c.wParam);
+        ASSERT_EQ(midi.messages.size(), 1u) << "case " << c.name;
+        EXPECT_EQ(midi.messages[0], c.sent) << "case " << c.name;
+        EXPECT_EQ(IsWindowEnabled(page.control(kIdcPhase)) != FALSE, c.phaseEnabled) << "case " << c.name;
+    }
+    float phase = 0;
+    p()->GetPhase(&phase);
+    EXPECT_EQ(phase, 0.5f) << "the text without a number left the Phase";
+    EXPECT_EQ(FaderText(page.control(kIdcMix), 0), L"25.0");
+    EXPECT_EQ(SendMessageW(page.control(kIdcStages), BRM_GETSELECTION, 0, 0), 7);
+}

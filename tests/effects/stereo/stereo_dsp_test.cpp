@@ -1,0 +1,227 @@
+// The stereo processor's derive step and block routine against references computed here: the
+// one-pole split's closed-form click response, the phase and spatial delays from their formulas,
+// mid and side, the reduction of a stereo input and the partitioning of blocks. Win32-free.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "stereo_dsp.h"
+#include "stereo_reference.h"
+
+namespace {
+
+StereoProgram program(float gain, float mix, float phase, float spatial, float lowFreq) {
+    return StereoProgram{gain, mix, phase, spatial, lowFreq};
+}
+
+// The stored Mix and Spatial words of a display value, as a typed text would give them.
+float mixWord(double mix) {
+    return static_cast<float>(mix / 200.0 + 0.5);
+}
+float spatialWord(double ms) {
+    return static_cast<float>(ms / 60.0 + 0.5);
+}
+
+// Mono or stereo input through a prepared DSP in blocks of `block` frames; two channels out.
+std::vector<float> run(const StereoProgram& p, double fs, const std::vector<float>& in, int inChannels,
+                       int block = 4096) {
+    StereoDsp dsp;
+    EXPECT_TRUE(dsp.prepare(fs, inChannels, 2));
+    dsp.configure(Derive(p, fs));
+    const int frames = static_cast<int>(in.size()) / inChannels;
+    std::vector<float> out(2 * static_cast<size_t>(frames));
+    for (int done = 0; done < frames; done += block) {
+        const int n = frames - done < block ? frames - done : block;
+        dsp.process(in.data() + done * inChannels, out.data() + 2 * done, n);
+    }
+    return out;
+}
+
+std::vector<float> click(int frames) {
+    std::vector<float> x(frames, 0.0f);
+    x[0] = 1.0f;
+    return x;
+}
+
+} // namespace
+
+TEST(StereoDsp, ClickMatchesTheClosedFormSplitAndDelays) {
+    // The factory programs' words, then Mix and Spatial swept on "(Default)".
+    struct Case {
+        const char* name;
+        StereoProgram p;
+    } cases[] = {
+        {"(Default)", program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f)},
+        {"To Right", program(0.5f, 0.5f, 0.5f, 0.533333302f, 0.5f)},
+        {"To Left", program(0.5f, 0.5f, 0.5f, 0.466666669f, 0.5f)},
+        {"Bass", program(0.5f, 1.0f, 0.75f, 0.5f, 0.75f)},
+        {"Git", program(0.5f, 0.75f, 0.25f, 0.5f, 0.5f)},
+        {"Pads", program(0.5f, 1.0f, 1.0f, 0.5f, 0.25f)},
+        {"Mix -1", program(0.5f, mixWord(-100), 0.5f, 0.5f, 0.5f)},
+        {"Mix 0", program(0.5f, mixWord(0), 0.5f, 0.5f, 0.5f)},
+        {"Mix +1 at +6 dB", program(0.7f, mixWord(100), 0.5f, 0.5f, 0.5f)},
+        {"Spatial -2 ms", program(0.5f, 1.0f, 0.5f, spatialWord(-2), 0.5f)},
+        {"Spatial 0 ms", program(0.5f, 1.0f, 0.5f, spatialWord(0), 0.5f)},
+        {"Spatial +2 ms", program(0.5f, 1.0f, 0.5f, spatialWord(2), 0.5f)},
+        {"Spatial -30 ms, Phase 5 ms", program(0.5f, 0.2f, 1.0f, 0.0f, 1.0f)},
+    };
+    const double rates[] = {8000, 44100, 96000};
+    for (const Case& c : cases)
+        for (double fs : rates) {
+            const int frames = static_cast<int>(fs * 0.04);
+            const StereoReference ref(c.p, fs, frames);
+            const StereoSettings s = Derive(c.p, fs);
+            EXPECT_EQ(s.phaseLineFrames, ref.n5) << "case " << c.name << " at " << fs;
+            EXPECT_EQ(s.spatialLineFrames, ref.n30) << "case " << c.name << " at " << fs;
+            EXPECT_EQ(s.phaseDelay, ref.phaseDelay) << "case " << c.name << " at " << fs;
+            EXPECT_EQ(s.tailFrames, ref.phaseDelay + ref.spatialDelay[0] + ref.spatialDelay[1])
+                << "case " << c.name << " at " << fs;
+            const std::vector<float> y = run(c.p, fs, click(frames), 1, 333);
+            for (int ch = 0; ch < 2; ++ch) {
+                EXPECT_EQ(s.spatialDelay[ch], ref.spatialDelay[ch]) << "case " << c.name << " at " << fs;
+                double worst = 0;
+                int at = 0;
+                for (int n = 0; n < frames; ++n) {
+                    const double e = std::fabs(y[2 * n + ch] - ref.side[ch][n]);
+                    if (e > worst) worst = e, at = n;
+                }
+                EXPECT_LT(worst, 2e-6)
+                    << "case " << c.name << " at " << fs << " channel " << ch << " frame " << at;
+            }
+        }
+}
+
+TEST(StereoDsp, MidAndSideWithoutSpatialShift) {
+    // Spatial 0: L - R is 1.2 g M times the high band P frames late; L + R is twice the centre and
+    // holds nothing lagged by P.
+    const double fs = 44100;
+    const float mixes[] = {mixWord(100), mixWord(-60), mixWord(25)};
+    for (float mix : mixes) {
+        const StereoProgram p = program(0.4f, mix, 0.3f, 0.5f, 0.6f);
+        const int frames = 600;
+        const std::vector<float> y = run(p, fs, click(frames), 1);
+        const StereoReference ref(p, fs, frames);
+        EXPECT_EQ(ref.phaseDelay, static_cast<int>(std::trunc(221 * (1.0 + 4.0 * p.phase) * 0.2)));
+        for (int n = 0; n < frames; ++n) {
+            const double l = y[2 * n], r = y[2 * n + 1];
+            EXPECT_NEAR(l - r, 1.2 * ref.gain * ref.mix * ref.lagged(n), 2e-6)
+                << "case mix " << ref.mix << " frame " << n;
+            EXPECT_NEAR(l + r, 2 * ref.centre(n), 2e-6) << "case mix " << ref.mix << " frame " << n;
+        }
+    }
+}
+
+TEST(StereoDsp, NamedCases) {
+    // Mix 0 and Spatial 0: both sides carry g x, with no delay.
+    {
+        const StereoProgram p = program(0.8f, 0.5f, 0.9f, 0.5f, 0.2f);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        std::vector<float> x(3000);
+        for (float& v : x)
+            v = noise(rng);
+        const std::vector<float> y = run(p, 44100, x, 1, 100);
+        const double g = std::pow(10.0, 0.3 * 1.5);
+        for (size_t n = 0; n < x.size(); ++n) {
+            ASSERT_NEAR(y[2 * n], g * x[n], 1e-6 * g) << "case mix 0 frame " << n;
+            ASSERT_EQ(y[2 * n], y[2 * n + 1]) << "case mix 0 frame " << n;
+        }
+    }
+    // Spatial +-2 ms at 44.1 kHz: N30 = 1323, one side lags the other by trunc(2 x 1322 / 30) = 88.
+    for (double ms : {2.0, -2.0}) {
+        const StereoProgram p = program(0.5f, 0.5f, 0.5f, spatialWord(ms), 0.5f);
+        const StereoSettings s = Derive(p, 44100);
+        EXPECT_EQ(s.spatialLineFrames, 1323);
+        const std::vector<float> y = run(p, 44100, click(200), 1);
+        const int lagging = ms > 0 ? 0 : 1;
+        for (int n = 0; n < 200; ++n) {
+            EXPECT_EQ(y[2 * n + lagging], n == 88 ? 1.0f : 0.0f) << "case " << ms << " ms frame " << n;
+            EXPECT_EQ(y[2 * n + 1 - lagging], n == 0 ? 1.0f : 0.0f) << "case " << ms << " ms frame " << n;
+        }
+        EXPECT_EQ(s.tailFrames, s.phaseDelay + 88) << "case " << ms << " ms";
+    }
+    // Phase 1 ms at 44.1 kHz: N5 = 221, P = trunc(221 x 0.2) = 44.
+    const StereoSettings s = Derive(program(0.5f, 1.0f, 0.0f, 0.5f, 0.5f), 44100);
+    EXPECT_EQ(s.phaseLineFrames, 221);
+    EXPECT_EQ(s.phaseDelay, 44);
+    EXPECT_EQ(s.tailFrames, 44);
+}
+
+TEST(StereoDsp, StereoInputIsReducedToItsMean) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const int frames = 5000;
+    // The mean as a float: the routine keeps it in double, so that one is compared within rounding.
+    std::vector<float> mono(frames), same(2 * frames), opposite(2 * frames), pair(2 * frames), mean(frames);
+    for (int n = 0; n < frames; ++n) {
+        mono[n] = noise(rng);
+        same[2 * n] = same[2 * n + 1] = mono[n];
+        opposite[2 * n] = mono[n];
+        opposite[2 * n + 1] = -mono[n];
+        pair[2 * n] = noise(rng);
+        pair[2 * n + 1] = noise(rng);
+        mean[n] = static_cast<float>(0.5 * (static_cast<double>(pair[2 * n]) + pair[2 * n + 1]));
+    }
+    const StereoProgram presets[] = {program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f),
+                                     program(0.5f, 0.5f, 0.5f, 0.533333302f, 0.5f),
+                                     program(0.6f, 0.1f, 1.0f, 0.2f, 0.25f)};
+    for (const StereoProgram& p : presets) {
+        const std::vector<float> reference = run(p, 48000, mono, 1);
+        const std::vector<float> fromSame = run(p, 48000, same, 2);
+        EXPECT_EQ(memcmp(fromSame.data(), reference.data(), reference.size() * sizeof(float)), 0)
+            << "case L = R, mix " << p.mix;
+        for (float v : run(p, 48000, opposite, 2))
+            ASSERT_EQ(v, 0.0f) << "case L = -R, mix " << p.mix;
+        // Every frame of a stereo block is consumed at its own time, not two frames per sample.
+        const std::vector<float> fromPair = run(p, 48000, pair, 2);
+        const std::vector<float> fromMean = run(p, 48000, mean, 1);
+        for (size_t i = 0; i < fromMean.size(); ++i)
+            ASSERT_NEAR(fromPair[i], fromMean[i], 1e-6)
+                << "case stereo noise, mix " << p.mix << " sample " << i;
+    }
+}
+
+TEST(StereoDsp, PartitioningDoesNotChangeTheOutput) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    std::vector<float> x(2 * 9000);
+    for (float& v : x)
+        v = noise(rng);
+    const StereoProgram p = program(0.5f, 0.9f, 0.7f, 0.3f, 0.4f);
+    const std::vector<float> reference = run(p, 44100, x, 2, 4096);
+    for (int block : {1, 37}) {
+        const std::vector<float> y = run(p, 44100, x, 2, block);
+        EXPECT_EQ(memcmp(y.data(), reference.data(), y.size() * sizeof(float)), 0) << "case block " << block;
+    }
+}
+
+TEST(StereoDsp, DeriveIsSafeForAnyWordAndRate) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        StereoProgram p;
+        double fs;
+    } cases[] = {
+        {"NaN words", program(nan, nan, nan, nan, nan), 44100},
+        {"out of range words", program(-3.0f, 7.0f, 2.0f, -1.0f, 9.0f), 44100},
+        {"no rate", program(0.5f, 1.0f, 1.0f, 1.0f, 1.0f), 0},
+        {"1 kHz, corner above Nyquist", program(0.5f, 1.0f, 1.0f, 1.0f, 1.0f), 1000},
+        {"384 kHz", program(0.5f, 1.0f, 1.0f, 0.0f, 1.0f), 384000},
+    };
+    for (const Case& c : cases) {
+        const StereoSettings s = Derive(c.p, c.fs);
+        EXPECT_GE(s.phaseDelay, 0) << "case " << c.name;
+        EXPECT_LE(s.phaseDelay, s.phaseLineFrames) << "case " << c.name;
+        for (int d : s.spatialDelay) {
+            EXPECT_GE(d, 0) << "case " << c.name;
+            EXPECT_LT(d, s.spatialLineFrames) << "case " << c.name;
+        }
+        EXPECT_LT(std::fabs(s.lowpass.a1), 1.0) << "case " << c.name << ": a stable split";
+        const std::vector<float> y = run(c.p, c.fs > 0 ? c.fs : 44100, click(2000), 1);
+        for (float v : y)
+            ASSERT_TRUE(std::isfinite(v)) << "case " << c.name;
+    }
+}

@@ -1,0 +1,183 @@
+// The stereo processor's page: its size and help context, every fader's proposal (a move or a
+// typed value) stored through its group and sent on the MIDI loopback, outside changes reaching
+// the faders, and help over each fader reaching the help seam with its popup.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "help/help.h"
+#include "message_box.h"
+#include "page_test_support.h"
+#include "stereo_page.h"
+#include "stereo_params.h"
+
+using namespace pagetest;
+
+namespace {
+
+int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    return IDOK;
+}
+
+std::vector<HelpRecord>& g_help = RecordedHelp();
+
+class RecordingStereoParams : public RecordingParams<StereoParams> {
+public:
+    RecordingStereoParams() : RecordingParams(3) {}
+    IStereoParams* face() { return static_cast<IStereoParams*>(static_cast<void*>(privateInterface())); }
+};
+
+using P = IStereoParams;
+struct Fader {
+    int id;
+    const char* name;
+    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
+    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
+    int controller;
+    int popup;
+};
+const Fader kFaders[] = {
+    {kIdcGain, "Gain", &P::GetGain, &P::FormatGain, 0, 1302},
+    {kIdcMix, "Mix", &P::GetMix, &P::FormatMix, 1, 1303},
+    {kIdcPhase, "Phase", &P::GetPhase, &P::FormatPhase, 2, 1304},
+    {kIdcSpatial, "Spatial", &P::GetSpatial, &P::FormatSpatial, 3, 1305},
+    {kIdcLowFreq, "Low Freq", &P::GetLowFreq, &P::FormatLowFreq, 4, 1306},
+};
+
+std::wstring widen(const char* s) {
+    return std::wstring(s, s + strlen(s));
+}
+
+class StereoPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHandler(RecordBox);
+        SetWinHelpHandler(RecordHelp);
+        g_help.clear();
+        params.SetMidiOut(&midi);
+    }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        SetWinHelpHandler(nullptr);
+        SetMessageBoxHandler(nullptr);
+    }
+    float value(const Fader& f) {
+        float v = -1;
+        (params.face()->*f.get)(&v);
+        return v;
+    }
+    std::wstring text(const Fader& f) {
+        char buffer[kParamTextChars] = {};
+        (params.face()->*f.format)(buffer);
+        return widen(buffer);
+    }
+    // The last message on the loopback: controller and data on MIDI channel 1.
+    void expectSent(int controller, float stored, const char* what) {
+        ASSERT_FALSE(midi.messages.empty()) << what;
+        const uint32_t last = midi.messages.back();
+        EXPECT_EQ(last & 0xFF, 0xB0u) << what;
+        EXPECT_EQ((last >> 8) & 0x7F, static_cast<uint32_t>(controller)) << what;
+        EXPECT_EQ((last >> 16) & 0x7F, static_cast<uint32_t>(stored * 127)) << what;
+    }
+
+    ShowMeterSetting meter{1};
+    RecordingStereoParams params;
+    RecordingMidiOut midi;
+};
+
+} // namespace
+
+TEST_F(StereoPageTest, SizeTitleAndContextFollowTheMeterRow) {
+    const PageInfoCase cases[] = {
+        {"meter on", 1, 1, 446, L"ZephStereo", 1300},
+        {"meter missing", -1, 1, 446, L"ZephStereo", 1300},
+        {"meter off", 0, 1, 384, L"ZephStereo", 1300},
+    };
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
+}
+
+TEST_F(StereoPageTest, MovesAndTypedValuesAreStoredAndSent) {
+    OpenPage page(1, params.privateInterface());
+    // A proposed value of channel 0, then a typed display value, for each fader.
+    struct Case {
+        int fader;
+        float moved;
+        const wchar_t* typed;
+        double stored; // the typed value's word by the group's inverse mapping
+    } cases[] = {
+        {0, 0.7f, L"-6", -6.0 / 30 + 0.5}, {1, 0.25f, L"-100", 0.0}, {2, 0.9f, L"2", 0.25},
+        {3, 0.1f, L"2", 2.0 / 60 + 0.5},   {4, 0.33f, L"400", 0.75},
+    };
+    for (const Case& c : cases) {
+        const Fader& f = kFaders[c.fader];
+        HWND control = page.control(f.id);
+        ASSERT_TRUE(control) << "case " << f.name;
+        midi.messages.clear();
+        page.notify(f.id, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(c.moved)));
+        EXPECT_EQ(value(f), c.moved) << "case " << f.name << " moved";
+        expectSent(f.controller, c.moved, f.name);
+        EXPECT_EQ(FaderValue(control, 0), c.moved)
+            << "case " << f.name << ": the page shows the stored value";
+        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name;
+
+        page.notify(f.id, FDN_TEXT0, reinterpret_cast<WPARAM>(c.typed));
+        EXPECT_EQ(value(f), static_cast<float>(c.stored)) << "case " << f.name << " typed";
+        expectSent(f.controller, static_cast<float>(c.stored), f.name);
+        EXPECT_EQ(midi.messages.size(), 2u) << "case " << f.name;
+        EXPECT_EQ(FaderValue(control, 0), static_cast<float>(c.stored)) << "case " << f.name;
+        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name;
+    }
+}
+
+TEST_F(StereoPageTest, OutsideChangesReachTheFaders) {
+    OpenPage page(1, params.privateInterface());
+    Pump();
+    // As the MIDI input thread would: controller 3 (Spatial) at full; nothing is sent back.
+    ASSERT_EQ(params.face()->SetMidiController(3, 1.0f), S_OK);
+    Pump();
+    EXPECT_EQ(FaderValue(page.control(kIdcSpatial), 0), 1.0f);
+    EXPECT_EQ(FaderText(page.control(kIdcSpatial), 0), L"30.0");
+    EXPECT_TRUE(midi.messages.empty());
+    // A loaded program file ("Bass") refreshes every fader.
+    page.send(DLGM_OPENPROGRAM, reinterpret_cast<WPARAM>(L"C:\\bass.fxp"), 0);
+    Pump();
+    const float bass[5] = {0.5f, 1.0f, 0.75f, 0.5f, 0.75f};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(FaderValue(page.control(kFaders[i].id), 0), bass[i]) << "case " << kFaders[i].name;
+        EXPECT_EQ(FaderText(page.control(kFaders[i].id), 0), text(kFaders[i])) << "case " << kFaders[i].name;
+    }
+}
+
+TEST_F(StereoPageTest, HelpOverEachFaderOpensItsPopup) {
+    HelpFolder folder(L"C:\\help\\");
+    OpenPage page(1, params.privateInterface());
+    for (const Fader& f : kFaders) {
+        g_help.clear();
+        HELPINFO help{};
+        help.cbSize = sizeof(help);
+        help.iContextType = HELPINFO_WINDOW;
+        help.iCtrlId = f.id;
+        help.hItemHandle = page.control(f.id);
+        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        ASSERT_EQ(g_help.size(), 1u) << "case " << f.name;
+        EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_WM_HELP)) << "case " << f.name;
+        EXPECT_EQ(g_help[0].window, page.control(f.id)) << "case " << f.name;
+        EXPECT_EQ(g_help[0].path, L"C:\\help\\ZephLine.HLP") << "case " << f.name;
+        const auto* popups = reinterpret_cast<const DWORD*>(g_help[0].data);
+        ASSERT_TRUE(popups) << "case " << f.name;
+        int found = 0;
+        for (int i = 0; popups[2 * i]; ++i)
+            if (popups[2 * i] == static_cast<DWORD>(f.id)) found = static_cast<int>(popups[2 * i + 1]);
+        EXPECT_EQ(found, f.popup) << "case " << f.name;
+    }
+    // Over the page itself: the page topic.
+    g_help.clear();
+    page.send(WM_COMMAND, MAKEWPARAM(IDM_HELP, 1), 0);
+    ASSERT_EQ(g_help.size(), 1u);
+    EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(g_help[0].data, 1300u);
+}
