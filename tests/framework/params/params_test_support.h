@@ -28,6 +28,13 @@ struct MessageWindow {
             got.push_back(msg.wParam);
         return got;
     }
+    // The control ids (low words) of the commands posted since the last call, in order.
+    std::vector<int> controls() {
+        std::vector<int> got;
+        for (WPARAM command : commands())
+            got.push_back(LOWORD(command));
+        return got;
+    }
 };
 
 // A MIDI output loopback: every short message sent while `open`.
