@@ -50,6 +50,10 @@ function(add_effect_plugin)
   set(name ${D_NAME})
 
   zeph_add_effect_dsp(${dir} dsp_files)
+  # Natively only the Win32-free part (cmake/Native.cmake).
+  if(ZEPH_NATIVE)
+    return()
+  endif()
 
   file(GLOB core_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   list(REMOVE_ITEM core_sources ${dir}/plugin.cpp ${dsp_files})

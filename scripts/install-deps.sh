@@ -8,6 +8,7 @@ packages=(
   wine wine64 cmake ninja-build googletest xvfb xauth
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   python3 util-linux clang-format
+  clang llvm libclang-rt-dev
   fonts-wine fonts-liberation libxrender1 libxi6 libxrandr2 libxcursor1 libxinerama1
   libxcomposite1 libxfixes3 libxxf86vm1 libgl1 libgnutls30
 )

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The test command: installs what is needed, builds, makes the build's own Wine prefix and runs
-# every test program through Wine with ctest. Extra arguments go to ctest (e.g. -R fxp).
+# every test program through Wine with ctest. Before that the Win32-free part, built natively
+# under the sanitizers, runs its tests and fuzz targets (scripts/test-native.sh, build/native).
+# Extra arguments go to both ctest runs (e.g. -R fxp).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
+"$root/scripts/test-native.sh" "$@"
 "$root/scripts/build.sh"
 
 export ZEPH_WINEPREFIX=$BUILD_DIR/wineprefix

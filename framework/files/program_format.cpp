@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "plugin_descriptor.h"
-
 const char kExportProgramName[28] = "DirectX export";
 
 namespace {
@@ -33,15 +31,6 @@ uint32_t getLe32(const uint8_t* p) {
 #define HEADER_AT(field) offsetof(ProgramFileHeader, field)
 
 } // namespace
-
-ProgramFormat ProgramFormatOf(const PluginDescriptor& plugin) {
-    ProgramFormat f;
-    f.pluginId = FourCharWord(plugin.programId);
-    f.programBytes = plugin.programBytes();
-    f.fxpParamCount = static_cast<uint32_t>(plugin.fxpParamCount);
-    f.paramsIid = plugin.paramsIid;
-    return f;
-}
 
 void SerializeProgramFile(const ProgramFormat& format, const void* program, uint8_t* out) {
     const uint32_t p = format.programBytes;

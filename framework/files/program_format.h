@@ -4,9 +4,10 @@
 // file and stream operations on top (program_file.h, persisted_state.h) move these buffers.
 #pragma once
 
-#include <windows.h>
 #include <cstddef>
 #include <cstdint>
+
+#include "files/layout_types.h"
 
 struct PluginDescriptor;
 

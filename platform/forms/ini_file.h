@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace forms {
+#include "ini_lines.h"
 
-struct IniLine {
-    std::wstring name;  // the text before the first "=", or the whole line without one
-    std::wstring value; // the text after the first "="; empty without one
-    bool hasValue = false;
-};
+namespace forms {
 
 class IniFile {
 public:
@@ -40,10 +36,5 @@ public:
 private:
     std::wstring m_path;
 };
-
-// Strict decimal integer: optional sign, digits, surrounding blanks allowed, nothing else, and
-// within 32 bits (unsigned values up to 4294967295 are taken modulo 2^32 as the platform's
-// conversion does). False for anything else.
-bool parseInteger(const std::wstring& text, long long* value);
 
 } // namespace forms

@@ -10,6 +10,7 @@
 #include "channel_map.h"
 #include "decibels.h"
 #include "delay_line.h"
+#include "guard_page_buffer.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(Biquad, DifferenceEquationRealisesTheTransferFunction) {
     for (int kind = 0; kind < 4; ++kind) {
         const BiquadSection s = design(kind, 1000, fs);
         BiquadState st{};
-        std::vector<double> h(20000);
+        GuardPageBuffer<double> h(20000);
         for (size_t n = 0; n < h.size(); ++n)
             h[n] = ProcessBiquad(s, st, n == 0 ? 1.0 : 0.0, 0.0);
         for (double f : {100.0, 1000.0, 5000.0}) {
