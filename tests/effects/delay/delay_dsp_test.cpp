@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "delay_params.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ DelayProgram baseProgram() {
     }
     p.hpMode = p.lpMode = 0;
     return p;
-}
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
 }
 
 // One delay with its formats, streamed block by block like the filter does.

@@ -12,6 +12,7 @@
 #include "fader_logic.h"
 #include "message_box.h"
 #include "delay_page_support.h"
+#include "wave_formats.h"
 
 using namespace pagetest;
 
@@ -23,17 +24,6 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
 
 const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
-
-WAVEFORMATEX Pcm(int rate, int channels) {
-    WAVEFORMATEX wf{};
-    wf.wFormatTag = WAVE_FORMAT_PCM;
-    wf.nChannels = static_cast<WORD>(channels);
-    wf.nSamplesPerSec = static_cast<DWORD>(rate);
-    wf.wBitsPerSample = 16;
-    wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
-    return wf;
-}
 
 class DelayPageTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
-}
 
 using Format = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(char*);
 using Parse = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(const char*);

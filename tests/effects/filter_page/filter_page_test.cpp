@@ -10,6 +10,7 @@
 #include "filter_params.h"
 #include "message_box.h"
 #include "page_test_support.h"
+#include "wave_formats.h"
 
 using namespace pagetest;
 
@@ -17,17 +18,6 @@ namespace {
 
 int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
-}
-
-WAVEFORMATEX Pcm(int rate, int channels) {
-    WAVEFORMATEX wf{};
-    wf.wFormatTag = WAVE_FORMAT_PCM;
-    wf.nChannels = static_cast<WORD>(channels);
-    wf.nSamplesPerSec = static_cast<DWORD>(rate);
-    wf.wBitsPerSample = 16;
-    wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
-    return wf;
 }
 
 class RecordingFilterParams : public RecordingParams<FilterParams> {

@@ -8,6 +8,7 @@
 #include "flanger_page.h"
 #include "flanger_params.h"
 #include "page_test_support.h"
+#include "wave_formats.h"
 
 using namespace pagetest;
 
@@ -18,17 +19,6 @@ public:
     RecordingFlangerParams() : RecordingParams(3) {}
     IFlangerParams* face() { return static_cast<IFlangerParams*>(static_cast<void*>(privateInterface())); }
 };
-
-WAVEFORMATEX Pcm(int channels) {
-    WAVEFORMATEX wf{};
-    wf.wFormatTag = WAVE_FORMAT_PCM;
-    wf.nChannels = static_cast<WORD>(channels);
-    wf.nSamplesPerSec = 44100;
-    wf.wBitsPerSample = 16;
-    wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
-    return wf;
-}
 
 std::wstring RowText(HWND row, int index) {
     wchar_t text[64] = {};
@@ -50,7 +40,7 @@ protected:
         params.SetWaveFormat(nullptr, 0);
     }
     void connectInput(int channels) {
-        m_input = Pcm(channels);
+        m_input = Pcm(44100, channels);
         params.SetWaveFormat(&m_input, 0);
         params.NotifyEditors(0);
         Pump();

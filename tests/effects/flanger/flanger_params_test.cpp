@@ -16,6 +16,7 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -51,11 +52,6 @@ long long expectedTail(const flanger_model::Values& v) {
         needed = std::max(reach, std::trunc(trips * reach));
     }
     return static_cast<long long>(std::min(60 * v.fs, std::max(std::trunc(bySweep), needed)));
-}
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
 }
 
 } // namespace

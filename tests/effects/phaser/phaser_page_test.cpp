@@ -10,6 +10,7 @@
 #include "phaser_interface.h"
 #include "phaser_page.h"
 #include "phaser_params.h"
+#include "wave_formats.h"
 
 using namespace pagetest;
 
@@ -17,17 +18,6 @@ namespace {
 
 int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
-}
-
-WAVEFORMATEX Pcm(int channels) {
-    WAVEFORMATEX wf{};
-    wf.wFormatTag = WAVE_FORMAT_PCM;
-    wf.nChannels = static_cast<WORD>(channels);
-    wf.nSamplesPerSec = 44100;
-    wf.wBitsPerSample = 16;
-    wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
-    return wf;
 }
 
 std::wstring RowText(HWND row, int index) {
@@ -61,7 +51,7 @@ protected:
     }
     // The filter's part: a new input format, and the notification the filter sends with it.
     void connectInput(int channels) {
-        m_input = Pcm(channels);
+        m_input = Pcm(44100, channels);
         params.SetWaveFormat(&m_input, 0);
         params.NotifyEditors(0);
         Pump();

@@ -10,6 +10,7 @@
 #include "reverb_interface.h"
 #include "reverb_page.h"
 #include "reverb_params.h"
+#include "wave_formats.h"
 
 using namespace pagetest;
 
@@ -23,17 +24,6 @@ public:
 
 int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
-}
-
-WAVEFORMATEX Pcm(int rate, int channels) {
-    WAVEFORMATEX wf{};
-    wf.wFormatTag = WAVE_FORMAT_PCM;
-    wf.nChannels = static_cast<WORD>(channels);
-    wf.nSamplesPerSec = static_cast<DWORD>(rate);
-    wf.wBitsPerSample = 16;
-    wf.nBlockAlign = static_cast<WORD>(2 * channels);
-    wf.nAvgBytesPerSec = wf.nSamplesPerSec * wf.nBlockAlign;
-    return wf;
 }
 
 uint32_t ControlChange(int controller, int value) {

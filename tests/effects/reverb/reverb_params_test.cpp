@@ -16,6 +16,7 @@
 #include "params_test_support.h"
 #include "reverb_interface.h"
 #include "reverb_params.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -24,11 +25,6 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
-}
 
 class ReverbParamsTest : public ::testing::Test {
 protected:

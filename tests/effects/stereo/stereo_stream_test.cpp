@@ -10,13 +10,9 @@
 
 #include "stereo_params.h"
 #include "stereo_reference.h"
+#include "wave_formats.h"
 
 namespace {
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
-}
 
 struct Rig {
     StereoParams params;

@@ -7,13 +7,9 @@
 
 #include "alloc_hook.h"
 #include "test_effect.h"
+#include "wave_formats.h"
 
 namespace {
-
-WAVEFORMATEX floatFormat(DWORD rate, WORD channels) {
-    return WAVEFORMATEX{WAVE_FORMAT_IEEE_FLOAT,          channels, rate, rate * 4u * channels,
-                        static_cast<WORD>(4 * channels), 32,       0};
-}
 
 // A prepared test effect on held formats, with buffers for blocks of up to 64 frames.
 struct Rig {
