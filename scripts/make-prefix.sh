@@ -9,11 +9,25 @@ exec 9>"$prefix.lock"
 flock 9
 if [ ! -f "$prefix/.zeph-ready" ]; then
   export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  wineboot -i >/dev/null 2>&1 || true
   graphics=null
   case "$prefix" in *-x11) graphics=x11 ;; esac
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f >/dev/null 2>&1
-  wineserver -w
+  log=$prefix.log
+  # wineboot may come back before the prefix is complete on a slow machine: the settings are
+  # written after it, and a failed attempt is made once more from a stopped server.
+  configure() {
+    wineboot -i </dev/null || true
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f </dev/null &&
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f </dev/null &&
+      wineserver -w
+  }
+  if ! configure >"$log" 2>&1; then
+    wineserver -k >/dev/null 2>&1 || true
+    if ! configure >>"$log" 2>&1; then
+      echo "error: could not make the Wine prefix $prefix; what Wine said:" >&2
+      tail -n 40 "$log" | sed 's/^/  /' >&2
+      df -h "$(dirname "$prefix")" | sed 's/^/  /' >&2
+      exit 1
+    fi
+  fi
   touch "$prefix/.zeph-ready"
 fi

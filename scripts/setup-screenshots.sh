@@ -17,7 +17,7 @@ rm -rf "$run" "$shots"
 cp -a "$base" "$run"
 mkdir -p "$shots"
 export RUN=$run SHOTS=$shots BUILD=$build
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+"$root/scripts/with-display.sh" -s 1024x768x24 bash -c '
   export WINEPREFIX=$RUN WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   winpath() { printf "Z:%s" "$(printf "%s" "$1" | tr / "\\\\")"; }
   wine wineboot >/dev/null 2>&1 </dev/null

@@ -6,11 +6,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
+# A failing step names itself, so a run that stops between two tools says where.
+trap 'echo "error: the test command stopped at: $BASH_COMMAND (exit $?)" >&2' ERR
+step() { echo "== $*"; }
+step "installing what the build and the tests need"
 "$root/scripts/install-deps.sh"
+step "native build and tests under the sanitizers"
 "$root/scripts/test-native.sh" "$@"
+step "Windows build"
 "$root/scripts/build.sh"
 
 export ZEPH_WINEPREFIX=$BUILD_DIR/wineprefix
+step "Wine prefixes"
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 # One warm wineserver per prefix for the whole run keeps the start-up of each test program small.
 # The prefix's services are started here, detached from ctest's output pipes: services started by
@@ -25,8 +32,9 @@ trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 warm "$ZEPH_WINEPREFIX"
 
 cd "$BUILD_DIR"
+step "tests in Wine"
 # Tests that need a real display use the X11 prefix under a private Xvfb server.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+"$root/scripts/with-display.sh" -s 1280x1024x24 bash -c '
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -p >/dev/null 2>&1 || true
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
