@@ -16,6 +16,7 @@ set(ZEPH_NATIVE_DIRS
   effects
   tools/zephhost
   tests/framework/dsp
+  tests/effects
   tests/controls/logic
   tests/framework/params
   tests/setup

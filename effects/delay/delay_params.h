@@ -8,8 +8,6 @@
 #include "delay_program.h"
 #include "dsp_effect.h"
 
-extern const FactoryPreset<DelayProgram> kDelayPresets[4];
-
 class DelayParams : public DspEffect<DelayProgram, DelaySettings, DelayDsp>, public DelayRows {
 public:
     DelayParams();

@@ -95,3 +95,6 @@ inline constexpr ParamRow kRows[DelayRows::kRowCount] = {
 static_assert(ParamRowsWellFormed(kRows, sizeof(DelayProgram) / 4), "the delay's rows fit its program");
 
 } // namespace delay
+
+// The four factory programs (delay_programs.cpp).
+extern const FactoryPreset<DelayProgram> kDelayPresets[4];

@@ -1,5 +1,5 @@
 // Factory programs of the delay; word order 0 to 16, Fit off and Output mono in all.
-#include "delay_params.h"
+#include "delay_program.h"
 
 namespace {
 constexpr float kLowpass4k = 0.666666687f; // 0x3F2AAAAB: 8^x = 4 kHz

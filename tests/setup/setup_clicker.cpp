@@ -37,9 +37,14 @@ void print(const std::wstring& text) {
 
 std::wstring windowText(HWND hwnd) {
     wchar_t buffer[4096] = {};
-    // WM_GETTEXT works across processes (GetWindowText of another process's control does not).
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 5000,
-                        nullptr);
+    // WM_GETTEXT works across processes (GetWindowText of another process's control does not). A
+    // program busy for a while (the end of its run, a loaded machine) answers late, never with
+    // an empty text: it is asked again rather than read as empty. A window that is gone fails at once.
+    DWORD_PTR copied = 0;
+    for (int tries = 0; tries < 6 && IsWindow(hwnd); ++tries)
+        if (SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, 10000,
+                                &copied))
+            break;
     return buffer;
 }
 

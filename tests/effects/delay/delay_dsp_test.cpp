@@ -3,14 +3,16 @@
 // partitioning of blocks, and a naive double-precision model of the whole effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "delay_params.h"
-#include "wave_formats.h"
+#include "delay_derive.h"
+#include "delay_dsp.h"
+#include "delay_program.h"
 
 namespace {
 
@@ -27,43 +29,43 @@ DelayProgram baseProgram() {
     return p;
 }
 
-// One delay with its formats, streamed block by block like the filter does.
+// One delay, streamed block by block as the framework's block adapter does: the settings derived
+// once, the tail armed at every input block and taken off by the tail calls after the end.
 struct Rig {
-    DelayParams params;
-    WAVEFORMATEX in, out;
-    Rig(DWORD rate, WORD inChannels, WORD outChannels, const DelayProgram& program)
-        : in(floatFormat(rate, inChannels)), out(floatFormat(rate, outChannels)) {
-        params.SetProgram(&program);
-        params.SetWaveFormat(&in, 0);
-        params.SetWaveFormat(&out, 1);
-        EXPECT_EQ(params.PrepareDsp(&in, &out), S_OK);
+    DelayDsp dsp;
+    int inChannels, outChannels;
+    Rig(double rate, int inChannels, int outChannels, const DelayProgram& program)
+        : inChannels(inChannels), outChannels(outChannels) {
+        EXPECT_TRUE(dsp.prepare(rate, inChannels, outChannels));
+        dsp.configure(Derive(program, rate));
+        dsp.armTail();
+    }
+    ~Rig() { dsp.release(); }
+    // The output turned mono or stereo while streaming (the filter's Output switch).
+    void setOutChannels(int channels) {
+        outChannels = channels;
+        dsp.setOutChannels(channels);
     }
     std::vector<float> run(const std::vector<float>& input, int block) {
-        const int frames = static_cast<int>(input.size()) / in.nChannels;
-        std::vector<float> output(static_cast<size_t>(frames) * out.nChannels);
-        for (int done = 0; done < frames;) {
-            int inFrames = frames - done < block ? frames - done : block;
-            int outFrames = block;
-            EXPECT_EQ(params.Process(done == 0 ? 0 : 1, input.data() + done * in.nChannels, &inFrames,
-                                     output.data() + done * out.nChannels, &outFrames),
-                      0);
-            EXPECT_EQ(inFrames, outFrames);
-            if (inFrames <= 0) break;
-            done += inFrames;
+        const int frames = static_cast<int>(input.size()) / inChannels;
+        std::vector<float> output(static_cast<size_t>(frames) * outChannels);
+        for (int done = 0; done < frames; done += block) {
+            const int n = std::min(block, frames - done);
+            dsp.armTail();
+            dsp.process(input.data() + done * inChannels, output.data() + done * outChannels, n);
         }
         return output;
     }
-    // Frames delivered by tail calls until the routine reports the end.
+    // Frames delivered by tail calls until the counter runs out.
     long long drainTail(int block, std::vector<float>* tail = nullptr) {
-        std::vector<float> buffer(static_cast<size_t>(block) * out.nChannels);
+        std::vector<float> buffer(static_cast<size_t>(block) * outChannels);
         long long total = 0;
         for (int calls = 0; calls < 1000000; ++calls) {
-            int outFrames = block;
-            const int result = params.Process(2, nullptr, nullptr, buffer.data(), &outFrames);
-            EXPECT_GE(result, 0);
-            total += outFrames;
-            if (tail) tail->insert(tail->end(), buffer.begin(), buffer.begin() + outFrames * out.nChannels);
-            if (result == 1) return total;
+            const int frames = dsp.takeTail(block);
+            dsp.process(nullptr, buffer.data(), frames);
+            total += frames;
+            if (tail) tail->insert(tail->end(), buffer.begin(), buffer.begin() + frames * outChannels);
+            if (dsp.tailLeft() == 0) return total;
         }
         ADD_FAILURE() << "tail never ended";
         return total;
@@ -80,9 +82,9 @@ int expectedDelayFrames(float word, double rate) {
 } // namespace
 
 TEST(DelayDsp, ImpulseReturnsAtTheDelayAndDecaysByTheFeedback) {
-    const DWORD rates[] = {8000, 11025, 22050, 44100, 48000, 96000, 192000};
+    const int rates[] = {8000, 11025, 22050, 44100, 48000, 96000, 192000};
     const float delays[] = {0.0f, 0.0001f, 0.0625f, 0.25f};
-    for (DWORD rate : rates)
+    for (int rate : rates)
         for (float word : delays) {
             DelayProgram p = baseProgram();
             p.delay[0] = p.delay[1] = word;
@@ -168,7 +170,7 @@ TEST(DelayDsp, OutputWidenedWhileStreamingCarriesTheEchoesOnBothSides) {
     EXPECT_EQ(before[1000], 1.0f);
     EXPECT_EQ(before[2000], 0.5f);
 
-    rig.out = floatFormat(16000, 2);
+    rig.setOutChannels(2);
     const std::vector<float> after = rig.run(std::vector<float>(1000, 0.0f), 64);
     ASSERT_EQ(after.size(), 2000u);
     for (int n = 0; n < 1000; ++n) {
@@ -183,7 +185,7 @@ TEST(DelayDsp, FeedbackFiltersMatchTheAnalogPrototypeAtTheCorner) {
         const char* name;
         int hp, lp;
         float highpass, lowpass;
-        DWORD rate;
+        int rate;
     } cases[] = {
         {"HP 6 dB", 1, 0, 0.5f, 0.5f, 44100},
         {"HP 12 dB", 2, 0, 0.5f, 0.5f, 44100},
@@ -232,7 +234,7 @@ TEST(DelayDsp, TailCounts) {
     struct Case {
         const char* name;
         float mix, feedback, delay;
-        WORD outChannels;
+        int outChannels;
         long long expected;
     } cases[] = {
         // -ln(1000 * 0.5) / ln(0.5) * 22050, truncated.
@@ -252,19 +254,19 @@ TEST(DelayDsp, TailCounts) {
             p.delay[ch] = c.delay;
         }
         Rig rig(44100, 2, c.outChannels, p);
-        EXPECT_EQ(rig.params.dsp().tailLeft(), c.expected) << "case " << c.name;
+        EXPECT_EQ(rig.dsp.tailLeft(), c.expected) << "case " << c.name;
         if (c.expected < 300000) {
             EXPECT_EQ(rig.drainTail(4096), c.expected) << "case " << c.name;
         }
     }
     // Mono output takes the left channel's tail, stereo the longer one.
-    for (WORD outChannels : {1, 2}) {
+    for (int outChannels : {1, 2}) {
         DelayProgram p = baseProgram();
         p.mix[0] = p.mix[1] = 0.5f;
         p.delay[0] = 0.1f;
         p.delay[1] = 0.3f;
         Rig rig(44100, 1, outChannels, p);
-        EXPECT_EQ(rig.params.dsp().tailLeft(), outChannels == 1 ? 4410 : 13230) << "case out " << outChannels;
+        EXPECT_EQ(rig.dsp.tailLeft(), outChannels == 1 ? 4410 : 13230) << "case out " << outChannels;
     }
 }
 
@@ -354,41 +356,6 @@ TEST(DelayDsp, MatchesANaiveDoublePrecisionModel) {
         }
         EXPECT_LT(worst, 2e-5) << "case channel " << c;
     }
-}
-
-TEST(DelayDsp, BlockContract) {
-    DelayParams params;
-    params.LoadFactoryProgram(0);
-    float out[8];
-    int inFrames = 4, outFrames = 4;
-    const float in[8] = {};
-    EXPECT_EQ(params.Process(1, in, &inFrames, out, &outFrames), E_UNEXPECTED) << "not prepared";
-    // Without formats: 44100 Hz stereo.
-    ASSERT_EQ(params.PrepareDsp(nullptr, nullptr), S_OK);
-    EXPECT_EQ(params.dsp().settings().lineFrames, 44100);
-    inFrames = 4;
-    outFrames = 2;
-    EXPECT_EQ(params.Process(0, in, &inFrames, out, &outFrames), 0);
-    EXPECT_EQ(inFrames, 2);
-    EXPECT_EQ(outFrames, 2);
-    EXPECT_EQ(params.Process(1, in, nullptr, out, &outFrames), E_POINTER);
-    EXPECT_EQ(params.Process(1, in, &inFrames, out, nullptr), E_POINTER);
-    WAVEFORMATEX three = floatFormat(44100, 3);
-    EXPECT_EQ(params.PrepareDsp(&three, &three), E_INVALIDARG);
-    // Metering: the input block's peak while the meter reads the input.
-    WAVEFORMATEX stereo = floatFormat(44100, 2);
-    ASSERT_EQ(params.PrepareDsp(&stereo, &stereo), S_OK);
-    params.SetMeterActive(1);
-    const float loud[4] = {0.25f, -0.5f, 0.1f, 0.2f};
-    inFrames = outFrames = 2;
-    params.Process(1, loud, &inFrames, out, &outFrames);
-    float l = 0, r = 0;
-    params.GetMeter(&l, 0);
-    params.GetMeter(&r, 1);
-    EXPECT_EQ(l, 0.25f);
-    EXPECT_EQ(r, 0.5f);
-    EXPECT_EQ(params.ReleaseDsp(), S_OK);
-    EXPECT_FALSE(params.dsp().prepared());
 }
 
 TEST(DelayDsp, EveryEndOfStreamGetsTheWholeTail) {

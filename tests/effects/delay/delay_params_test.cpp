@@ -14,6 +14,7 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -410,4 +411,40 @@ TEST_F(DelayParamsTest, LowpassCappedByTheInputRate) {
         EXPECT_STREQ(buffer, c.text) << "case rate " << c.rate;
     }
     params.SetWaveFormat(nullptr, 0);
+}
+
+// The block adapter over the delay: its refusals, the block split and the framework meter row.
+TEST(DelayParams, BlockContract) {
+    DelayParams params;
+    params.LoadFactoryProgram(0);
+    float out[8];
+    int inFrames = 4, outFrames = 4;
+    const float in[8] = {};
+    EXPECT_EQ(params.Process(1, in, &inFrames, out, &outFrames), E_UNEXPECTED) << "not prepared";
+    // Without formats: 44100 Hz stereo.
+    ASSERT_EQ(params.PrepareDsp(nullptr, nullptr), S_OK);
+    EXPECT_EQ(params.dsp().settings().lineFrames, 44100);
+    inFrames = 4;
+    outFrames = 2;
+    EXPECT_EQ(params.Process(0, in, &inFrames, out, &outFrames), 0);
+    EXPECT_EQ(inFrames, 2);
+    EXPECT_EQ(outFrames, 2);
+    EXPECT_EQ(params.Process(1, in, nullptr, out, &outFrames), E_POINTER);
+    EXPECT_EQ(params.Process(1, in, &inFrames, out, nullptr), E_POINTER);
+    WAVEFORMATEX three = floatFormat(44100, 3);
+    EXPECT_EQ(params.PrepareDsp(&three, &three), E_INVALIDARG);
+    // Metering: the input block's peak while the meter reads the input.
+    WAVEFORMATEX stereo = floatFormat(44100, 2);
+    ASSERT_EQ(params.PrepareDsp(&stereo, &stereo), S_OK);
+    params.SetMeterActive(1);
+    const float loud[4] = {0.25f, -0.5f, 0.1f, 0.2f};
+    inFrames = outFrames = 2;
+    params.Process(1, loud, &inFrames, out, &outFrames);
+    float l = 0, r = 0;
+    params.GetMeter(&l, 0);
+    params.GetMeter(&r, 1);
+    EXPECT_EQ(l, 0.25f);
+    EXPECT_EQ(r, 0.5f);
+    EXPECT_EQ(params.ReleaseDsp(), S_OK);
+    EXPECT_FALSE(params.dsp().prepared());
 }
