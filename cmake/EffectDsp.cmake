@@ -6,6 +6,9 @@
 #   so the same call serves the cross build and a native build. <Name> is the descriptor's name
 #   (cmake/EffectDescriptor.cmake). The library is INTERFACE while the folder holds headers only.
 #   Sets <out-var>, when given, to the files it took, so that the plug-in leaves them out.
+#   The effect's parameter rows (the `kRows` table of <name>_program.h, in its namespace) are
+#   recorded in the global properties ZEPH_EFFECT_DSP_LIBS, ZEPH_EFFECT_ROW_HEADERS and
+#   ZEPH_EFFECT_ROW_TABLES, for the tests that run over every effect's rows (the text fuzzer).
 include(${CMAKE_CURRENT_LIST_DIR}/EffectDescriptor.cmake)
 
 function(zeph_add_effect_dsp folder)
@@ -29,4 +32,28 @@ function(zeph_add_effect_dsp folder)
   if(ARGC GREATER 1)
     set(${ARGV1} ${files} PARENT_SCOPE)
   endif()
+  _zeph_record_effect_rows(${folder}/${stem}_program.h ${D_NAME})
+endfunction()
+
+# The namespace of the first `kRows[` table of a program header: the last namespace opened before it.
+function(_zeph_record_effect_rows header name)
+  if(NOT EXISTS ${header})
+    return()
+  endif()
+  file(READ ${header} text)
+  string(FIND "${text}" "kRows[" at)
+  if(at LESS 0)
+    return()
+  endif()
+  string(SUBSTRING "${text}" 0 ${at} before)
+  string(REGEX MATCHALL "namespace [A-Za-z_][A-Za-z_0-9]* {" opened "${before}")
+  if(NOT opened)
+    return()
+  endif()
+  list(GET opened -1 last)
+  string(REGEX REPLACE "namespace ([A-Za-z_0-9]+) {" "\\1" ns "${last}")
+  get_filename_component(file ${header} NAME)
+  set_property(GLOBAL APPEND PROPERTY ZEPH_EFFECT_DSP_LIBS ${name}_dsp)
+  set_property(GLOBAL APPEND PROPERTY ZEPH_EFFECT_ROW_HEADERS ${file})
+  set_property(GLOBAL APPEND PROPERTY ZEPH_EFFECT_ROW_TABLES ${ns}::kRows)
 endfunction()

@@ -2,19 +2,14 @@
 // mapped back to a stored value, clamped as the setter does): the stored value stays in the row's
 // range, its display text fits the room callers give, and that text typed again shows the same
 // value (printf's "-0.0" for a value just below zero and the "0.0" it gives back are the same).
-// One line per effect's rows.
+// Every effect built takes part (effect_rows.h, made by the build).
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "delay_program.h"
-#include "filter_program.h"
-#include "flanger_program.h"
+#include "effect_rows.h"
 #include "fuzz_check.h"
 #include "param_mapping.h"
-#include "phaser_program.h"
-#include "reverb_program.h"
-#include "stereo_program.h"
 
 namespace {
 
@@ -25,10 +20,7 @@ struct Rows {
 template <int N> constexpr Rows rowsOf(const ParamRow (&rows)[N]) {
     return {rows, N};
 }
-const Rows kEffects[] = {
-    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
-    rowsOf(phaser::kRows), rowsOf(reverb::kRows), rowsOf(stereo::kRows),
-};
+const Rows kEffects[] = {ZEPH_EFFECT_ROW_TABLES};
 
 // What the parameter object does with a typed text; false when it finds no number.
 bool typed(const ParamRow& row, const char* text, float* stored) {
