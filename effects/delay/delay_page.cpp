@@ -18,13 +18,3 @@ int DelayPage::RefreshControls(int id) {
     return BoundPage::RefreshControls(delay_page::RefreshInputLimits(*this, p, id));
 }
 
-INT_PTR DelayPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
-    // The meter row's buttons (and any other button no row binds) are refreshed after the
-    // framework has handled them.
-    ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        !bindingTable().row(n.id))
-        refresh(n.id);
-    return result;
-}

@@ -39,7 +39,6 @@ public:
     explicit DelayPage(IUnknown* outer);
     int CreateControls() override;
     int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class DelayPage2 : public BoundPage<IDelayParams, EffectPage2> {

@@ -33,12 +33,3 @@ int FilterPage::RefreshControls(int id) {
     return 1;
 }
 
-INT_PTR FilterPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
-    // The meter row's buttons are refreshed after the framework has handled them.
-    ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        !bindingTable().row(n.id))
-        refresh(n.id);
-    return result;
-}

@@ -38,7 +38,6 @@ public:
     explicit FilterPage(IUnknown* outer);
     int CreateControls() override;
     int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 class FilterPage2 : public BoundPage<IFilterParams, EffectPage2> {

@@ -181,9 +181,5 @@ INT_PTR FilterPage2::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, 
         if (refreshId) RefreshControls(refreshId);
         return 1;
     }
-    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        !bindingTable().row(n.id))
-        refresh(n.id);
-    return result;
+    return BoundPage::OnReceiveMessage(window, message, wParam, lParam);
 }

@@ -32,13 +32,3 @@ int FlangerPage::RefreshControls(int id) {
     return 1;
 }
 
-INT_PTR FlangerPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
-    // The meter row's buttons (and any other button no row binds) are refreshed after the
-    // framework has handled them.
-    ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        !bindingTable().row(n.id))
-        refresh(n.id);
-    return result;
-}

@@ -28,5 +28,4 @@ public:
     // The Phase fader is enabled only while the output is stereo (the second channel's lead means
     // nothing on one channel).
     int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };

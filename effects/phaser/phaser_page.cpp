@@ -33,12 +33,3 @@ int PhaserPage::RefreshControls(int id) {
     return 1;
 }
 
-INT_PTR PhaserPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
-    // The meter row's buttons are refreshed after the framework has handled them.
-    ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        !bindingTable().row(n.id))
-        RefreshControls(n.id);
-    return result;
-}

@@ -32,5 +32,4 @@ public:
     // With ID_EDITOR_REFRESH the Output button is enabled only for a mono input; the Phase fader
     // is enabled only while the output is stereo (the switch on or a stereo input).
     int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -25,5 +25,4 @@ public:
     explicit ReverbPage(IUnknown* outer);
     int CreateControls() override;
     int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -249,12 +249,16 @@ public:
         return 1;
     }
 
-    // Bound controls' notifications first; everything else to the framework.
+    // Bound controls' notifications first; everything else to the framework. A button no row
+    // binds (the meter row's) is refreshed once the framework has handled its click.
     INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override {
         ControlNotification n;
+        const bool decoded = DecodeNotification(message, wParam, lParam, &n);
         I* p = boundParams();
-        if (p && DecodeNotification(message, wParam, lParam, &n) && m_bindings.handle(*this, p, n)) return 1;
-        return Base::OnReceiveMessage(window, message, wParam, lParam);
+        if (p && decoded && m_bindings.handle(*this, p, n)) return 1;
+        const INT_PTR result = Base::OnReceiveMessage(window, message, wParam, lParam);
+        if (decoded && n.kind == NotifyKind::Click && !m_bindings.row(n.id)) this->refresh(n.id);
+        return result;
     }
 
 protected:
