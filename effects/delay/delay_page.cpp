@@ -17,4 +17,3 @@ int DelayPage::RefreshControls(int id) {
     if (!p || !window()) return 1;
     return BoundPage::RefreshControls(delay_page::RefreshInputLimits(*this, p, id));
 }
-

@@ -32,4 +32,3 @@ int FilterPage::RefreshControls(int id) {
         EnableWindow(control(kIdcLfoPhase), bindingTable().outputStereo(*this, p));
     return 1;
 }
-

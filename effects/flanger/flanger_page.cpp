@@ -31,4 +31,3 @@ int FlangerPage::RefreshControls(int id) {
         if (HWND phase = control(kIdcPhase)) EnableWindow(phase, bindingTable().outputStereo(*this, p));
     return 1;
 }
-

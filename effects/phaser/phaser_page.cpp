@@ -32,4 +32,3 @@ int PhaserPage::RefreshControls(int id) {
         EnableWindow(control(kIdcPhase), bindingTable().outputStereo(*this, p) ? TRUE : FALSE);
     return 1;
 }
-

@@ -27,4 +27,3 @@ int ReverbPage::RefreshControls(int id) {
     }
     return BoundPage::RefreshControls(id);
 }
-
