@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "band_biquad.h"
+#include "bilinear_sections.h"
 #include "clamp.h"
 #include "decibels.h"
+#include "fast_tan.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ constexpr double kLowHighCap = 0.45454544f;
 constexpr double kBandCap = 0.4f;
 constexpr double kBandEdge = 0.47619047619047616; // 1 / 2.1
 constexpr double kPi = 3.14159265359;
+constexpr double kExactPi = 3.14159265358979323846;
 constexpr double kSqrt2 = 1.414213562373;
 constexpr double kFourPoleDamping0 = 0.7653;
 constexpr double kFourPoleDamping1 = 1.84776;
@@ -58,34 +61,40 @@ float QWord(double q, int mode) {
     return static_cast<float>(std::log10(2.0 * q) / std::log10(16.0));
 }
 
+namespace {
+
+// The low-pass and high-pass designs of a pole count from the prewarping constant K of f.
+int DesignLowHigh(bool low, int poles, double k, double q, double w, BiquadSection out[2]) {
+    switch (poles) {
+    case 0:
+        out[0] = low ? LowpassFromK1(k, w) : HighpassFromK1(k, w);
+        return 1;
+    case 1:
+        out[0] = low ? LowpassFromK2(k, w, 1.0 / q) : HighpassFromK2(k, w, 1.0 / q);
+        return 1;
+    case 2:
+        out[0] = low ? LowpassFromK2(k, w, 1.0 / (q * kSqrt2)) : HighpassFromK2(k, w, 1.0 / (q * kSqrt2));
+        out[1] = low ? LowpassFromK1(k) : HighpassFromK1(k);
+        return 2;
+    default:
+        out[0] = low ? LowpassFromK2(k, w, kFourPoleDamping0 / (q * kSqrt2))
+                     : HighpassFromK2(k, w, kFourPoleDamping0 / (q * kSqrt2));
+        out[1] = low ? LowpassFromK2(k, 1.0, kFourPoleDamping1) : HighpassFromK2(k, 1.0, kFourPoleDamping1);
+        return 2;
+    }
+}
+
+} // namespace
+
 int DesignSections(int mode, int poles, double f, double q, double w, double fs, BiquadSection out[2]) {
     mode = ClampValue(mode, 0, 3);
     poles = ClampValue(poles, 0, 3);
     const BiquadSection identity = {1.0, 0.0, 0.0, 0.0, 0.0};
     out[1] = identity;
-    const bool low = mode == kModeLowpass;
     switch (mode) {
     case kModeLowpass:
     case kModeHighpass:
-        switch (poles) {
-        case 0:
-            out[0] = low ? DesignLowpass1(f, fs, w) : DesignHighpass1(f, fs, w);
-            return 1;
-        case 1:
-            out[0] = low ? DesignLowpass2(f, fs, w, 1.0 / q) : DesignHighpass2(f, fs, w, 1.0 / q);
-            return 1;
-        case 2:
-            out[0] = low ? DesignLowpass2(f, fs, w, 1.0 / (q * kSqrt2))
-                         : DesignHighpass2(f, fs, w, 1.0 / (q * kSqrt2));
-            out[1] = low ? DesignLowpass1(f, fs) : DesignHighpass1(f, fs);
-            return 2;
-        default:
-            out[0] = low ? DesignLowpass2(f, fs, w, kFourPoleDamping0 / (q * kSqrt2))
-                         : DesignHighpass2(f, fs, w, kFourPoleDamping0 / (q * kSqrt2));
-            out[1] = low ? DesignLowpass2(f, fs, 1.0, kFourPoleDamping1)
-                         : DesignHighpass2(f, fs, 1.0, kFourPoleDamping1);
-            return 2;
-        }
+        return DesignLowHigh(mode == kModeLowpass, poles, BilinearK(f, fs), q, w, out);
     case kModeBandpass:
         if (poles < 2) {
             out[0] = DesignBandpass2(f, fs, q, w);
@@ -110,8 +119,13 @@ void DesignModulated(const FilterSettings& s, double f, double q, BiquadSection 
     if (IsBand(s.mode)) {
         const double qmin = BandMinQ(f, fs);
         if (q < qmin) q = qmin;
+        DesignSections(s.mode, s.poles, f, q, s.wetGain, fs, out);
+        return;
     }
-    DesignSections(s.mode, s.poles, f, q, s.wetGain, fs, out);
+    // The low-pass and high-pass designs on the rational tangent (f stays below 0.46 fs).
+    out[1] = BiquadSection{1.0, 0.0, 0.0, 0.0, 0.0};
+    DesignLowHigh(s.mode == kModeLowpass, ClampValue(s.poles, 0, 3), FastTan(kExactPi * f / fs), q, s.wetGain,
+                  out);
 }
 
 double LfoValue(int shape, double ph, double period, double half) {

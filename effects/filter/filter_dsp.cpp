@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "denormal.h"
+#include "fast_exp2.h"
 
 namespace {
 
@@ -10,7 +11,9 @@ constexpr double kSectionFlush = 1e-12;
 // Level and envelope decay geometrically in silence; far below any audible factor.
 constexpr double kTrackFlush = 1e-30;
 constexpr int kUpdateFrames = 4;
-constexpr double kLn4 = 1.38629436111989061883;
+// Frames of a modulated run whose updates are made ahead (the designs of one chunk on the stack).
+constexpr int kChunkFrames = 256;
+constexpr int kChunkUpdates = kChunkFrames / kUpdateFrames + 1;
 
 } // namespace
 
@@ -48,7 +51,7 @@ void FilterDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
-void FilterDsp::modulate(int c) {
+void FilterDsp::modulate(int c, BiquadSection out[2]) {
     const FilterSettings& s = m_settings;
     // The factors 4^e of the LFO and the tracking, gathered per destination as exponents: one
     // exponential per destination and update.
@@ -80,40 +83,48 @@ void FilterDsp::modulate(int c) {
     }
     double f = s.frequencyHz;
     double q = s.q;
-    if (exponent[filter::kDestFrequency] != 0.0) f *= std::exp(exponent[filter::kDestFrequency] * kLn4);
-    if (exponent[filter::kDestQ] != 0.0) q *= std::exp(exponent[filter::kDestQ] * kLn4);
-    filter::DesignModulated(s, f, q, m_sections[c]);
+    // 4^e = 2^(2 e).
+    if (exponent[filter::kDestFrequency] != 0.0) f *= FastExp2(2.0 * exponent[filter::kDestFrequency]);
+    if (exponent[filter::kDestQ] != 0.0) q *= FastExp2(2.0 * exponent[filter::kDestQ]);
+    filter::DesignModulated(s, f, q, out);
 }
 
-void FilterDsp::runChannels(const float* in, float* out, int frames, bool track) {
-    const bool two = m_settings.sectionCount > 1;
-    if (track)
-        two ? run<true, true>(in, out, frames) : run<true, false>(in, out, frames);
+void FilterDsp::runChannels(const float* in, float* out, int frames) {
+    if (m_settings.sectionCount > 1)
+        run<true>(in, out, frames, nullptr, 0, 0);
     else
-        two ? run<false, true>(in, out, frames) : run<false, false>(in, out, frames);
+        run<false>(in, out, frames, nullptr, 0, 0);
 }
 
-template <bool Track, bool TwoSections> void FilterDsp::run(const float* in, float* out, int frames) {
+template <bool TwoSections>
+void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection (*table)[2][2], int first,
+                    int updates) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
     const double dry = m_settings.dryGain;
     for (int c = 0; c < outCh; ++c) {
-        // The channel's sections, history and level in locals for the run.
-        const BiquadSection s0 = m_sections[c][0], s1 = m_sections[c][1];
+        // The channel's sections and history in locals for the run.
+        BiquadSection s0 = m_sections[c][0], s1 = m_sections[c][1];
         BiquadState h0 = m_state[c][0], h1 = m_state[c][1];
-        double level = m_level[c];
         const float* src = in + (c < inCh ? c : inCh - 1);
         float* dst = out + c;
-        for (int i = 0; i < frames; ++i) {
+        // Frame first + u * kUpdateFrames takes the u-th design of the table.
+        int next = updates > 0 ? first : frames;
+        for (int u = 0, i = 0; i < frames; ++i) {
+            if (i == next) {
+                s0 = table[u][c][0];
+                s1 = table[u][c][1];
+                next = ++u < updates ? next + kUpdateFrames : frames;
+            }
             const double x = src[i * inCh];
-            if (Track) level = FlushBelow(0.95 * level + 0.05 * x * x, kTrackFlush);
             double y = ProcessBiquad(s0, h0, x, kSectionFlush);
             if (TwoSections) y = ProcessBiquad(s1, h1, y, kSectionFlush);
             dst[i * outCh] = static_cast<float>(y + dry * x);
         }
+        m_sections[c][0] = s0;
+        m_sections[c][1] = s1;
         m_state[c][0] = h0;
         m_state[c][1] = h1;
-        m_level[c] = level;
     }
 }
 
@@ -131,7 +142,7 @@ void FilterDsp::recoverChannels() {
 void FilterDsp::process(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
     if (!m_settings.modulationActive)
-        runChannels(in, out, frames, false);
+        runChannels(in, out, frames);
     else
         processModulated(in, out, frames);
     recoverChannels();
@@ -139,17 +150,41 @@ void FilterDsp::process(const float* in, float* out, int frames) {
 
 void FilterDsp::processModulated(const float* in, float* out, int frames) {
     const bool track = m_settings.trackDest != filter::kDestOff;
-    // m_counter: frames left until the one whose count reaches 0 and that is designed anew first;
-    // the frames in between run on the sections as they are.
-    for (int i = 0; i < frames;) {
-        if (m_counter <= 1) {
-            for (int c = 0; c < m_outChannels; ++c)
-                modulate(c);
-            m_counter = kUpdateFrames + 1;
+    const bool two = m_settings.sectionCount > 1;
+    const int inCh = m_inChannels;
+    const int outCh = m_outChannels;
+    BiquadSection table[kChunkUpdates][2][2];
+    for (int done = 0; done < frames;) {
+        const int n = frames - done < kChunkFrames ? frames - done : kChunkFrames;
+        const float* chunkIn = in + done * inCh;
+        // First the chunk's updates, ahead of its samples: the level follows the input alone, and
+        // each update (m_counter reaching 0, before its frame) sees the level of the frames before.
+        int first = -1, updates = 0;
+        // Channel 1's level follows the input channel it reads (a mono output keeps it unused).
+        const int right = inCh > 1 ? 1 : 0;
+        double level0 = m_level[0], level1 = m_level[1];
+        for (int i = 0; i < n; ++i) {
+            if (--m_counter == 0) {
+                m_counter = kUpdateFrames;
+                if (first < 0) first = i;
+                for (int c = 0; c < outCh; ++c)
+                    modulate(c, table[updates][c]);
+                ++updates;
+            }
+            if (track) {
+                const float* frame = chunkIn + i * inCh;
+                const double x0 = frame[0], x1 = frame[right];
+                level0 = FlushBelow(0.95 * level0 + 0.05 * x0 * x0, kTrackFlush);
+                level1 = FlushBelow(0.95 * level1 + 0.05 * x1 * x1, kTrackFlush);
+                // modulate() reads the levels of the frames before.
+                m_level[0] = level0;
+                m_level[1] = level1;
+            }
         }
-        const int run = m_counter - 1 < frames - i ? m_counter - 1 : frames - i;
-        runChannels(in + i * m_inChannels, out + i * m_outChannels, run, track);
-        m_counter -= run;
-        i += run;
+        if (two)
+            run<true>(chunkIn, out + done * outCh, n, table, first, updates);
+        else
+            run<false>(chunkIn, out + done * outCh, n, table, first, updates);
+        done += n;
     }
 }

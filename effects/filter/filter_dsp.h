@@ -39,10 +39,15 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
-    void modulate(int c);
-    // `frames` frames on each channel's current sections (the level followed when `track`).
-    void runChannels(const float* in, float* out, int frames, bool track);
-    template <bool Track, bool TwoSections> void run(const float* in, float* out, int frames);
+    // The next design of channel c (the LFO advanced by channel 0's update) into `out`.
+    void modulate(int c, BiquadSection out[2]);
+    // `frames` frames on each channel's current sections.
+    void runChannels(const float* in, float* out, int frames);
+    // `frames` frames per channel; from frame `first` on, every kUpdateFrames, channel c takes the
+    // next of the `updates` designs table[u][c] (its last one stays the channel's sections).
+    template <bool TwoSections>
+    void run(const float* in, float* out, int frames, const BiquadSection (*table)[2][2], int first,
+             int updates);
     void processModulated(const float* in, float* out, int frames);
     // A non-finite input sample (or an overflow) would stay in a recursion for good: a channel
     // whose history or tracking is no longer finite after a block starts again from silence.

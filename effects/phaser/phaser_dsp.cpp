@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "allpass.h"
+#include "fast_tan.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void PhaserDsp::sweep(Lfo& lfo) const {
     // the tangent turns over and the sections become unstable.
     if (f > m_settings.maxFrequencyHz) f = m_settings.maxFrequencyHz;
     const double width = m_settings.baseWidth * phaser::Exp10Poly(v * lfo.notchDepth);
-    lfo.section = DesignAllpass2(std::tan(f * m_settings.angleFactor), width);
+    lfo.section = DesignAllpass2(FastTan(f * m_settings.angleFactor), width);
 }
 
 namespace {
@@ -121,34 +122,56 @@ template <int N> void PhaserDsp::processSections(const float* in, float* out, in
     V2 b0 = {m_lfo[0].section.b0, right.section.b0};
     V2 b1 = {m_lfo[0].section.b1, right.section.b1};
     int counter = m_counter;
-    for (int i = 0; i < frames; ++i) {
-        if (--counter == 0) {
-            counter = phaser::kUpdateFrames;
+    // The sweep runs ahead over a chunk of frames into a table of coefficients, so that the frame
+    // loop calls nothing and keeps every history in registers.
+    constexpr int kChunk = 256;
+    V2 tableB0[kChunk / phaser::kUpdateFrames + 1], tableB1[kChunk / phaser::kUpdateFrames + 1];
+    for (int done = 0; done < frames;) {
+        const int n = frames - done < kChunk ? frames - done : kChunk;
+        // Frame `first` (from the chunk's start) takes the first update, then every kUpdateFrames.
+        const int first = counter - 1;
+        int updates = 0;
+        for (int k = first; k < n; k += phaser::kUpdateFrames) {
             for (int c = 0; c < outCh; ++c)
                 sweep(m_lfo[c]);
-            b0 = V2{m_lfo[0].section.b0, right.section.b0};
-            b1 = V2{m_lfo[0].section.b1, right.section.b1};
+            tableB0[updates] = V2{m_lfo[0].section.b0, right.section.b0};
+            tableB1[updates] = V2{m_lfo[0].section.b1, right.section.b1};
+            ++updates;
         }
-        V2 x = {0.0, 0.0};
-        if (in) {
-            const float* frame = in + static_cast<ptrdiff_t>(i) * inCh;
-            x = V2{frame[0], frame[inCh == 1 ? 0 : 1]};
+        counter = updates ? phaser::kUpdateFrames - (n - 1 - (first + (updates - 1) * phaser::kUpdateFrames))
+                          : counter - n;
+        int next = first, update = 0;
+        const float* chunkIn = in ? in + static_cast<ptrdiff_t>(done) * inCh : nullptr;
+        float* chunkOut = out + static_cast<ptrdiff_t>(done) * outCh;
+        for (int i = 0; i < n; ++i) {
+            if (i == next) {
+                b0 = tableB0[update];
+                b1 = tableB1[update];
+                ++update;
+                next += phaser::kUpdateFrames;
+            }
+            V2 x = {0.0, 0.0};
+            if (chunkIn) {
+                const float* frame = chunkIn + static_cast<ptrdiff_t>(i) * inCh;
+                x = V2{frame[0], frame[inCh == 1 ? 0 : 1]};
+            }
+            V2 y = x;
+            for (int s = 0; s < N; ++s) {
+                const V2 rest = b1 * x1[s] + x2[s] - b0 * y2[s];
+                const V2 v = (b0 * y + rest) - b1 * y1[s];
+                const V2i small = (v < flush) & (v > -flush);
+                x2[s] = x1[s];
+                x1[s] = y;
+                y2[s] = y1[s];
+                y1[s] = reinterpret_cast<V2>(reinterpret_cast<V2i>(v) & ~small);
+                y = v;
+            }
+            const V2 o = dry * x + wet * y;
+            float* frameOut = chunkOut + static_cast<ptrdiff_t>(i) * outCh;
+            frameOut[0] = static_cast<float>(o[0]);
+            if (outCh == 2) frameOut[1] = static_cast<float>(o[1]);
         }
-        V2 y = x;
-        for (int s = 0; s < N; ++s) {
-            const V2 rest = b1 * x1[s] + x2[s] - b0 * y2[s];
-            const V2 v = (b0 * y + rest) - b1 * y1[s];
-            const V2i small = (v < flush) & (v > -flush);
-            x2[s] = x1[s];
-            x1[s] = y;
-            y2[s] = y1[s];
-            y1[s] = reinterpret_cast<V2>(reinterpret_cast<V2i>(v) & ~small);
-            y = v;
-        }
-        const V2 o = dry * x + wet * y;
-        float* frameOut = out + static_cast<ptrdiff_t>(i) * outCh;
-        frameOut[0] = static_cast<float>(o[0]);
-        if (outCh == 2) frameOut[1] = static_cast<float>(o[1]);
+        done += n;
     }
     m_counter = counter;
     for (int s = 0; s < N; ++s)

@@ -1,28 +1,21 @@
 #include "biquad.h"
 
+#include "bilinear_sections.h"
+
 BiquadSection DesignHighpass1(double cornerHz, double sampleRateHz, double gain) {
-    const double k = BilinearK(cornerHz, sampleRateHz);
-    const double n = 1.0 / (1.0 + k);
-    return {gain * n, -gain * n, 0.0, (1.0 - k) * n, 0.0};
+    return HighpassFromK1(BilinearK(cornerHz, sampleRateHz), gain);
 }
 
 BiquadSection DesignLowpass1(double cornerHz, double sampleRateHz, double gain) {
-    const double k = BilinearK(cornerHz, sampleRateHz);
-    const double n = 1.0 / (1.0 + k);
-    return {gain * k * n, gain * k * n, 0.0, (1.0 - k) * n, 0.0};
+    return LowpassFromK1(BilinearK(cornerHz, sampleRateHz), gain);
 }
 
 BiquadSection DesignHighpass2(double cornerHz, double sampleRateHz, double gain, double damping) {
-    const double k = BilinearK(cornerHz, sampleRateHz);
-    const double d = 1.0 / (1.0 + damping * k + k * k);
-    return {gain * d, -2.0 * gain * d, gain * d, 2.0 * (1.0 - k * k) * d, -(1.0 - damping * k + k * k) * d};
+    return HighpassFromK2(BilinearK(cornerHz, sampleRateHz), gain, damping);
 }
 
 BiquadSection DesignLowpass2(double cornerHz, double sampleRateHz, double gain, double damping) {
-    const double k = BilinearK(cornerHz, sampleRateHz);
-    const double d = 1.0 / (1.0 + damping * k + k * k);
-    const double k2d = gain * k * k * d;
-    return {k2d, 2.0 * k2d, k2d, 2.0 * (1.0 - k * k) * d, -(1.0 - damping * k + k * k) * d};
+    return LowpassFromK2(BilinearK(cornerHz, sampleRateHz), gain, damping);
 }
 
 std::complex<double> BiquadResponse(const BiquadSection& s, double frequencyHz, double sampleRateHz) {

@@ -16,11 +16,18 @@ inline AllpassCoefficients MakeAllpass(double c) {
     return {c, 1.0 - c * c};
 }
 
-// One sample through the diffuser; the stored feedback value below `flushBelow` in magnitude is
-// written as exact zero.
+// One sample through the diffuser whose oldest sample (the one written its whole length ago) is
+// `slot`, replaced by the new feedback value; below `flushBelow` in magnitude that is written as
+// exact zero. For a block routine that indexes the line itself.
+inline double ProcessAllpassAt(const AllpassCoefficients& k, float& slot, double x,
+                               double flushBelow = 1e-9) {
+    const double z = slot;
+    slot = static_cast<float>(FlushBelow(x + k.c * z, flushBelow));
+    return k.oneMinusC2 * z - k.c * x;
+}
+
+// One sample through the diffuser on its line (read and written at the write position).
 inline double ProcessAllpass(const AllpassCoefficients& k, DelayLine& line, double x,
                              double flushBelow = 1e-9) {
-    const double z = line.read(line.length());
-    line.write(static_cast<float>(FlushBelow(x + k.c * z, flushBelow)));
-    return k.oneMinusC2 * z - k.c * x;
+    return ProcessAllpassAt(k, line.data()[line.writePosition()], x, flushBelow);
 }
