@@ -91,7 +91,8 @@ void MultiTapPage::showMarkers(IMultiTapParams* p) {
         SetPlotMarkerCount(plot, count);
         for (int i = 0; i < count; ++i) {
             const int kind = i == m_pendingRemoval ? PMK_NONE : which == 0 ? PMK_VLINE_FROM : PMK_VLINE_FREE;
-            const float y = which == 0 ? read(p, &IMultiTapParams::GetTapLevel, i) : read(p, &IMultiTapParams::GetTapPan, i);
+            const float y = which == 0 ? read(p, &IMultiTapParams::GetTapLevel, i)
+                                       : read(p, &IMultiTapParams::GetTapPan, i);
             SetPlotMarker(plot, i, kind, read(p, &IMultiTapParams::GetTapTime, i), y, i == count - 1);
         }
     }
@@ -111,8 +112,10 @@ int MultiTapPage::RefreshControls(int id) {
     if (id == 0 || id == kIdcTempo || id == kIdcFitMode || id == kIdcGrid) showTimeGrid(p, id);
     // A refresh of either plot shows both: a tap's time (MIDI controllers 6 to 13 name the level
     // plot only) moves its marker in both.
-    if (id == 0 || id == kIdcTaps || id == kIdcTempo || id == kIdcLevelPlot || id == kIdcPanPlot) showMarkers(p);
-    if (id == 0 || id == kIdcOutput) EnableWindow(control(kIdcPanPlot), bindingTable().outputStereo(*this, p));
+    if (id == 0 || id == kIdcTaps || id == kIdcTempo || id == kIdcLevelPlot || id == kIdcPanPlot)
+        showMarkers(p);
+    if (id == 0 || id == kIdcOutput)
+        EnableWindow(control(kIdcPanPlot), bindingTable().outputStereo(*this, p));
     return 1;
 }
 
@@ -174,7 +177,8 @@ INT_PTR MultiTapPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam,
     const INT_PTR result = BoundPage::OnReceiveMessage(window, message, wParam, lParam);
     // The meter row's buttons (and any other button no row binds) are refreshed after the
     // framework has handled them.
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click && !bindingTable().row(n.id))
+    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
+        !bindingTable().row(n.id))
         refresh(n.id);
     return result;
 }

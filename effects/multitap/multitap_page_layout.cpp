@@ -22,8 +22,8 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"Gain"},   {{103, 4, 288, 257}, L"Taps"},  {{291, 4, 536, 131}, L""},
-    {{291, 131, 536, 257}, L""},    {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
+    {{35, 4, 100, 257}, L"Gain"}, {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
+    {{291, 131, 536, 257}, L""},  {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
 };
 
 // clang-format off
@@ -74,8 +74,18 @@ const PageBinding<P> kBindings[] = {
 
 // Help opens the plug-in's context (no popups per control).
 const EditorLayout kMultiTapPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
+    &kFrame,
+    kPanels,
+    ZEPH_COUNT(kPanels),
+    kRows,
+    ZEPH_COUNT(kRows),
+    kFaders,
+    ZEPH_COUNT(kFaders),
+    nullptr,
+    nullptr,
+    0,
+    nullptr,
+    0,
 };
 
 const PageBindingTable<IMultiTapParams> kMultiTapPageBindings(kBindings);

@@ -47,7 +47,9 @@ protected:
         return p;
     }
     void load(const MultiTapProgram& p) { ASSERT_EQ(m->SetProgram(&p), S_OK); }
-    int lastData(LoopbackMidi& midi) { return midi.sent.empty() ? -1 : static_cast<int>((midi.sent.back() >> 16) & 0x7F); }
+    int lastData(LoopbackMidi& midi) {
+        return midi.sent.empty() ? -1 : static_cast<int>((midi.sent.back() >> 16) & 0x7F);
+    }
     // Frames the tail calls deliver until the routine reports the end.
     long long drainTail(int block) {
         std::vector<float> out(2 * block);
@@ -125,31 +127,68 @@ TEST_F(MultiTapParamsTest, SetterEdgeCases) {
         std::function<float(const MultiTapProgram&)> word;
         float expected;
     } cases[] = {
-        {"SetTaps(9) stores 7", [this] { m->SetTaps(9); }, [](const MultiTapProgram& p) { return float(p.taps); }, 7},
-        {"SetTaps(-1) stores 0", [this] { m->SetTaps(-1); }, [](const MultiTapProgram& p) { return float(p.taps); }, 0},
+        {"SetTaps(9) stores 7", [this] { m->SetTaps(9); },
+         [](const MultiTapProgram& p) { return float(p.taps); }, 7},
+        {"SetTaps(-1) stores 0", [this] { m->SetTaps(-1); },
+         [](const MultiTapProgram& p) { return float(p.taps); }, 0},
         {"controller 4 at 1.0 gives 7", [this] { params.SetMidiController(4, 1.0f); },
          [](const MultiTapProgram& p) { return float(p.taps); }, 7},
-        {"Fit: 0.3 snaps to 0.25", [&] { fit120(); m->SetTapTime(0.3f, 2); },
+        {"Fit: 0.3 snaps to 0.25",
+         [&] {
+             fit120();
+             m->SetTapTime(0.3f, 2);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[2]; }, 0.25f},
-        {"Fit: 0.99 snaps to 1.0", [&] { fit120(); m->SetTapTime(0.99f, 2); },
+        {"Fit: 0.99 snaps to 1.0",
+         [&] {
+             fit120();
+             m->SetTapTime(0.99f, 2);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[2]; }, 1.0f},
-        {"Fit at 100 BPM: 1.0 drops to six steps", [this] { m->SetFitMode(1); m->SetTapTime(1.0f, 0); },
+        {"Fit at 100 BPM: 1.0 drops to six steps",
+         [this] {
+             m->SetFitMode(1);
+             m->SetTapTime(1.0f, 0);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[0]; }, refSnap(1.0f, 16, 100.0f)},
-        {"Free: no snap", [this] { m->SetTapTime(0.3f, 2); }, [](const MultiTapProgram& p) { return p.tapTime[2]; }, 0.3f},
-        {"switching Fit on snaps nothing", [this] { m->SetTapTime(0.33f, 1); m->SetFitMode(1); },
+        {"Free: no snap", [this] { m->SetTapTime(0.3f, 2); },
+         [](const MultiTapProgram& p) { return p.tapTime[2]; }, 0.3f},
+        {"switching Fit on snaps nothing",
+         [this] {
+             m->SetTapTime(0.33f, 1);
+             m->SetFitMode(1);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[1]; }, 0.33f},
-        {"Fit: 120 to 60 BPM doubles", [&] { fit120(); m->SetTempo(60.0f); },
+        {"Fit: 120 to 60 BPM doubles",
+         [&] {
+             fit120();
+             m->SetTempo(60.0f);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[1]; }, float(0.2f * 2.0)},
-        {"Fit: 120 to 60 BPM stops at 1", [&] { fit120(); m->SetTempo(60.0f); },
+        {"Fit: 120 to 60 BPM stops at 1",
+         [&] {
+             fit120();
+             m->SetTempo(60.0f);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[6]; }, 1.0f},
-        {"Fit: 120 to 240 BPM halves", [&] { fit120(); m->SetTempo(240.0f); },
+        {"Fit: 120 to 240 BPM halves",
+         [&] {
+             fit120();
+             m->SetTempo(240.0f);
+         },
          [](const MultiTapProgram& p) { return p.tapTime[7]; }, float(0.8f * 0.5)},
-        {"Free: tempo moves no tap", [this] { m->SetTempo(60.0f); }, [](const MultiTapProgram& p) { return p.tapTime[7]; }, 0.8f},
-        {"tempo clamps at 300", [this] { m->SetTempo(1e9f); }, [](const MultiTapProgram& p) { return p.tempo; }, 300.0f},
-        {"tempo NaN gives 20", [this] { m->SetTempo(kNaN); }, [](const MultiTapProgram& p) { return p.tempo; }, 20.0f},
-        {"SetGrid(0.5) quantises to 7/13", [this] { m->SetGrid(0.5f); }, [](const MultiTapProgram& p) { return p.grid; }, 7.0f / 13},
-        {"grid text 4 gives (16 - 4) / 13", [this] { m->ParseGrid("4"); }, [](const MultiTapProgram& p) { return p.grid; }, 12.0f / 13},
-        {"tap NaN level clamps to 0", [this] { m->SetTapLevel(kNaN, 3); }, [](const MultiTapProgram& p) { return p.tapLevel[3]; }, 0.0f},
+        {"Free: tempo moves no tap", [this] { m->SetTempo(60.0f); },
+         [](const MultiTapProgram& p) { return p.tapTime[7]; }, 0.8f},
+        {"tempo clamps at 300", [this] { m->SetTempo(1e9f); },
+         [](const MultiTapProgram& p) { return p.tempo; }, 300.0f},
+        {"tempo NaN gives 20", [this] { m->SetTempo(kNaN); },
+         [](const MultiTapProgram& p) { return p.tempo; }, 20.0f},
+        {"SetGrid(0.5) quantises to 7/13", [this] { m->SetGrid(0.5f); },
+         [](const MultiTapProgram& p) { return p.grid; }, 7.0f / 13},
+        {"grid text 4 gives (16 - 4) / 13", [this] { m->ParseGrid("4"); },
+         [](const MultiTapProgram& p) { return p.grid; }, 12.0f / 13},
+        {"tap NaN level clamps to 0", [this] { m->SetTapLevel(kNaN, 3); },
+         [](const MultiTapProgram& p) { return p.tapLevel[3]; }, 0.0f},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
@@ -259,7 +298,8 @@ TEST_F(MultiTapParamsTest, ControllerMapNotifiesEachControl) {
         const MultiTapProgram after = prog();
         std::vector<int> changed;
         for (int k = 0; k < 37; ++k)
-            if (memcmp(reinterpret_cast<const char*>(&before) + 4 * k, reinterpret_cast<const char*>(&after) + 4 * k, 4))
+            if (memcmp(reinterpret_cast<const char*>(&before) + 4 * k,
+                       reinterpret_cast<const char*>(&after) + 4 * k, 4))
                 changed.push_back(k);
         if (c >= 37) {
             EXPECT_TRUE(changed.empty()) << "controller " << c;
@@ -341,7 +381,8 @@ TEST_F(MultiTapParamsTest, HostileProgramsAreClampedAndStreamFinite) {
         p.hpMode = c.hpMode;
         p.lpMode = c.lpMode;
         p.tempo = c.tempo;
-        for (float* f : {&p.gain[0], &p.mix[1], &p.tapTime[7], &p.tapLevel[0], &p.tapPan[4], &p.grid, &p.highpass, &p.lowpass})
+        for (float* f : {&p.gain[0], &p.mix[1], &p.tapTime[7], &p.tapLevel[0], &p.tapPan[4], &p.grid,
+                         &p.highpass, &p.lowpass})
             *f = c.fl;
         load(p);
         const MultiTapProgram q = prog();
@@ -349,7 +390,8 @@ TEST_F(MultiTapParamsTest, HostileProgramsAreClampedAndStreamFinite) {
         EXPECT_EQ(q.hpMode, c.expectHp) << c.name;
         EXPECT_EQ(q.lpMode, c.expectLp) << c.name;
         EXPECT_EQ(q.tempo, c.expectTempo) << c.name;
-        for (float f : {q.gain[0], q.mix[1], q.tapTime[7], q.tapLevel[0], q.tapPan[4], q.grid, q.highpass, q.lowpass})
+        for (float f :
+             {q.gain[0], q.mix[1], q.tapTime[7], q.tapLevel[0], q.tapPan[4], q.grid, q.highpass, q.lowpass})
             EXPECT_EQ(f, c.expectFloat) << c.name;
         ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
         stream(5000, 1024);
@@ -371,7 +413,8 @@ TEST_F(MultiTapParamsTest, TailIsTheLongestTapAndEveryEndOfStreamGetsIt) {
     params.SetWaveFormat(&in, 0);
     params.SetWaveFormat(&out, 1);
     ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
-    const long long expected = static_cast<long long>(std::trunc(44100 * static_cast<double>(800.0f) * 0.001));
+    const long long expected =
+        static_cast<long long>(std::trunc(44100 * static_cast<double>(800.0f) * 0.001));
     stream(3000, 512);
     // A change in the tail neither restarts nor shortens it.
     std::vector<float> buffer(2 * 1000);
@@ -381,6 +424,7 @@ TEST_F(MultiTapParamsTest, TailIsTheLongestTapAndEveryEndOfStreamGetsIt) {
     EXPECT_EQ(room + drainTail(4096), expected);
     // After a flush the stream starts again; its end rings again (now for the new longest tap).
     stream(3000, 512);
-    EXPECT_EQ(drainTail(333), static_cast<long long>(std::trunc(44100 * static_cast<double>(700.0f) * 0.001)));
+    EXPECT_EQ(drainTail(333),
+              static_cast<long long>(std::trunc(44100 * static_cast<double>(700.0f) * 0.001)));
     params.ReleaseDsp();
 }
