@@ -73,19 +73,11 @@ const PageBinding<P> kBindings[] = {
 } // namespace
 
 // Help opens the plug-in's context (no popups per control).
+// clang-format off
 const EditorLayout kMultiTapPageLayout = {
-    &kFrame,
-    kPanels,
-    ZEPH_COUNT(kPanels),
-    kRows,
-    ZEPH_COUNT(kRows),
-    kFaders,
-    ZEPH_COUNT(kFaders),
-    nullptr,
-    nullptr,
-    0,
-    nullptr,
-    0,
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
 };
+// clang-format on
 
 const PageBindingTable<IMultiTapParams> kMultiTapPageBindings(kBindings);
