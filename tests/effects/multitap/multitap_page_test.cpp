@@ -155,21 +155,28 @@ TEST_F(MultiTapPageTest, FitGridFollowsTempoAndSteps) {
     p()->SetFitMode(1);
     struct Case {
         float tempo;
+        float grid; // 0: 16 steps a whole note, 1: 3
         int lines;
         std::vector<std::wstring> labels;
     } cases[] = {
-        {120, 8, {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}},
+        {120, 0.0f, 8, {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"}},
         {240,
+         0.0f,
          16,
          {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"", L"11", L"", L"13", L"", L"15", L""}},
+        // One step lasts 4 s: no line at all, the old ones gone.
+        {20, 1.0f, 0, {}},
     };
     for (const Case& c : cases) {
+        p()->SetGrid(c.grid);
         p()->SetTempo(c.tempo);
         page.object()->RefreshControls(kIdcTempo);
+        int steps = 0;
+        p()->GetGridSteps(&steps);
         for (int id : {kIdcLevelPlot, kIdcPanPlot}) {
             HWND plot = page.control(id);
             ASSERT_EQ(SendMessageW(plot, PTM_GETXGRIDCOUNT, 0, 0), c.lines) << c.tempo;
-            const float interval = 240.0f / (16 * c.tempo);
+            const float interval = 240.0f / (steps * c.tempo);
             float pos = 0;
             for (int k = 0; k < c.lines; ++k) {
                 pos += interval;
