@@ -5,6 +5,7 @@
 #include "clamp.h"
 #include "corner_limit.h"
 #include "decibels.h"
+#include "tempo_grid.h"
 
 namespace delay {
 
@@ -27,12 +28,7 @@ double LowpassKHz(float lowpass, double sampleRateHz) {
 }
 
 double SnapToNotes(float delaySeconds, int division, float tempo) {
-    const double d = division;
-    const double t = tempo;
-    const double n = std::floor(d * delaySeconds * t / 240.0 + 0.5);
-    double e = n * 240.0 / (d * t);
-    if (e > 1.0) e = (n - 1.0) * 240.0 / (d * t);
-    return e;
+    return tempo_grid::SnapToGrid(delaySeconds, division, tempo);
 }
 
 } // namespace delay

@@ -1,8 +1,7 @@
 // Page 2: the delays as note counts of a tempo, with Free/Fit switches per channel.
-#include <algorithm>
-
 #include "delay_page.h"
 #include "descriptor.h"
+#include "tempo_grid.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ void showNotes(EffectPage& page, IDelayParams* p, int ch) {
     int division = 16;
     p->GetDivisionValue(&division, ch);
     const float tempo = ParamValue(p, delay_page::kTempo);
-    const float step = division > 0 && tempo > 0.0f ? std::max(240.0f / (division * tempo), 0.01f) : 0.01f;
+    const float step = tempo_grid::GridInterval(division, tempo);
     SetFaderSteps(fader, 0, step, step, step, true);
 }
 

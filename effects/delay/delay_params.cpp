@@ -4,11 +4,12 @@
 #include <cstdio>
 
 #include "descriptor.h"
+#include "tempo_grid.h"
 
 namespace {
 
-using delay::kTempoMax;
-using delay::kTempoMin;
+using tempo_grid::kTempoMax;
+using tempo_grid::kTempoMin;
 
 HRESULT STDMETHODCALLTYPE getDivisionValue(void* face, int* dest, int ch) {
     return static_cast<DelayParams*>(EffectParams::FromInterface(face))->GetDivisionValue(dest, ch);
@@ -142,10 +143,7 @@ HRESULT DelayParams::FormatParam(int row, int ch, char* buffer) {
         Lock lock(*this);
         const double ms = delay::DelayMs(delayWord(ch));
         if (row == kRowDelay) {
-            if (ms > 999.94)
-                snprintf(buffer, kParamTextChars, "1000");
-            else
-                FormatDisplay(buffer, "%3.1f", ms);
+            tempo_grid::FormatMilliseconds(buffer, ms);
         } else {
             // The delay as a count of 1/d notes.
             FormatDisplay(buffer, fit(ch) ? "%2.0f" : "%2.2f", ms * tempo() * division(ch) / 240000.0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "param_mapping.h"
+#include "tempo_grid.h"
 
 // 17 little-endian words.
 struct DelayProgram {
@@ -40,9 +41,9 @@ enum Word : int {
     kWordLpMode = 16,
 };
 
-constexpr float kTempoMin = 20.0f;
-constexpr float kTempoMax = 300.0f;
-constexpr int kDivisionSteps = 13;
+using tempo_grid::kTempoMax;
+using tempo_grid::kTempoMin;
+constexpr int kDivisionSteps = tempo_grid::kGridWordSteps;
 
 } // namespace delay
 

@@ -33,3 +33,11 @@ void SetRowTexts(HWND rowControl, const wchar_t* const* texts, int count);
 void SetRowSelection(HWND rowControl, int row, bool redraw);
 
 void SetPlateText(HWND plate, const char* text, bool redraw);
+
+// Plot markers (kinds PMK_*), positions as fractions of the plot.
+void SetPlotMarkerCount(HWND plot, int count);
+void SetPlotMarker(HWND plot, int index, int kind, float pos, float pos2, bool redraw);
+// One axis's grid lines (x: vertical lines): the count (lines at 0 without labels), then each
+// line's position and label (null: none).
+void SetPlotGridCount(HWND plot, bool xAxis, int count, bool redraw);
+void SetPlotGridLine(HWND plot, bool xAxis, int index, float pos, const wchar_t* label, bool redraw);

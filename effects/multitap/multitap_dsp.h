@@ -1,0 +1,49 @@
+// The multi-tap delay's signal processing: per output channel an optional high-pass and low-pass
+// feed section into a one-second line, up to eight taps read from it with their own gains (and
+// pan factors for a stereo output), added to the unfiltered dry signal; the tail after the end of
+// the stream. Settings in (multitap_derive.h), float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "delay_line.h"
+#include "multitap_derive.h"
+#include "tail_counter.h"
+
+class MultiTapDsp {
+public:
+    // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
+    // (1 or 2). False, with nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release();
+    bool prepared() const { return m_line[0].allocated(); }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // Follows a change of the output channel count while streaming (the Output switch). Widening a
+    // mono output gives the right channel the left one's line and filter state, so the taps already
+    // under way sound on both sides.
+    void setOutChannels(int outChannels);
+
+    // New coefficients; the lines, filter states and the tail counter are left as they are.
+    void configure(const MultiTapSettings& settings);
+    const MultiTapSettings& settings() const { return m_settings; }
+
+    // Sets the tail counter to the longest of the eight tap delays.
+    void armTail() { m_tail.arm(m_settings.tailFrames); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no transcendental call.
+    void process(const float* in, float* out, int frames);
+
+private:
+    DelayLine m_line[2];
+    // One state per cascade place and channel: the high-pass (when on) first.
+    BiquadState m_state[2][2] = {};
+    MultiTapSettings m_settings{};
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    TailCounter m_tail;
+};

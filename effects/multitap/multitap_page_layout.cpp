@@ -1,0 +1,83 @@
+// The multi-tap page as data: frame, panels, control rows, fader set-up and the controls bound to
+// the multi-tap's parameter groups.
+#include "multitap_page.h"
+
+namespace {
+
+using P = IMultiTapParams;
+const ChannelParam<P> kGain = ZEPH_CHANNEL_PARAM(P, Gain);
+const ChannelParam<P> kMix = ZEPH_CHANNEL_PARAM(P, Mix);
+const ChoiceParam<P> kTaps = ZEPH_CHOICE_PARAM(P, Taps);
+// The tempo's steps and typed texts send no MIDI.
+const SingleParam<P> kTempo = ZEPH_SINGLE_PARAM_NO_MIDI(P, Tempo);
+const SwitchParam<P> kFitMode = ZEPH_SWITCH_PARAM(P, FitMode);
+const SingleParam<P> kGrid = ZEPH_SINGLE_PARAM(P, Grid);
+const SingleParam<P> kHighpass = ZEPH_SINGLE_PARAM(P, Highpass);
+const SingleParam<P> kLowpass = ZEPH_SINGLE_PARAM(P, Lowpass);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+const ChoiceParam<P> kHpMode = ZEPH_CHOICE_PARAM(P, HpMode);
+const ChoiceParam<P> kLpMode = ZEPH_CHOICE_PARAM(P, LpMode);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"Gain"}, {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
+    {{291, 131, 536, 257}, L""},  {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
+};
+
+// clang-format off
+const ControlLayout kRows[] = {
+    // id           class               caption        left, top, right, bottom
+    {kIdcGain,      ZEPHCTRL_FADER,     L"",           39,  28,  96,  253},
+    {kIdcMix,       ZEPHCTRL_FADER,     L"Mix",        107, 28,  164, 253},
+    {kIdcTaps,      ZEPHCTRL_BUTTONROW, L"Taps",       167, 28,  224, 236},
+    {kIdcTempo,     ZEPHCTRL_PLATE,     L"Tempo",      227, 28,  284, 68},
+    {kIdcFitMode,   ZEPHCTRL_BUTTON,    L"",           227, 72,  284, 96},
+    {kIdcGrid,      ZEPHCTRL_FADER,     L"Grid",       227, 100, 284, 253},
+    {kIdcLevelPlot, ZEPHCTRL_PLOT,      L"",           293, 6,   535, 130},
+    {kIdcPanPlot,   ZEPHCTRL_PLOT,      L"",           293, 133, 535, 256},
+    {kIdcHighpass,  ZEPHCTRL_FADER,     L"Highpass",   543, 28,  600, 253},
+    {kIdcLowpass,   ZEPHCTRL_FADER,     L"Lowpass",    603, 28,  660, 253},
+    {kIdcOutput,    ZEPHCTRL_BUTTON,    L"Output",     671, 28,  728, 68},
+    {kIdcHpMode,    ZEPHCTRL_BUTTONROW, L"HP-Mode",    671, 72,  728, 160},
+    {kIdcLpMode,    ZEPHCTRL_BUTTONROW, L"LP-Mode",    671, 164, 728, 252},
+};
+
+const FaderSetup kFaders[] = {
+    // id           default     scale        small         big          unit
+    {kIdcGain,      0.5f,       0.1f,        0.016666668f, 0.1f,        L"%s dB"},
+    {kIdcMix,       0.5f,       0.1f,        0.02f,        0.1f,        L"%s %%"},
+    {kIdcGrid,      1.0f,       1.0f / 13,   1.0f / 13,    1.0f / 13,   L"/%s"},
+    {kIdcHighpass,  0.5f,       0.125f,      0.025f,       0.125f,      L"%s Hz"},
+    {kIdcLowpass,   0.6666667f, 0.16666667f, 0.033333331f, 0.16666667f, L"%s kHz"},
+};
+
+const PageBinding<P> kBindings[] = {
+    // id           control                      group       first channel, channels, flags, refreshed also by, plate step
+    {kIdcGain,      BoundControl::Fader,         kGain,      0, 2, kFollowsOutput},
+    {kIdcMix,       BoundControl::Fader,         kMix,       0, 2, kFollowsOutput},
+    {kIdcTaps,      BoundControl::Row,           kTaps},
+    // One beat per minute per arrow step; the setter clamps at 20 and 300.
+    {kIdcTempo,     BoundControl::Plate,         kTempo,     0, 1, 0, nullptr, 1.0f},
+    {kIdcFitMode,   BoundControl::Button,        kFitMode,   0, 1, kEveryRefresh},
+    {kIdcGrid,      BoundControl::Fader,         kGrid},
+    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
+    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
+    {kIdcHpMode,    BoundControl::Row,           kHpMode},
+    {kIdcLpMode,    BoundControl::Row,           kLpMode},
+    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// Help opens the plug-in's context (no popups per control).
+// clang-format off
+const EditorLayout kMultiTapPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IMultiTapParams> kMultiTapPageBindings(kBindings);
