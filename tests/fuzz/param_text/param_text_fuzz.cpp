@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "chorus_program.h"
 #include "delay_program.h"
 #include "filter_program.h"
 #include "flanger_program.h"
@@ -26,7 +27,7 @@ template <int N> constexpr Rows rowsOf(const ParamRow (&rows)[N]) {
     return {rows, N};
 }
 const Rows kEffects[] = {
-    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
+    rowsOf(chorus::kRows), rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
     rowsOf(phaser::kRows), rowsOf(reverb::kRows), rowsOf(stereo::kRows),
 };
 
