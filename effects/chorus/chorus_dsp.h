@@ -1,0 +1,66 @@
+// The chorus's signal processing: one to four voices read from two 300 ms lines (one per output
+// channel, one common write position) at delays swept by folding sine LFOs, no feedback. Channel
+// voices run in each channel with channel 1's LFO ahead by the Width lead; the panned pair steps
+// one LFO per voice and reads both lines at the same delay with per-channel gains. Settings in
+// (chorus_derive.h), float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "chorus_derive.h"
+#include "delay_line.h"
+#include "folding_lfo.h"
+#include "tail_counter.h"
+
+class ChorusDsp {
+public:
+    // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
+    // (1 or 2); every LFO starts at position 0, rising, and takes its signed depth from the first
+    // settings configured after it. False, with nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release();
+    bool prepared() const { return m_line[0] != nullptr; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    int lineFrames() const { return m_length; }
+    // Streams on the caller's lines in place of its own from now on: two cleared buffers of
+    // lineFrames() floats that outlive the stream (a test reads them between guard pages).
+    void attachLines(float* line0, float* line1);
+    // Follows a change of the output channel count while streaming (the Output switch). Widening
+    // a mono output gives channel 1 channel 0's line and re-aligns its channel voices, so the
+    // voices under way continue on both sides.
+    void setOutChannels(int outChannels);
+
+    // New coefficients. The signed depths stay as they are (a new depth reaches each LFO at its
+    // next fold), except right after prepare, where every LFO takes the new depth rising; channel
+    // 1's channel voices are re-aligned to channel 0's. The tail counter is left as it is.
+    void configure(const ChorusSettings& settings);
+    const ChorusSettings& settings() const { return m_settings; }
+    const FoldingLfo& channelLfo(int channel, int voice) const { return m_channelLfo[channel][voice]; }
+    const FoldingLfo& pannedLfo(int voice) const { return m_pannedLfo[voice]; }
+
+    void armTail() { m_tail.arm(m_settings.tailFrames); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no library call.
+    void process(const float* in, float* out, int frames);
+
+private:
+    template <int ChannelVoices, int PannedVoices, int OutChannels>
+    void run(const float* in, int inStride, int inOffset1, float* out, int frames);
+    void realign();
+
+    DelayLine m_storage[2];
+    float* m_line[2] = {nullptr, nullptr};
+    int m_length = 0;
+    int m_write = 0;
+    FoldingLfo m_channelLfo[2][2];
+    FoldingLfo m_pannedLfo[2];
+    ChorusSettings m_settings{};
+    bool m_fresh = false;
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    TailCounter m_tail;
+};

@@ -1,0 +1,72 @@
+// The chorus page as data: frame, panels, control rows, fader set-up and the controls bound to
+// the chorus's parameter groups. No help popups: help opens the plug-in's context.
+#include "chorus_page.h"
+
+namespace {
+
+using P = IChorusParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
+const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
+const SingleParam<P> kDepth = ZEPH_SINGLE_PARAM(P, Depth);
+const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM(P, Delay);
+const SingleParam<P> kWidth = ZEPH_SINGLE_PARAM(P, Width);
+const ChoiceParam<P> kVoices = ZEPH_CHOICE_PARAM(P, Voices);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 408, 257}, L"Chorus"},
+    {{411, 4, 476, 257}, L"Mode"},
+};
+
+// The Output button comes before the Voices row.
+const ControlLayout kRows[] = {
+    {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28},
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
+    {kIdcSpeed, ZEPHCTRL_FADER, L"&Speed", 167, 28, 224, 253},
+    {kIdcDepth, ZEPHCTRL_FADER, L"D&epth", 227, 28, 284, 253},
+    {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 287, 28, 344, 253},
+    {kIdcWidth, ZEPHCTRL_FADER, L"&Width", 347, 28, 404, 253},
+    {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 415, 28, 472, 68},
+    {kIdcVoices, ZEPHCTRL_BUTTONROW, L"&Voices", 415, 72, 472, 184},
+};
+
+// Delay: 100 ms by default, scale lines every 20 ms, steps of 2 and 10 ms.
+const FaderSetup kFaders[] = {
+    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
+    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcSpeed, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcDepth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+    {kIdcDelay, 9.0f / 19.0f, 2.0f / 19.0f, 1.0f / 95.0f, 1.0f / 19.0f, L"%s ms"},
+    {kIdcWidth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+};
+
+// clang-format off
+const PageBinding<P> kBindings[] = {
+    // id          control                      group
+    {kIdcGain,     BoundControl::Fader,         kGain},
+    {kIdcMix,      BoundControl::Fader,         kMix},
+    {kIdcSpeed,    BoundControl::Fader,         kSpeed},
+    {kIdcDepth,    BoundControl::Fader,         kDepth},
+    {kIdcDelay,    BoundControl::Fader,         kDelay},
+    {kIdcWidth,    BoundControl::Fader,         kWidth},
+    {kIdcVoices,   BoundControl::Row,           kVoices},
+    {kIdcOutput,   BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kChorusPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IChorusParams> kChorusPageBindings(kBindings);
