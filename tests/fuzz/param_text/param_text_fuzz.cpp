@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "compressor_program.h"
 #include "delay_program.h"
 #include "filter_program.h"
 #include "flanger_program.h"
@@ -26,8 +27,8 @@ template <int N> constexpr Rows rowsOf(const ParamRow (&rows)[N]) {
     return {rows, N};
 }
 const Rows kEffects[] = {
-    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
-    rowsOf(phaser::kRows), rowsOf(reverb::kRows), rowsOf(stereo::kRows),
+    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),    rowsOf(phaser::kRows),
+    rowsOf(reverb::kRows), rowsOf(stereo::kRows), rowsOf(compressor::kRows),
 };
 
 // What the parameter object does with a typed text; false when it finds no number.
@@ -41,7 +42,7 @@ bool typed(const ParamRow& row, const char* text, float* stored) {
 std::string shown(const ParamRow& row, float stored) {
     char buffer[kParamTextChars + 8];
     std::memset(buffer, 'x', sizeof buffer);
-    FormatDisplay(buffer, row.format, DisplayValue(row, stored));
+    FormatRowText(buffer, row, DisplayValue(row, stored));
     FUZZ_CHECK(std::memchr(buffer, 0, kParamTextChars) != nullptr);
     for (size_t i = kParamTextChars; i < sizeof buffer; ++i)
         FUZZ_CHECK(buffer[i] == 'x');
