@@ -189,7 +189,7 @@ HRESULT EffectParams::formatParamDefault(int row, int ch, char* buffer) {
     const ParamRow* r = rowOf(row, ch, ParamKind::Continuous);
     if (!r) return E_INVALIDARG;
     if (!buffer) return E_POINTER;
-    FormatDisplay(buffer, r->format, ParamDisplayValue(row, ch));
+    FormatRowText(buffer, *r, ParamDisplayValue(row, ch));
     return S_OK;
 }
 

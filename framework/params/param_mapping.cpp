@@ -87,6 +87,27 @@ void FormatDisplay(char* buffer, const char* format, double value) {
     std::snprintf(buffer, kParamTextChars, format ? format : "%g", value);
 }
 
+void FormatRowText(char* buffer, const ParamRow& row, double value) {
+    switch (row.text) {
+    case ParamText::TimeA:
+    case ParamText::TimeB:
+        // Thresholds just under each step, so a time that rounds to the next digit count is
+        // printed with the shorter form.
+        if (value > 999.94) {
+            if (row.text == ParamText::TimeA)
+                std::snprintf(buffer, kParamTextChars, "1000");
+            else
+                FormatDisplay(buffer, "%4.0f", value);
+        } else {
+            FormatDisplay(buffer, value > 99.994 ? "%3.1f" : "%2.2f", value);
+        }
+        return;
+    case ParamText::Printf:
+        break;
+    }
+    FormatDisplay(buffer, row.format, value);
+}
+
 bool ParseNumber(const char* text, double* value) {
     float x = 0.0f;
     if (!text || std::sscanf(text, "%f", &x) != 1) return false;

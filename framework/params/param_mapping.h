@@ -34,6 +34,13 @@ enum class ParamMapping : uint8_t {
     Grid,        // floor(a + b * x + 0.5)   stored x snapped to 1/steps; inverse (v - a) / b
 };
 
+// How a continuous row's display value becomes its text.
+enum class ParamText : uint8_t {
+    Printf, // the row's format
+    TimeA,  // a time in ms up to 1000: "1000" above 999.94, "%3.1f" above 99.994, else "%2.2f"
+    TimeB,  // a time in ms beyond 1000: "%4.0f" above 999.94, "%3.1f" above 99.994, else "%2.2f"
+};
+
 // Most channels (bands, taps) one row can carry.
 constexpr int kMaxRowChannels = 8;
 
@@ -60,6 +67,8 @@ struct ParamRow {
     bool keepLoaded = false;
     // WordByte: which byte (0..3) of the word holds the value.
     int byteIndex = 0;
+    // Continuous rows: the text form of the display value (Printf uses `format`).
+    ParamText text = ParamText::Printf;
 };
 
 // Compile-time check of an effect's rows against its program of `programWords` words: every row
@@ -116,6 +125,8 @@ int ChoiceFromController(float value01, int count);
 bool SwitchFromController(float value01);
 // Writes printf(format, value) into buffer (kParamTextChars).
 void FormatDisplay(char* buffer, const char* format, double value);
+// Writes the text of a continuous row's display value by the row's text form (kParamTextChars).
+void FormatRowText(char* buffer, const ParamRow& row, double value);
 // Reads one float with "%f"; false when no number is found.
 bool ParseNumber(const char* text, double* value);
 

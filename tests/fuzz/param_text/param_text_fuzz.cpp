@@ -33,7 +33,7 @@ bool typed(const ParamRow& row, const char* text, float* stored) {
 std::string shown(const ParamRow& row, float stored) {
     char buffer[kParamTextChars + 8];
     std::memset(buffer, 'x', sizeof buffer);
-    FormatDisplay(buffer, row.format, DisplayValue(row, stored));
+    FormatRowText(buffer, row, DisplayValue(row, stored));
     FUZZ_CHECK(std::memchr(buffer, 0, kParamTextChars) != nullptr);
     for (size_t i = kParamTextChars; i < sizeof buffer; ++i)
         FUZZ_CHECK(buffer[i] == 'x');

@@ -1,0 +1,72 @@
+#include "compressor_derive.h"
+
+#include <cmath>
+
+#include "clamp.h"
+#include "decibels.h"
+
+namespace compressor {
+
+namespace {
+using R = CompressorRows;
+} // namespace
+
+double GainDb(float gainWord) {
+    return RowValue(kRows[R::kRowGain], gainWord);
+}
+
+double ThresholdDepthDb(float gainWord, float thresholdWord) {
+    const double depth = RowValue(kRows[R::kRowThreshold], thresholdWord);
+    const double gain = GainDb(gainWord);
+    return depth + gain < 0.0 ? -gain : depth;
+}
+
+CompressorCurve CurveOf(double gainDb, double depthDb, double ratio, double softness) {
+    CompressorCurve c{};
+    c.threshold = -depthDb - gainDb;
+    c.slope = 1.0 - 1.0 / ratio;
+    c.lo = c.threshold - 0.2 * softness;
+    c.hi = c.threshold + 0.2 * softness;
+    // Without a knee its polynomial would divide by zero; it is never evaluated then.
+    c.knee = softness > 0.0 ? c.slope / (0.8 * softness) : 0.0;
+    return c;
+}
+
+double MakeupDb(const CompressorCurve& c) {
+    const double depth = std::fabs(c.threshold / 20.0);
+    return 6.0 * c.slope * depth * std::sqrt(depth);
+}
+
+int LookaheadFrames(double sampleRateHz) {
+    // Clamped in floating point before the conversion, so no rate can overflow the integer.
+    const double frames = std::trunc(sampleRateHz * 0.0048);
+    return static_cast<int>(ClampValue(frames, 1.0, static_cast<double>(1 << 24)));
+}
+
+} // namespace compressor
+
+CompressorSettings Derive(const CompressorProgram& p, double sampleRateHz) {
+    using R = CompressorRows;
+    const ParamRow* rows = compressor::kRows;
+    CompressorSettings s{};
+    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    s.gainDb = compressor::GainDb(p.gain);
+    s.depthDb = compressor::ThresholdDepthDb(p.gain, p.threshold);
+    s.ratio = RowValue(rows[R::kRowRatio], p.ratio);
+    s.softness = RowValue(rows[R::kRowSoftness], p.softness);
+    s.attackMs = RowValue(rows[R::kRowAttack], p.attack);
+    s.releaseMs = RowValue(rows[R::kRowRelease], p.release);
+    s.volumeDb = RowValue(rows[R::kRowVolume], p.volume);
+
+    s.curve = compressor::CurveOf(s.gainDb, s.depthDb, s.ratio, s.softness);
+    s.loLevel = DecibelsToGain(s.curve.lo);
+    s.makeupDb = compressor::MakeupDb(s.curve);
+    s.outFactor = DecibelsToGain(s.gainDb + s.volumeDb + s.makeupDb);
+    s.smoother = DesignLowpass2(50.0, fs);
+    s.attackCoeff = std::exp(-2200.0 / (fs * s.attackMs));
+    s.releaseCoeff = std::exp(-2200.0 / (fs * s.releaseMs));
+    s.attackStep = 0.002 * 44100.0 / fs;
+    s.releaseStep = 0.001 * 44100.0 / fs;
+    s.lookaheadFrames = compressor::LookaheadFrames(fs);
+    return s;
+}

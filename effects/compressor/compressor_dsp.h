@@ -1,0 +1,60 @@
+// The compressor's signal processing: a linked peak detector over all channels, a 50 Hz low-pass
+// smoother, the static gain of compressor_derive.h in the log domain, attack and release smoothing
+// of the gain with hysteresis between the two, a 4.8 ms look-ahead on the audio path and the output
+// factor of Gain, Volume and make-up. Settings in (compressor_derive.h), float buffers through.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "biquad.h"
+#include "compressor_derive.h"
+#include "delay_line.h"
+
+class CompressorDsp {
+public:
+    // Streaming set-up: allocates and clears the two look-ahead lines for `sampleRateHz` and starts
+    // the detector, the smoother and the gain from rest (attack, gain 1). Channel counts 1 or 2.
+    // False, with nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release();
+    bool prepared() const { return m_lines[0].allocated(); }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    void setOutChannels(int outChannels);
+
+    // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
+    // lines are kept; the smoothing coefficient follows the flag.
+    void configure(const CompressorSettings& settings);
+    const CompressorSettings& settings() const { return m_settings; }
+
+    // No tail: the look-ahead is not played out after the end of the stream.
+    void armTail() {}
+    int64_t tailLeft() const { return 0; }
+    int takeTail(int) { return 0; }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. No allocation, no lock; at most one logarithm and one exponential per frame.
+    void process(const float* in, float* out, int frames);
+
+    // The smallest smoothed gain of the last block (1.0 = no reduction; 0 before the first block).
+    // Any thread.
+    float gainReduction() const { return m_reduction.load(std::memory_order_relaxed); }
+    // The state between blocks (tests).
+    double smoothedGain() const { return m_gs; }
+    bool attacking() const { return m_attack; }
+
+private:
+    template <int InChannels, int OutChannels> void run(const float* in, float* out, int frames);
+
+    DelayLine m_lines[2]; // walked together: one position
+    CompressorSettings m_settings{};
+    BiquadState m_smoother{};
+    double m_envelope = 0.0;
+    double m_coeff = 0.0;
+    double m_gPrev = 1.0, m_gs = 1.0;
+    bool m_attack = true;
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    std::atomic<float> m_reduction{0.0f};
+};

@@ -1,0 +1,93 @@
+#include <cmath>
+
+#include "clamp.h"
+#include "compressor_derive.h"
+#include "compressor_page.h"
+
+namespace {
+
+// 0.1, 0.2, 0.5, 1, 2, 10, 20, 50, 100, 200, 500 and 1000 ms on 0.1 * 10000^x.
+const float kAttackMarks[] = {0.0f,       0.0752575f, 0.1747425f, 0.25f,      0.3252575f, 0.5f,
+                              0.5752575f, 0.6747425f, 0.75f,      0.8252575f, 0.9247425f, 1.0f};
+// 0.5, 1, 2, 5, 10, 20, 100, 200, 500, 1000, 2000 and 5000 ms on 0.5 * 10000^x.
+const float kReleaseMarks[] = {0.0f,       0.0752575f, 0.150515f, 0.25f,      0.3252575f, 0.400515f,
+                               0.5752575f, 0.650515f,  0.75f,     0.8252575f, 0.900515f,  1.0f};
+
+void sendFloat(HWND control, UINT message, WPARAM wParam, float value) {
+    if (control) SendMessageW(control, message, wParam, ZephFloatToBits(value));
+}
+
+float get(ICompressorParams* p, HRESULT (STDMETHODCALLTYPE ICompressorParams::*op)(float*)) {
+    float v = 0.0f;
+    (p->*op)(&v);
+    return v;
+}
+
+void showVu(HWND meter, ICompressorParams* p, bool input) {
+    if (!meter) return;
+    for (int ch = 0; ch < 2; ++ch) {
+        float level = 0.0f;
+        input ? p->GetInputMeter(&level, ch) : p->GetOutputMeter(&level, ch);
+        sendFloat(meter, VUM_SETLEVEL, MAKEWPARAM(ch, 0), level);
+    }
+    sendFloat(meter, VUM_SETPEAK, MAKEWPARAM(0, 1),
+              get(p, input ? &ICompressorParams::GetInputPeakHold : &ICompressorParams::GetOutputPeakHold));
+}
+
+} // namespace
+
+namespace compressor_page {
+
+void CreateSharedControls(EffectPage& page) {
+    for (float mark : kAttackMarks)
+        sendFloat(page.control(kIdcAttack), FDM_ADDMARK, 0, mark);
+    for (float mark : kReleaseMarks)
+        sendFloat(page.control(kIdcRelease), FDM_ADDMARK, 0, mark);
+    for (int id : {kIdcInputReset, kIdcOutputReset})
+        SetButtonTexts(page.control(id), L"Reset", L"Reset");
+}
+
+void ShowMeters(EffectPage& page, ICompressorParams* p) {
+    showVu(page.control(kIdcInputMeter), p, true);
+    sendFloat(page.control(kIdcReduction), MTM_SETVALUE, MAKEWPARAM(0, 1),
+              get(p, &ICompressorParams::GetGainReduction));
+    showVu(page.control(kIdcOutputMeter), p, false);
+}
+
+bool HandleReset(ICompressorParams* p, const ControlNotification& n) {
+    if (n.kind != NotifyKind::Click) return false;
+    if (n.id == kIdcInputReset) p->ResetInputPeakHold();
+    if (n.id == kIdcOutputReset) p->ResetOutputPeakHold();
+    return true;
+}
+
+} // namespace compressor_page
+
+void WINAPI DrawTransferCurve(LPARAM userData, int curve, const RECT* plotRect, int* rows) {
+    (void)curve;
+    ICompressorParams* p = reinterpret_cast<ICompressorParams*>(userData);
+    if (!p || !plotRect || !rows || plotRect->right < plotRect->left) return;
+    float gx = 0.5f, tx = 0.5f, rx = 0.4f, sx = 0.5f, vx = 0.5f;
+    p->GetGain(&gx);
+    p->GetThreshold(&tx);
+    p->GetRatio(&rx);
+    p->GetSoftness(&sx);
+    p->GetVolume(&vx);
+    const ParamRow* r = compressor::kRows;
+    const double gain = compressor::GainDb(gx);
+    const CompressorCurve c = compressor::CurveOf(gain, compressor::ThresholdDepthDb(gx, tx),
+                                                  RowValue(r[CompressorRows::kRowRatio], rx),
+                                                  RowValue(r[CompressorRows::kRowSoftness], sx));
+    // Make-up, volume and gain in dB.
+    const double offset = compressor::MakeupDb(c) + RowValue(r[CompressorRows::kRowVolume], vx) + gain;
+    const int width = plotRect->right - plotRect->left;
+    const double top = plotRect->top, bottom = plotRect->bottom, height = bottom - top;
+    for (int i = 0; i <= width; ++i) {
+        // A plot one column wide shows the input of 0 dB.
+        const double x = width > 0 ? -80.0 * (1.0 - static_cast<double>(i) / width) : 0.0;
+        const double y = x + compressor::StaticGainDb(c, x);
+        // Clamped in floating point before the conversion, so no level overflows the integer.
+        const double row = top + std::trunc(-0.01 * (y + offset) * height);
+        rows[i] = static_cast<int>(ClampValue(row, top + 1.0, bottom + 1.0));
+    }
+}

@@ -1,0 +1,133 @@
+// The compressor pages as data: frame, panels, control rows, fader set-up and the faders bound to
+// the compressor's parameter groups.
+#include "compressor_page.h"
+
+namespace {
+
+using P = ICompressorParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kThreshold = ZEPH_SINGLE_PARAM(P, Threshold);
+const SingleParam<P> kRatio = ZEPH_SINGLE_PARAM(P, Ratio);
+const SingleParam<P> kSoftness = ZEPH_SINGLE_PARAM(P, Softness);
+const SingleParam<P> kAttack = ZEPH_SINGLE_PARAM(P, Attack);
+const SingleParam<P> kRelease = ZEPH_SINGLE_PARAM(P, Release);
+const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+
+// Meter-less: no framework meter row, no meter group in the settings dialog.
+const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 682, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
+
+// 1/60 is stored as 0x3C88888A, one step above the nearest float.
+constexpr float kDbSmallStep = 0.0166666694f;
+
+// The Threshold's depth is limited by the Gain.
+const int kThresholdFollows[] = {kIdcGain, 0};
+
+// ---- page 1 -------------------------------------------------------------------------------------
+const DlgPanel kPanels1[] = {
+    {{35, 4, 94, 257}, L"Input"},  {{97, 4, 162, 257}, L"&Gain"},    {{165, 4, 470, 257}, L"Compressor"},
+    {{473, 4, 516, 257}, L"Red."}, {{519, 4, 584, 257}, L"&Volume"}, {{587, 4, 646, 257}, L"Output"},
+};
+
+// clang-format off
+const ControlLayout kRows1[] = {
+    // id             class                       caption         left top  right bottom
+    {kIdcInputMeter,  ZEPHCTRL_VUMETER,    L"",            37,  25,  93,  232},
+    {kIdcInputReset,  ZEPHCTRL_BUTTON,     L"",            37,  232, 93,  256},
+    {-1,              L"STATIC",           L"&Gain:",      101, 4,   158, 28},
+    {kIdcGain,        ZEPHCTRL_FADER,      L"",            101, 28,  158, 253},
+    {kIdcThreshold,   ZEPHCTRL_FADER,      L"&Threshold",  169, 28,  226, 253},
+    {kIdcRatio,       ZEPHCTRL_FADER,      L"&Ratio",      229, 28,  286, 253},
+    {kIdcSoftness,    ZEPHCTRL_FADER,      L"&Softness",   289, 28,  346, 253},
+    {kIdcAttack,      ZEPHCTRL_FADER,      L"&Attack",     349, 28,  406, 253},
+    {kIdcRelease,     ZEPHCTRL_FADER,      L"&Release",    409, 28,  466, 253},
+    {kIdcReduction,   ZEPHCTRL_REDUCMETER, L"",            475, 25,  515, 256},
+    {-1,              L"STATIC",           L"&Volume:",    477, 4,   534, 28},
+    {kIdcVolume,      ZEPHCTRL_FADER,      L"",            523, 28,  580, 253},
+    {kIdcOutputMeter, ZEPHCTRL_VUMETER,    L"",            589, 25,  645, 232},
+    {kIdcOutputReset, ZEPHCTRL_BUTTON,     L"",            589, 232, 645, 256},
+};
+
+const FaderSetup kFaders1[] = {
+    // id           default      scale        small         big          format
+    {kIdcGain,      0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
+    {kIdcThreshold, 0.5f,        0.16666666f, kDbSmallStep, 0.16666667f, L"-%s dB"},
+    {kIdcRatio,     0.4f,        0.2f,        0.04f,        0.2f,        L"1:%s"},
+    {kIdcSoftness,  0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
+    {kIdcAttack,    0.42474249f, 0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcRelease,   0.5f,        0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcVolume,    0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
+};
+// clang-format on
+
+// The invisible "&Volume:" label reaches over the top of the reduction meter.
+const ControlOverlap kOverlaps1[] = {{-1, kIdcReduction}};
+
+// clang-format off
+const PageBinding<P> kBindings1[] = {
+    // id            control              group       first channels flags also refreshed by
+    {kIdcGain,       BoundControl::Fader, kGain},
+    {kIdcThreshold,  BoundControl::Fader, kThreshold, 0,    1,       0,    kThresholdFollows},
+    {kIdcRatio,      BoundControl::Fader, kRatio},
+    {kIdcSoftness,   BoundControl::Fader, kSoftness},
+    {kIdcAttack,     BoundControl::Fader, kAttack},
+    {kIdcRelease,    BoundControl::Fader, kRelease},
+    {kIdcVolume,     BoundControl::Fader, kVolume},
+};
+// clang-format on
+
+// ---- page 2 -------------------------------------------------------------------------------------
+const DlgPanel kPanels2[] = {
+    {{35, 4, 94, 257}, L"Input"},  {{97, 4, 350, 257}, L""},        {{353, 4, 538, 257}, L"Compressor"},
+    {{541, 4, 584, 257}, L"Red."}, {{587, 4, 646, 257}, L"Output"},
+};
+
+// clang-format off
+const ControlLayout kRows2[] = {
+    // id             class                       caption        left top  right bottom
+    {kIdcInputMeter,  ZEPHCTRL_VUMETER,    L"",           37,  25,  93,  232},
+    {kIdcInputReset,  ZEPHCTRL_BUTTON,     L"",           37,  232, 93,  256},
+    {kIdcPlot,        ZEPHCTRL_GRAPHPLOT,  L"",           99,  6,   349, 256},
+    {kIdcSoftness,    ZEPHCTRL_FADER,      L"&Softness",  357, 28,  414, 253},
+    {kIdcAttack,      ZEPHCTRL_FADER,      L"&Attack",    417, 28,  474, 253},
+    {kIdcRelease,     ZEPHCTRL_FADER,      L"&Release",   477, 28,  534, 253},
+    {kIdcReduction,   ZEPHCTRL_REDUCMETER, L"",           543, 25,  583, 256},
+    {kIdcOutputMeter, ZEPHCTRL_VUMETER,    L"",           589, 25,  645, 232},
+    {kIdcOutputReset, ZEPHCTRL_BUTTON,     L"",           589, 232, 645, 256},
+};
+
+const FaderSetup kFaders2[] = {
+    // id          default      scale   small   big     format
+    {kIdcSoftness, 0.5f,        0.1f,   0.02f,  0.1f,   L"%s %%"},
+    {kIdcAttack,   0.42474249f, 0.125f, 0.025f, 0.125f, L"%s ms"},
+    {kIdcRelease,  0.5f,        0.125f, 0.025f, 0.125f, L"%s ms"},
+};
+// clang-format on
+
+// Page 1's parameters that move the plot's handles.
+const int kForeign2[] = {kIdcGain, kIdcThreshold, kIdcRatio, kIdcVolume};
+
+// clang-format off
+const PageBinding<P> kBindings2[] = {
+    // id           control              group
+    {kIdcSoftness,  BoundControl::Fader, kSoftness},
+    {kIdcAttack,    BoundControl::Fader, kAttack},
+    {kIdcRelease,   BoundControl::Fader, kRelease},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kCompressorPage1Layout = {
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    nullptr, nullptr, 0, kOverlaps1, ZEPH_COUNT(kOverlaps1),
+};
+
+const EditorLayout kCompressorPage2Layout = {
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<ICompressorParams> kCompressorPage1Bindings(kBindings1);
+const PageBindingTable<ICompressorParams> kCompressorPage2Bindings(kBindings2);

@@ -1,0 +1,159 @@
+// The compressor's pages, headless: their size without a meter column, the Threshold fader's
+// limit following the Gain, the own meters shown at the timer's ticks and cleared by "Reset", and
+// the dynamics plot's handles (the ratio's hidden above the top edge, drags sending no MIDI).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "compressor_page.h"
+#include "compressor_params.h"
+#include "message_box.h"
+#include "page_test_support.h"
+
+using namespace pagetest;
+
+namespace {
+
+int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+    return IDOK;
+}
+
+class RecordingCompressorParams : public RecordingParams<CompressorParams> {
+public:
+    RecordingCompressorParams() : RecordingParams(1) {}
+    ICompressorParams* face() {
+        return static_cast<ICompressorParams*>(static_cast<void*>(privateInterface()));
+    }
+};
+
+float bitsOf(LRESULT r) {
+    return ZephBitsToFloat(static_cast<LPARAM>(r));
+}
+
+class CompressorPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxHandler(RecordBox);
+        params.SetMidiOut(&midi);
+    }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        SetMessageBoxHandler(nullptr);
+    }
+    // One block of a loud left and a quiet right through the parameter object.
+    void stream(float left, float right) {
+        WAVEFORMATEX f{};
+        f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
+        f.nChannels = 2;
+        f.nSamplesPerSec = 44100;
+        f.wBitsPerSample = 32;
+        f.nBlockAlign = 8;
+        f.nAvgBytesPerSec = 44100 * 8;
+        format = f;
+        params.SetWaveFormat(&format, 0);
+        params.SetWaveFormat(&format, 1);
+        if (!params.dsp().prepared()) ASSERT_EQ(params.PrepareDsp(&format, &format), S_OK);
+        std::vector<float> in(2 * 4410), out(in.size());
+        for (size_t i = 0; i < in.size(); i += 2) {
+            in[i] = (i / 2) % 2 ? -left : left;
+            in[i + 1] = right;
+        }
+        int frames = 4410, room = 4410;
+        ASSERT_EQ(params.Process(1, in.data(), &frames, out.data(), &room), 0);
+    }
+
+    WAVEFORMATEX format{};
+    ShowMeterSetting meter{1};
+    RecordingCompressorParams params;
+    RecordingMidiOut midi;
+};
+
+} // namespace
+
+TEST_F(CompressorPageTest, BothPagesKeepTheLayoutsSize) {
+    // No meter column, whatever "ShowMeter" says.
+    const PageInfoCase cases[] = {
+        {"page 1", 1, 1, 682, L"ZephCompressor", 1000},
+        {"page 2", 1, 2, 682, L"Dynamics Plot", 1001},
+    };
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
+}
+
+TEST_F(CompressorPageTest, ThresholdFaderStopsWhereTheGainLimitsIt) {
+    OpenPage page(1, params.privateInterface());
+    EXPECT_EQ(FaderUpperLimit(page.control(kIdcThreshold), 0), 1.0f);
+    page.notify(kIdcGain, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(0.0f)));
+    EXPECT_EQ(FaderUpperLimit(page.control(kIdcThreshold), 0), 0.75f);
+    ASSERT_FALSE(midi.messages.empty());
+    EXPECT_EQ((midi.messages.back() >> 8) & 0x7F, 0u);
+    // A typed depth: the threshold's group and its MIDI controller 1.
+    page.notify(kIdcThreshold, FDN_TEXT0, reinterpret_cast<WPARAM>(L"20"));
+    float t = 0;
+    params.face()->GetThreshold(&t);
+    EXPECT_FLOAT_EQ(t, static_cast<float>(1.0 - 20.0 / 60));
+    EXPECT_EQ((midi.messages.back() >> 8) & 0x7F, 1u);
+}
+
+TEST_F(CompressorPageTest, TimerTicksShowTheMetersAndResetClearsAPeak) {
+    for (int number : {1, 2}) {
+        OpenPage page(number, params.privateInterface());
+        stream(0.8f, 0.1f);
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        HWND in = page.control(kIdcInputMeter), out = page.control(kIdcOutputMeter);
+        ASSERT_TRUE(in && out && page.control(kIdcReduction)) << number;
+        EXPECT_EQ(bitsOf(SendMessageW(in, VUM_GETLEVEL, 0, 0)), 0.8f) << number;
+        EXPECT_EQ(bitsOf(SendMessageW(in, VUM_GETLEVEL, 1, 0)), 0.1f) << number;
+        EXPECT_EQ(bitsOf(SendMessageW(in, VUM_GETPEAK, 0, 0)), 0.8f) << number;
+        float reduction = 0, outLevel = 0;
+        params.face()->GetGainReduction(&reduction);
+        params.face()->GetOutputMeter(&outLevel, 0);
+        EXPECT_LT(reduction, 1.0f);
+        EXPECT_EQ(bitsOf(SendMessageW(page.control(kIdcReduction), MTM_GETVALUE, 0, 0)), reduction) << number;
+        EXPECT_EQ(bitsOf(SendMessageW(out, VUM_GETLEVEL, 0, 0)), outLevel) << number;
+        // "Reset" under the input meter: the next tick shows a cleared peak hold.
+        page.notify(kIdcInputReset, BTN_CLICKED, 0);
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_EQ(bitsOf(SendMessageW(in, VUM_GETPEAK, 0, 0)), 0.0f) << number;
+        EXPECT_GT(bitsOf(SendMessageW(out, VUM_GETPEAK, 0, 0)), 0.0f) << number;
+        page.notify(kIdcOutputReset, BTN_CLICKED, 0);
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_EQ(bitsOf(SendMessageW(out, VUM_GETPEAK, 0, 0)), 0.0f) << number;
+    }
+    params.ReleaseDsp();
+}
+
+TEST_F(CompressorPageTest, PlotHandlesFollowAndDragWithoutMidi) {
+    OpenPage page(2, params.privateInterface());
+    HWND plot = page.control(kIdcPlot);
+    ASSERT_TRUE(plot);
+    auto kind = [&](int marker) { return SendMessageW(plot, PTM_GETMARKERKIND, marker, 0); };
+    auto pos = [&](int marker) { return bitsOf(SendMessageW(plot, PTM_GETMARKERPOS, marker, 0)); };
+    EXPECT_EQ(kind(kMarkerThreshold), PMK_VLINE_BOTTOM);
+    EXPECT_EQ(kind(kMarkerGain), PMK_HLINE_LEFT);
+    EXPECT_EQ(kind(kMarkerRatio), PMK_HLINE_RIGHT);
+    EXPECT_EQ(kind(kMarkerVolume), PMK_LEFT);
+    float at = 0;
+    params.face()->GetThresholdHandle(&at);
+    EXPECT_EQ(pos(kMarkerThreshold), at);
+    // Ratio 1 and Volume +15 dB put the ratio's handle at 1.15: hidden.
+    params.face()->SetRatio(0.0f);
+    params.face()->SetVolume(1.0f);
+    page.object()->RefreshControls(0);
+    EXPECT_EQ(kind(kMarkerRatio), PMK_NONE);
+    // Dragging the volume handle to 0.3 (Volume +10 dB), then Ratio 4 brings the ratio's handle
+    // below the top edge again; no MIDI either way.
+    midi.messages.clear();
+    page.send(PTN_MARKERPOS, kMarkerVolume, ZephFloatToBits(0.3f));
+    params.face()->GetVolumeHandle(&at);
+    EXPECT_NEAR(at, 0.3f, 1e-5);
+    EXPECT_EQ(pos(kMarkerVolume), at);
+    params.face()->SetRatio(0.4f);
+    page.object()->RefreshControls(kIdcRatio);
+    EXPECT_EQ(kind(kMarkerRatio), PMK_HLINE_RIGHT);
+    page.send(PTN_MARKERPOS, kMarkerThreshold, ZephFloatToBits(0.5f));
+    params.face()->GetThresholdHandle(&at);
+    EXPECT_NEAR(at, 0.5f, 1e-5);
+    EXPECT_EQ(pos(kMarkerThreshold), at);
+    EXPECT_TRUE(midi.messages.empty());
+}
