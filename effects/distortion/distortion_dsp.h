@@ -15,11 +15,14 @@ namespace distortion {
 // every c at or below the outer negative breakpoint).
 inline float Shape(const DistortionSettings& s, float x) {
     const double c = static_cast<double>(x) * s.inputGain;
-    // Both sides are evaluated and one is selected, so the loop has no data-dependent branch.
-    const double positive = c < s.xp1 ? s.y0 + c * s.sp : c < s.xp2 ? s.yp1 + (c - s.xp1) * s.tp : s.yp2;
-    const double negative = c > s.xn1   ? s.yn1 + (c - s.xn1) * s.sn
-                            : c > s.xn2 ? s.yn2 + (c - s.xn2) * s.tn
-                                        : s.yn2;
+    // Every range's value is computed and one is selected, so the loop has no data-dependent
+    // branch and vectorises.
+    const double innerPositive = s.y0 + c * s.sp;
+    const double transitionPositive = s.yp1 + (c - s.xp1) * s.tp;
+    const double innerNegative = s.yn1 + (c - s.xn1) * s.sn;
+    const double transitionNegative = s.yn2 + (c - s.xn2) * s.tn;
+    const double positive = c < s.xp1 ? innerPositive : c < s.xp2 ? transitionPositive : s.yp2;
+    const double negative = c > s.xn1 ? innerNegative : c > s.xn2 ? transitionNegative : s.yn2;
     return static_cast<float>((c >= 0.0 ? positive : negative) * s.outputGain);
 }
 
