@@ -12,18 +12,30 @@
 namespace distortion {
 
 // The curve and the volume for one input sample (NaN lands on the negative clip level, like
-// every c at or below the outer negative breakpoint).
-inline float Shape(const DistortionSettings& s, float x) {
+// every c at or below the outer negative breakpoint). Transitions false: the caller knows both
+// transition ranges are empty (xp1 = xp2, xn1 = xn2), so a c past an inner breakpoint is past the
+// outer one too and takes the clip level, as the full evaluation gives.
+template <bool Transitions = true> inline float Shape(const DistortionSettings& s, float x) {
     const double c = static_cast<double>(x) * s.inputGain;
     // Every range's value is computed and one is selected, so the loop has no data-dependent
     // branch and vectorises.
     const double innerPositive = s.y0 + c * s.sp;
-    const double transitionPositive = s.yp1 + (c - s.xp1) * s.tp;
     const double innerNegative = s.yn1 + (c - s.xn1) * s.sn;
-    const double transitionNegative = s.yn2 + (c - s.xn2) * s.tn;
-    const double positive = c < s.xp1 ? innerPositive : c < s.xp2 ? transitionPositive : s.yp2;
-    const double negative = c > s.xn1 ? innerNegative : c > s.xn2 ? transitionNegative : s.yn2;
+    double positive = s.yp2, negative = s.yn2;
+    if (Transitions) {
+        const double transitionPositive = s.yp1 + (c - s.xp1) * s.tp;
+        const double transitionNegative = s.yn2 + (c - s.xn2) * s.tn;
+        positive = c < s.xp2 ? transitionPositive : positive;
+        negative = c > s.xn2 ? transitionNegative : negative;
+    }
+    positive = c < s.xp1 ? innerPositive : positive;
+    negative = c > s.xn1 ? innerNegative : negative;
     return static_cast<float>((c >= 0.0 ? positive : negative) * s.outputGain);
+}
+
+// Whether both transition ranges are empty.
+inline bool TransitionsEmpty(const DistortionSettings& s) {
+    return !(s.xp2 > s.xp1) && !(s.xn2 < s.xn1);
 }
 
 } // namespace distortion

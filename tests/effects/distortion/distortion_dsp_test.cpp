@@ -196,3 +196,45 @@ TEST(DistortionDsp, BlockSizesAndChannelLayouts) {
     EXPECT_EQ(dsp.tailLeft(), 0);
     EXPECT_EQ(dsp.takeTail(4096), 0);
 }
+
+TEST(DistortionDsp, TransitionRangesWhenACurveHasThem) {
+    // The derive step leaves both transition ranges empty; a curve given them directly takes each
+    // of the six ranges by its own comparisons: here lines from the inner breakpoints, clipped flat
+    // beyond the outer ones.
+    DistortionSettings s = Derive(program(0.5f, 0.5f, 0.4f, 0.5f), 44100.0);
+    s.xp2 = 0.8;
+    s.yp2 = s.yp1 + (s.xp2 - s.xp1) * 0.25;
+    s.tp = 0.25;
+    s.xn2 = -0.9;
+    s.yn2 = -1.2;
+    s.tn = (s.yn1 - s.yn2) / (s.xn1 - s.xn2);
+    s.outputGain = 0.5;
+    auto expected = [&](double c) {
+        double e;
+        if (c >= 0 && c < s.xp1)
+            e = s.y0 + c * s.sp;
+        else if (c >= s.xp1 && c < s.xp2)
+            e = s.yp1 + (c - s.xp1) * s.tp;
+        else if (c >= s.xp2)
+            e = s.yp2;
+        else if (c < 0 && c > s.xn1)
+            e = s.yn1 + (c - s.xn1) * s.sn;
+        else if (c <= s.xn1 && c > s.xn2)
+            e = s.yn2 + (c - s.xn2) * s.tn;
+        else
+            e = s.yn2;
+        return static_cast<float>(e * s.outputGain);
+    };
+    DistortionDsp dsp;
+    ASSERT_TRUE(dsp.prepare(44100.0, 1, 1));
+    dsp.configure(s);
+    std::vector<float> in;
+    for (int i = 0; i <= 240; ++i)
+        in.push_back(static_cast<float>(-1.2 + 0.01 * i));
+    for (double c : {s.xn2, s.xn1, s.xp1, s.xp2})
+        in.push_back(static_cast<float>(c));
+    std::vector<float> out(in.size());
+    dsp.process(in.data(), out.data(), static_cast<int>(in.size()));
+    for (size_t i = 0; i < in.size(); ++i)
+        EXPECT_EQ(out[i], expected(in[i])) << "case x = " << in[i];
+}
