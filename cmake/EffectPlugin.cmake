@@ -1,4 +1,4 @@
-# add_effect_plugin([NAME <PluginName>])
+# add_effect_plugin([NAME <PluginName>] [PLATE_SKIN <skin>])
 #   Builds the plug-in of the calling folder (effects/<name>/) from its descriptor.cpp and the
 #   folder's files, in three parts:
 #     <Name>_dsp     the Win32-free program record, derive step and DSP (cmake/EffectDsp.cmake);
@@ -14,7 +14,8 @@
 #   <Name> is the descriptor's name; NAME, when given, must equal it. Appends the target to the
 #   global property ZEPH_PLUGINS (the setup's pack and the suites over every plug-in read it); the
 #   target property ZEPH_PLUGIN_DIR names its folder (the conformance suite compiles
-#   descriptor.cpp from it).
+#   descriptor.cpp from it). PLATE_SKIN: the skin index of the name plate (zeph_ctrl.h's SKIN_*,
+#   0 azure when not given), the skin of the plug-in's pages.
 include(${CMAKE_CURRENT_LIST_DIR}/EffectDsp.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZEPH_EFFECT_PLUGIN_MODULE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/module_exports.cpp)
@@ -41,7 +42,7 @@ function(zeph_effect_resource_script out name pages title plate bitmap)
 endfunction()
 
 function(add_effect_plugin)
-  cmake_parse_arguments(P "" "NAME" "" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;PLATE_SKIN" "" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   zeph_read_descriptor(${dir} D)
   if(P_NAME AND NOT P_NAME STREQUAL D_NAME)
@@ -65,7 +66,7 @@ function(add_effect_plugin)
 
   set(plate ${CMAKE_CURRENT_BINARY_DIR}/${name}_plate.bmp)
   add_custom_command(OUTPUT ${plate}
-    COMMAND ${Python3_EXECUTABLE} ${ZEPH_PLATE_ART} ${name} ${plate}
+    COMMAND ${Python3_EXECUTABLE} ${ZEPH_PLATE_ART} ${name} ${plate} ${P_PLATE_SKIN}
     DEPENDS ${ZEPH_PLATE_ART} ${ZEPH_RASTER}
     COMMENT "Drawing the name plate of ${name}")
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.rc)

@@ -209,6 +209,24 @@ TEST_P(Battery, ClipsSixteenBitOutputInsteadOfWrapping) {
     if (overs == 0) std::printf("[ note ] %s never exceeds full scale on this input\n", name().c_str());
 }
 
+// The output of `input` through a fresh filter of the plug-in in the float stereo rig.
+std::vector<float> runThroughFreshFilter(zephhost::PluginModule& module, const WAVEFORMATEX& in,
+                                         const std::vector<BYTE>& input, const std::string& what) {
+    Rig rig;
+    std::string why;
+    if (!rig.build(module, in, 4096, true, &why) || !rig.run(&why)) {
+        ADD_FAILURE() << "case " << what << ": " << why;
+        return {};
+    }
+    EXPECT_EQ(rig.push(input.data(), input.size(), 4096), S_OK) << "case " << what;
+    EXPECT_TRUE(rig.finish(60000)) << "case " << what;
+    rig.stop();
+    return samplesOf(rig.capture());
+}
+
+// The end of noise then silence lies within -77.6 dBFS of what the same program makes of digital
+// silence alone: an effect that decays to zero ends below -77.6 dBFS, one whose curve does not pass
+// through zero (a waveshaper with a step at the origin) ends where its silence lies.
 TEST_P(Battery, DecaysBelowMinus77dBAfterNoiseThenSilence) {
     const WAVEFORMATEX in = waveFormat(true, 2, 44100);
     Rig rig;
@@ -222,13 +240,16 @@ TEST_P(Battery, DecaysBelowMinus77dBAfterNoiseThenSilence) {
     rig.stop();
     checkOutput(rig, in, name() + " decay");
     const std::vector<float> out = samplesOf(rig.capture());
+    const std::vector<float> quiet =
+        runThroughFreshFilter(m_module, in, std::vector<BYTE>(input.size(), 0), name() + " silence alone");
     const size_t last = size_t(2 * 44100 / 20); // the final 50 ms
     ASSERT_GT(out.size(), last);
+    ASSERT_EQ(quiet.size(), out.size()) << "case " << name() << ": silence alone";
     float peak = 0.0f;
     for (size_t i = out.size() - last; i < out.size(); ++i)
-        peak = std::max(peak, std::fabs(out[i]));
-    EXPECT_LT(peak, kSilencePeak) << "case " << name() << ": the output ends at " << 20.0 * std::log10(peak)
-                                  << " dBFS";
+        peak = std::max(peak, std::fabs(out[i] - quiet[i]));
+    EXPECT_LT(peak, kSilencePeak) << "case " << name() << ": the output ends " << 20.0 * std::log10(peak)
+                                  << " dBFS away from what silence alone makes";
 }
 
 std::string testName(const testing::TestParamInfo<BuiltPlugin>& info) {

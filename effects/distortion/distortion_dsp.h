@@ -1,0 +1,72 @@
+// The distortion's signal processing: an input gain, the memoryless piecewise-linear transfer
+// curve of distortion_derive.h and an output volume, sample by sample. Mono or stereo; the output
+// normally has the input's channels, and when the counts differ output channel c takes input
+// channel InputChannelOf(c, inChannels()). No state carries from one sample to the next, no tail.
+#pragma once
+
+#include <cstdint>
+
+#include "distortion_derive.h"
+#include "tail_counter.h"
+
+namespace distortion {
+
+// The curve and the volume for one input sample (NaN lands on the negative clip level, like
+// every c at or below the outer negative breakpoint). Transitions false: the caller knows both
+// transition ranges are empty (xp1 = xp2, xn1 = xn2), so a c past an inner breakpoint is past the
+// outer one too and takes the clip level, as the full evaluation gives.
+template <bool Transitions = true> inline float Shape(const DistortionSettings& s, float x) {
+    const double c = static_cast<double>(x) * s.inputGain;
+    // Every range's value is computed and one is selected, so the loop has no data-dependent
+    // branch and vectorises.
+    const double innerPositive = s.y0 + c * s.sp;
+    const double innerNegative = s.yn1 + (c - s.xn1) * s.sn;
+    double positive = s.yp2, negative = s.yn2;
+    if (Transitions) {
+        const double transitionPositive = s.yp1 + (c - s.xp1) * s.tp;
+        const double transitionNegative = s.yn2 + (c - s.xn2) * s.tn;
+        positive = c < s.xp2 ? transitionPositive : positive;
+        negative = c > s.xn2 ? transitionNegative : negative;
+    }
+    positive = c < s.xp1 ? innerPositive : positive;
+    negative = c > s.xn1 ? innerNegative : negative;
+    return static_cast<float>((c >= 0.0 ? positive : negative) * s.outputGain);
+}
+
+// Whether both transition ranges are empty.
+inline bool TransitionsEmpty(const DistortionSettings& s) {
+    return !(s.xp2 > s.xp1) && !(s.xn2 < s.xn1);
+}
+
+} // namespace distortion
+
+class DistortionDsp {
+public:
+    // Nothing to allocate: records the channel counts (1 or 2 each).
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_prepared = false; }
+    bool prepared() const { return m_prepared; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    void setOutChannels(int outChannels);
+
+    void configure(const DistortionSettings& settings) { m_settings = settings; }
+    const DistortionSettings& settings() const { return m_settings; }
+
+    // No tail: the counter stays at 0.
+    void armTail() { m_tail.arm(0); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to shape, and the
+    // block adapter asks for no frames then), out has outChannels. No allocation, no lock, no
+    // transcendental call. `in` may equal `out` when the counts are equal.
+    void process(const float* in, float* out, int frames);
+
+private:
+    DistortionSettings m_settings{};
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    bool m_prepared = false;
+    TailCounter m_tail;
+};

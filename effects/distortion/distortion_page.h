@@ -1,0 +1,38 @@
+// The distortion's one editor page ("PyrelDistortion", red): an input VU meter, the Gain fader,
+// the five shaping faders under the "Compressor" panel, the Volume fader and an output VU meter.
+// The faders are bound to their groups by the page's table; the meters show the effect's own
+// input and output levels and peak holds. The buttons under the meters do nothing.
+#pragma once
+
+#include "distortion_interface.h"
+#include "effect_page.h"
+#include "page_binding.h"
+
+enum DistortionControl : int {
+    kIdcInputMeter = 1000,
+    kIdcInputButton = 1001,
+    kIdcGain = 1002,
+    kIdcDistortion = 1003,
+    kIdcZero = 1004,
+    kIdcAsymmetry = 1005,
+    kIdcClipback = 1006,
+    kIdcSoftclip = 1007,
+    kIdcVolume = 1008,
+    kIdcOutputMeter = 1009,
+    kIdcOutputButton = 1010,
+};
+
+extern const EditorLayout kDistortionPageLayout;
+extern const PageBindingTable<IDistortionParams> kDistortionPageBindings;
+
+// The framework page (meter-less form) with the binding table: every fader's move or typed text
+// goes to its group's setter or parser, then its MIDI send, then the fader's refresh; the meter
+// timer shows the own meters; everything else is the framework's.
+class DistortionPage : public BoundPage<IDistortionParams> {
+public:
+    explicit DistortionPage(IUnknown* outer);
+
+    // The framework's (nothing in this form), then each meter: left level without redraw, right
+    // level with, then the peak hold. Returns 1; a missing control is skipped.
+    int OnMeterTimer() override;
+};

@@ -1,0 +1,71 @@
+// The distortion's page as data: frame, panels, control rows, fader set-up and the faders bound to
+// the parameter groups.
+#include "distortion_page.h"
+
+namespace {
+
+using P = IDistortionParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kDistortion = ZEPH_SINGLE_PARAM(P, Distortion);
+const SingleParam<P> kZero = ZEPH_SINGLE_PARAM(P, Zero);
+const SingleParam<P> kAsymmetry = ZEPH_SINGLE_PARAM(P, Asymmetry);
+const SingleParam<P> kClipback = ZEPH_SINGLE_PARAM(P, Clipback);
+const SingleParam<P> kSoftclip = ZEPH_SINGLE_PARAM(P, Softclip);
+const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+
+const EditorFrame kFrame = {SKIN_RED, {0, 0, 636, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 94, 257}, L"Input"},    {{97, 4, 162, 257}, L"Gain"},    {{165, 4, 470, 257}, L"Compressor"},
+    {{473, 4, 538, 257}, L"Volume"}, {{541, 4, 600, 257}, L"Output"},
+};
+
+// clang-format off
+const ControlLayout kRows[] = {
+    // id              class             caption          left top  right bottom
+    {kIdcInputMeter,   ZEPHCTRL_VUMETER, L"",             37,  25,  93,   232},
+    {kIdcInputButton,  ZEPHCTRL_BUTTON,  L"",             37,  232, 93,   256},
+    {kIdcGain,         ZEPHCTRL_FADER,   L"",             101, 28,  158,  253},
+    {kIdcDistortion,   ZEPHCTRL_FADER,   L"Distortion",   169, 28,  226,  253},
+    {kIdcZero,         ZEPHCTRL_FADER,   L"Zero",         229, 28,  286,  253},
+    {kIdcAsymmetry,    ZEPHCTRL_FADER,   L"Asymetry",     289, 28,  346,  253},
+    {kIdcClipback,     ZEPHCTRL_FADER,   L"Clipback",     349, 28,  406,  253},
+    {kIdcSoftclip,     ZEPHCTRL_FADER,   L"Softclip",     409, 28,  466,  253},
+    {kIdcVolume,       ZEPHCTRL_FADER,   L"",             477, 28,  534,  253},
+    {kIdcOutputMeter,  ZEPHCTRL_VUMETER, L"",             543, 25,  599,  232},
+    {kIdcOutputButton, ZEPHCTRL_BUTTON,  L"",             543, 232, 599,  256},
+};
+
+const FaderSetup kFaders[] = {
+    // id            default scale  small         big   unit
+    {kIdcGain,       0.5f,   0.1f,  0.016666669f, 0.1f, L"%s dB"},
+    {kIdcDistortion, 0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
+    {kIdcZero,       0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
+    {kIdcAsymmetry,  0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
+    {kIdcClipback,   0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
+    {kIdcSoftclip,   0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
+    {kIdcVolume,     0.5f,   0.1f,  0.016666669f, 0.1f, L"%s dB"},
+};
+
+const PageBinding<P> kBindings[] = {
+    // id            control              group
+    {kIdcGain,       BoundControl::Fader, kGain},
+    {kIdcDistortion, BoundControl::Fader, kDistortion},
+    {kIdcZero,       BoundControl::Fader, kZero},
+    {kIdcAsymmetry,  BoundControl::Fader, kAsymmetry},
+    {kIdcClipback,   BoundControl::Fader, kClipback},
+    {kIdcSoftclip,   BoundControl::Fader, kSoftclip},
+    {kIdcVolume,     BoundControl::Fader, kVolume},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kDistortionPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IDistortionParams> kDistortionPageBindings(kBindings);

@@ -1,0 +1,24 @@
+#include "distortion_params.h"
+
+#include "descriptor.h"
+#include "own_meter_ops.h"
+
+namespace {
+
+// Slots 50 to 55, after the seven groups; the distortion has no indicators between the sides.
+const void* const kExtras[] = {
+    reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetInputPeakHold),
+    reinterpret_cast<const void*>(&OwnMeterOps::ResetInputPeakHold),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputMeter),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputPeakHold),
+    reinterpret_cast<const void*>(&OwnMeterOps::ResetOutputPeakHold),
+};
+
+const ParamTable kTable = {distortion::kRows, DistortionParams::kRowCount, kExtras, 6, kDistortionPresets};
+
+} // namespace
+
+DistortionParams::DistortionParams() : DspEffect(kPyrelDistortion, kTable) {
+    setOwnMeterForm(MeterForm::SinceLastRead);
+}
