@@ -38,7 +38,10 @@ public:
 
 private:
     static constexpr int kPositions = eq::kBandCount + 1;
-    template <int N> void run(const float* in, float* out, int frames);
+    template <int N> void runMono(const float* in, float* out, int frames);
+    template <int N> void runStereo(const float* in, float* out, int frames);
+    template <int N> void runWidth(const float* in, float* out, int frames);
+    void keepHistory(int c, const double* last, const double* before, int positions);
 
     EqSettings m_settings{44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}};
     // [channel][position]: the newest and the one before.
