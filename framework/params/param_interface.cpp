@@ -247,9 +247,12 @@ std::vector<const void*> BuildInterfaceTable(InterfaceLayout layout, const Param
         const ParamRow& row = table.rows[i];
         const void* ops[8];
         const int n = groupFillers()[i](row, midi, ops);
-        v.insert(v.end(), ops, ops + n);
+        // Format and Parse are a continuous group's last two standard operations.
+        const int before = row.extrasBeforeFormat && row.kind == ParamKind::Continuous ? n - 2 : n;
+        v.insert(v.end(), ops, ops + before);
         for (int k = 0; k < row.groupExtraCount; ++k)
             v.push_back(row.groupExtras[k]);
+        v.insert(v.end(), ops + before, ops + n);
     }
     for (int k = 0; k < table.extraCount; ++k)
         v.push_back(table.extras[k]);

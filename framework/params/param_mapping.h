@@ -60,7 +60,9 @@ struct ParamRow {
     // Editor control refreshed after a MIDI change: one per channel, the rest 0
     // (ParamRowsWellFormed checks it).
     int controlId[kMaxRowChannels];
-    // Operations placed inside the group, after its standard ones (COM function pointers).
+    // Operations placed inside the group (COM function pointers): after its standard ones, or
+    // before Format and Parse when extrasBeforeFormat (a continuous row: Get, Set, SendMidi, the
+    // extras, Format, Parse).
     const void* const* groupExtras = nullptr;
     int groupExtraCount = 0;
     // A loaded program keeps this row's stored values as they are (SetProgram does not clamp them).
@@ -69,6 +71,7 @@ struct ParamRow {
     int byteIndex = 0;
     // Continuous rows: the text form of the display value (Printf uses `format`).
     ParamText text = ParamText::Printf;
+    bool extrasBeforeFormat = false;
 };
 
 // Compile-time check of an effect's rows against its program of `programWords` words: every row

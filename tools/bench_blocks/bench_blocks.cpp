@@ -22,6 +22,7 @@
 #include "bench_allocator.h"
 #include "known_plugins.h"
 #include "plugin_catalog.h"
+#include "params/ieffect_params.h"
 #include "plugin_module.h"
 #include "push_source.h"
 #include "sink_filter.h"
@@ -32,20 +33,47 @@ using namespace zephhost;
 
 namespace {
 
-// Factory programs other than 0 that a plug-in is timed with.
+// Factory programs other than 0 that a plug-in is timed with, optionally with a few bytes of the
+// loaded program written over (through GetProgram and SetProgram) to run what the peers run.
 struct BenchProgram {
     const wchar_t* plugin;
     const wchar_t* program;
+    const wchar_t* label; // the name printed with the figures
+    int patchOffset = 0;  // first byte written over
+    int patchCount = 0;   // 0: the factory program as it is
+    uint8_t patch[4] = {};
 };
 const BenchProgram kBenchPrograms[] = {
     // LFO and level tracking on the frequency, as the filter's peer sweeps it.
-    {L"ZephFilter", L"Wabbering Wah"},
+    {L"ZephFilter", L"Wabbering Wah", L"Wabbering Wah"},
+    // All four BandOn bytes (word 1) set: four sections, as the equaliser's peers run four bands.
+    {L"ZephParamEQ", L"Loudness", L"Loudness, four bands on", 4, 4, {1, 1, 1, 1}},
 };
 
-const wchar_t* benchProgram(const std::wstring& plugin) {
+const BenchProgram* benchProgram(const std::wstring& plugin) {
     for (const BenchProgram& b : kBenchPrograms)
-        if (plugin == b.plugin) return b.program;
+        if (plugin == b.plugin) return &b;
     return nullptr;
+}
+
+// Writes the row's bytes over the filter's current program.
+bool patchProgram(IBaseFilter* filter, REFIID paramsIid, const BenchProgram& b, std::string* why) {
+    if (b.patchCount == 0) return true;
+    IEffectParamsA* params = nullptr;
+    HRESULT hr = filter->QueryInterface(paramsIid, reinterpret_cast<void**>(&params));
+    if (FAILED(hr) || !params) {
+        *why = "offers no parameter interface";
+        return false;
+    }
+    alignas(8) uint8_t record[256] = {};
+    hr = params->GetProgram(record);
+    if (SUCCEEDED(hr)) {
+        std::memcpy(record + b.patchOffset, b.patch, size_t(b.patchCount));
+        hr = params->SetProgram(record);
+    }
+    params->Release();
+    if (FAILED(hr)) *why = "does not take the benchmark's program";
+    return SUCCEEDED(hr);
 }
 
 class Counter final : public SampleConsumer {
@@ -61,7 +89,7 @@ public:
 // `program`: the factory program to load first (null: the plug-in's program 0). With `after`,
 // `audio` goes through first untimed and the pass of `after` that follows it on the same state is
 // timed (silence right after noise: decaying states must cost no more).
-double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t* program,
+double timedPass(PluginModule* module, const PluginDescriptor* plugin, const BenchProgram* program,
                  const std::vector<float>& audio, long blockFrames, std::string* why,
                  const std::vector<float>* after = nullptr) {
     const WAVEFORMATEX format = [] {
@@ -88,17 +116,18 @@ double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t*
     if (SUCCEEDED(hr) && module) hr = module->createFilter(&filter);
     if (SUCCEEDED(hr) && filter && program) {
         std::wstring chosen;
-        if (!selectFactoryProgram(filter, pluginName, program, &chosen, why)) {
+        if (!selectFactoryProgram(filter, plugin->name, program->program, &chosen, why) ||
+            !patchProgram(filter, plugin->paramsIid, *program, why)) {
             filter->Release();
             if (sink) sink->Filter()->Release();
             if (source) source->Filter()->Release();
             return -1.0;
         }
     }
-    IBaseFilter* const plugin = filter;
-    IPin* pluginIn = plugin ? FindPinByDirection(plugin, PINDIR_INPUT) : nullptr;
-    IPin* pluginOut = plugin ? FindPinByDirection(plugin, PINDIR_OUTPUT) : nullptr;
-    if (SUCCEEDED(hr) && plugin) {
+    IBaseFilter* const pluginFilter = filter;
+    IPin* pluginIn = pluginFilter ? FindPinByDirection(pluginFilter, PINDIR_INPUT) : nullptr;
+    IPin* pluginOut = pluginFilter ? FindPinByDirection(pluginFilter, PINDIR_OUTPUT) : nullptr;
+    if (SUCCEEDED(hr) && pluginFilter) {
         hr = pluginIn && pluginOut ? source->OutputPin()->Connect(pluginIn, nullptr) : E_FAIL;
         if (SUCCEEDED(hr)) hr = pluginOut->Connect(sink->InputPin(), nullptr);
     } else if (SUCCEEDED(hr)) {
@@ -110,7 +139,7 @@ double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t*
         *why = text;
     } else {
         sink->Filter()->Run(0);
-        if (plugin) plugin->Run(0);
+        if (pluginFilter) pluginFilter->Run(0);
         source->Filter()->Run(0);
         LARGE_INTEGER frequency, start, end;
         QueryPerformanceFrequency(&frequency);
@@ -133,7 +162,7 @@ double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t*
         else
             seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
         sink->Filter()->Stop();
-        if (plugin) plugin->Stop();
+        if (pluginFilter) pluginFilter->Stop();
         source->Filter()->Stop();
         source->OutputPin()->Disconnect();
         sink->InputPin()->Disconnect();
@@ -142,7 +171,7 @@ double timedPass(PluginModule* module, const wchar_t* pluginName, const wchar_t*
     }
     if (pluginIn) pluginIn->Release();
     if (pluginOut) pluginOut->Release();
-    if (plugin) plugin->Release();
+    if (pluginFilter) pluginFilter->Release();
     if (sink) sink->Filter()->Release();
     if (source) source->Filter()->Release();
     return seconds;
@@ -204,7 +233,7 @@ int wmain(int argc, wchar_t** argv) {
         const std::string name = p < 0 ? "(no plug-in)" : narrow(plugins[p]->name);
         PluginModule module;
         std::string why;
-        const wchar_t* program = p < 0 ? nullptr : benchProgram(plugins[p]->name);
+        const BenchProgram* program = p < 0 ? nullptr : benchProgram(plugins[p]->name);
         if (p >= 0) {
             const std::wstring dll = folder + plugins[p]->name + L".dll";
             if (GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -219,8 +248,8 @@ int wmain(int argc, wchar_t** argv) {
         for (long block : {64L, 512L, 4096L}) {
             std::vector<double> times;
             for (int r = 0; r < runs; ++r) {
-                const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p]->name,
-                                           program, audio, block, &why);
+                const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program,
+                                           audio, block, &why);
                 if (t <= 0.0) break;
                 times.push_back(t);
             }
@@ -230,14 +259,14 @@ int wmain(int argc, wchar_t** argv) {
             }
             std::sort(times.begin(), times.end());
             std::printf("%s\t%ld\t%.0f", name.c_str(), block, frames / times[times.size() / 2]);
-            if (program) std::printf("\t%s", narrow(program).c_str());
+            if (program) std::printf("\t%s", narrow(program->label).c_str());
             std::printf("\n");
             std::fflush(stdout);
         }
         // Silence right after noise, in blocks of 4096.
         std::vector<double> times;
         for (int r = 0; r < runs; ++r) {
-            const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p]->name, program,
+            const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program,
                                        audio, 4096, &why, &silence);
             if (t <= 0.0) break;
             times.push_back(t);

@@ -1,0 +1,156 @@
+// The equaliser pages as data: frame, panels, control rows, fader set-up and the controls bound to
+// the equaliser's parameter groups.
+#include "paramEq_page.h"
+
+// clang-format off
+const EqBandControls kEqBandControls[4] = {
+    // on,         gain,           frequency,           Q
+    {kIdcBassOn,   kIdcBassGain,   kIdcBassFrequency,   0},
+    {kIdcMid1On,   kIdcMid1Gain,   kIdcMid1Frequency,   kIdcMid1Q},
+    {kIdcMid2On,   kIdcMid2Gain,   kIdcMid2Frequency,   kIdcMid2Q},
+    {kIdcTrebleOn, kIdcTrebleGain, kIdcTrebleFrequency, 0},
+};
+// clang-format on
+
+namespace {
+
+using P = IEqParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+// Page 2's master fader sends no MIDI.
+const SingleParam<P> kGainNoMidi = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
+const ChannelSwitchParam<P> kBandOn = ZEPH_CHANNEL_SWITCH_PARAM(P, BandOn);
+const ChannelParam<P> kBandGain = ZEPH_CHANNEL_PARAM(P, BandGain);
+const ChannelParam<P> kBandFrequency = ZEPH_CHANNEL_PARAM(P, BandFrequency);
+const ChannelParam<P> kBandQ = ZEPH_CHANNEL_PARAM(P, BandQ);
+
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+// 1/60 is stored as 0x3C88888A, one step above the nearest float: half a dB.
+constexpr float kGainSmallStep = 0.0166666694f;
+constexpr float kQDefault = 0.333333343f;
+constexpr float kSixth = 0.166666672f;
+
+// ---- page 1 -------------------------------------------------------------------------------------
+const DlgPanel kPanels1[] = {
+    {{35, 4, 100, 257}, L"&Gain"},  {{103, 4, 228, 257}, L"Bass"},   {{231, 4, 416, 257}, L"Mid 1"},
+    {{419, 4, 604, 257}, L"Mid 2"}, {{607, 4, 732, 257}, L"Treble"},
+};
+
+const ControlLayout kRows1[] = {
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcBassOn, ZEPHCTRL_BUTTON, L"", 107, 28, 164, 52},
+    {kIdcBassGain, ZEPHCTRL_FADER, L"", 107, 56, 164, 253},
+    {kIdcBassFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
+    {kIdcMid1On, ZEPHCTRL_BUTTON, L"", 235, 28, 292, 52},
+    {kIdcMid1Gain, ZEPHCTRL_FADER, L"", 235, 56, 292, 253},
+    {kIdcMid1Frequency, ZEPHCTRL_FADER, L"Frequency", 295, 28, 352, 253},
+    {kIdcMid1Q, ZEPHCTRL_FADER, L"Q", 355, 28, 412, 253},
+    {kIdcMid2On, ZEPHCTRL_BUTTON, L"", 423, 28, 480, 52},
+    {kIdcMid2Gain, ZEPHCTRL_FADER, L"", 423, 56, 480, 253},
+    {kIdcMid2Frequency, ZEPHCTRL_FADER, L"Frequency", 483, 28, 540, 253},
+    {kIdcMid2Q, ZEPHCTRL_FADER, L"Q", 543, 28, 600, 253},
+    {kIdcTrebleOn, ZEPHCTRL_BUTTON, L"", 611, 28, 668, 52},
+    {kIdcTrebleGain, ZEPHCTRL_FADER, L"", 611, 56, 668, 253},
+    {kIdcTrebleFrequency, ZEPHCTRL_FADER, L"Frequency", 671, 28, 728, 253},
+};
+
+// clang-format off
+const FaderSetup kFaders1[] = {
+    // id,                 default,     scale step, small step,     big step, unit format
+    {kIdcGain,             0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcBassGain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcMid1Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcMid2Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcTrebleGain,       0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcBassFrequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
+    {kIdcMid1Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
+    {kIdcMid2Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
+    {kIdcMid1Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
+    {kIdcMid2Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
+    {kIdcTrebleFrequency,  0.666666687f, kSixth,    kGainSmallStep, kSixth,   L"%s kHz"},
+};
+// clang-format on
+
+// clang-format off
+const PageBinding<P> kBindings1[] = {
+    // id                  control               group            band
+    {kIdcGain,             BoundControl::Fader,  kGain},
+    {kIdcBassOn,           BoundControl::Button, kBandOn,         0},
+    {kIdcBassGain,         BoundControl::Fader,  kBandGain,       0},
+    {kIdcBassFrequency,    BoundControl::Fader,  kBandFrequency,  0},
+    {kIdcMid1On,           BoundControl::Button, kBandOn,         1},
+    {kIdcMid1Gain,         BoundControl::Fader,  kBandGain,       1},
+    {kIdcMid1Frequency,    BoundControl::Fader,  kBandFrequency,  1},
+    {kIdcMid1Q,            BoundControl::Fader,  kBandQ,          0},
+    {kIdcMid2On,           BoundControl::Button, kBandOn,         2},
+    {kIdcMid2Gain,         BoundControl::Fader,  kBandGain,       2},
+    {kIdcMid2Frequency,    BoundControl::Fader,  kBandFrequency,  2},
+    {kIdcMid2Q,            BoundControl::Fader,  kBandQ,          1},
+    {kIdcTrebleOn,         BoundControl::Button, kBandOn,         3},
+    {kIdcTrebleGain,       BoundControl::Fader,  kBandGain,       3},
+    {kIdcTrebleFrequency,  BoundControl::Fader,  kBandFrequency,  3},
+};
+// clang-format on
+
+// ---- page 2 -------------------------------------------------------------------------------------
+const DlgPanel kPanels2[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 536, 257}, L""},
+    {{539, 4, 604, 257}, L"Band"},
+    {{607, 4, 732, 257}, L"Q"},
+};
+
+const ControlLayout kRows2[] = {
+    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    {kIdcPlot, ZEPHCTRL_FREQPLOT, L"", 105, 6, 535, 256},
+    {kIdcBassOn, ZEPHCTRL_BUTTON, L"&Bass", 543, 28, 600, 68},
+    {kIdcMid1On, ZEPHCTRL_BUTTON, L"Mid &1", 543, 72, 600, 112},
+    {kIdcMid2On, ZEPHCTRL_BUTTON, L"Mid &2", 543, 116, 600, 156},
+    {kIdcTrebleOn, ZEPHCTRL_BUTTON, L"&Treble", 543, 160, 600, 200},
+    {kIdcMid1Q, ZEPHCTRL_FADER, L"&Mid 1", 611, 28, 668, 253},
+    {kIdcMid2Q, ZEPHCTRL_FADER, L"M&id 2", 671, 28, 728, 253},
+};
+
+// clang-format off
+const FaderSetup kFaders2[] = {
+    // id,        default,    scale step, small step,     big step, unit format
+    {kIdcGain,    0.5f,       0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
+    {kIdcMid1Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
+    {kIdcMid2Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
+};
+// clang-format on
+
+// Page 1's band gains and frequencies (MIDI changes) move page 2's handles.
+const int kForeign2[] = {kIdcBassGain, kIdcBassFrequency, kIdcMid1Gain,   kIdcMid1Frequency,
+                         kIdcMid2Gain, kIdcMid2Frequency, kIdcTrebleGain, kIdcTrebleFrequency};
+
+// clang-format off
+const PageBinding<P> kBindings2[] = {
+    // id            control               group         band
+    {kIdcGain,       BoundControl::Fader,  kGainNoMidi},
+    {kIdcBassOn,     BoundControl::Button, kBandOn,      0},
+    {kIdcMid1On,     BoundControl::Button, kBandOn,      1},
+    {kIdcMid2On,     BoundControl::Button, kBandOn,      2},
+    {kIdcTrebleOn,   BoundControl::Button, kBandOn,      3},
+    {kIdcMid1Q,      BoundControl::Fader,  kBandQ,       0},
+    {kIdcMid2Q,      BoundControl::Fader,  kBandQ,       1},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kEqPage1Layout = {
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+
+const EditorLayout kEqPage2Layout = {
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
+    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IEqParams> kEqPage1Bindings(kBindings1);
+const PageBindingTable<IEqParams> kEqPage2Bindings(kBindings2);
