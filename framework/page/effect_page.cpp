@@ -102,7 +102,11 @@ HWND EffectPage::control(int id) const {
     HWND page = PageWindow();
     if (!page) return nullptr;
     if (HWND own = findWindow(m_controls, id)) return own;
-    return GetDlgItem(page, id);
+    // A window the effect made itself; a value label that shares the id is no control.
+    HWND other = GetDlgItem(page, id);
+    for (const auto& label : m_valueLabels)
+        if (label.second == other) return nullptr;
+    return other;
 }
 
 HWND EffectPage::valueLabel(int controlId) const {
@@ -236,8 +240,8 @@ int EffectPage::CreateControls() {
         const int width = row.right - row.left;
         if (isStaticClass(row.windowClass)) {
             const DWORD style = m_additionalLabels ? WS_CHILD | WS_VISIBLE : WS_CHILD;
-            createChild(page, row.windowClass, row.caption, style, row.left, row.top, width, row.bottom - row.top,
-                        row.id);
+            createChild(page, row.windowClass, row.caption, style, row.left, row.top, width,
+                        row.bottom - row.top, row.id);
             continue;
         }
         const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -248,13 +252,14 @@ int EffectPage::CreateControls() {
         } else {
             const std::wstring caption = row.caption ? row.caption : L"";
             if (!caption.empty())
-                createChild(page, L"STATIC", (caption + L":").c_str(), WS_CHILD | WS_VISIBLE, row.left, row.top,
-                            width, kLabelHeight, -1);
+                createChild(page, L"STATIC", (caption + L":").c_str(), WS_CHILD | WS_VISIBLE, row.left,
+                            row.top, width, kLabelHeight, -1);
             child = createChild(page, row.windowClass, L"", style, row.left, row.top + kLabelHeight, width,
                                 row.bottom - row.top - 2 * kLabelHeight, row.id);
             if (child) SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
-            HWND label = createChild(page, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE, row.left,
-                                     row.bottom - kLabelHeight, width, kLabelHeight, row.id + kValueLabelIdOffset);
+            HWND label =
+                createChild(page, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE, row.left,
+                            row.bottom - kLabelHeight, width, kLabelHeight, row.id + kValueLabelIdOffset);
             if (child) m_controls.emplace_back(row.id, child);
             if (label) m_valueLabels.emplace_back(row.id, label);
             continue;

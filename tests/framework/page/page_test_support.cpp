@@ -290,8 +290,8 @@ BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) 
 }
 
 HelpFolder::HelpFolder(const wchar_t* folder, const wchar_t* seriesKey) {
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, seriesKey, 0, nullptr, 0,
-                    KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &m_key, nullptr);
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, seriesKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                    &m_key, nullptr);
     DWORD type = 0, size = sizeof(m_old) - sizeof(wchar_t);
     m_had = RegQueryValueExW(m_key, L"HelpDir", nullptr, &type, reinterpret_cast<BYTE*>(m_old), &size) ==
                 ERROR_SUCCESS &&

@@ -168,7 +168,8 @@ private:
 
 class SeriesPage1 : public SeriesPageOf<EffectPage> {
 public:
-    explicit SeriesPage1(IUnknown* outer) : SeriesPageOf(kTable1, g_testPlugin, kSeriesPage1Layout, outer, 0) {}
+    explicit SeriesPage1(IUnknown* outer)
+        : SeriesPageOf(kTable1, g_testPlugin, kSeriesPage1Layout, outer, 0) {}
 };
 
 class SeriesPage2 : public SeriesPageOf<EffectPage2> {

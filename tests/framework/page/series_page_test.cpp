@@ -78,10 +78,22 @@ std::vector<ExpectedChild> ExpectedChildren(const EditorLayout& layout, bool met
             out.push_back({r.windowClass, r.id, rect, true, caption});
         } else {
             if (!caption.empty())
-                out.push_back({L"STATIC", -1, {rect.left, rect.top, rect.right, rect.top + kLabel}, true, caption + L":"});
-            out.push_back({r.windowClass, r.id, {rect.left, rect.top + kLabel, rect.right, rect.bottom - kLabel}, true, L""});
+                out.push_back({L"STATIC",
+                               -1,
+                               {rect.left, rect.top, rect.right, rect.top + kLabel},
+                               true,
+                               caption + L":"});
+            out.push_back({r.windowClass,
+                           r.id,
+                           {rect.left, rect.top + kLabel, rect.right, rect.bottom - kLabel},
+                           true,
+                           L""});
             // Before the first refresh the value label holds the caption.
-            out.push_back({L"STATIC", r.id + 1000, {rect.left, rect.bottom - kLabel, rect.right, rect.bottom}, true, caption});
+            out.push_back({L"STATIC",
+                           r.id + 1000,
+                           {rect.left, rect.bottom - kLabel, rect.right, rect.bottom},
+                           true,
+                           caption});
         }
     }
     // The meter row, unshifted and never labelled.
@@ -108,8 +120,8 @@ TEST_F(SeriesPageTest, WindowsFollowTheLayoutOverShowMeterAndAdditionalLabels) {
             ShowMeterSetting showMeter(meter);
             AdditionalLabelsSetting additional(labels);
             for (int pageNumber : {1, 2}) {
-                const std::string name = "page " + std::to_string(pageNumber) + " meter " + std::to_string(meter) +
-                                         " labels " + std::to_string(labels);
+                const std::string name = "page " + std::to_string(pageNumber) + " meter " +
+                                         std::to_string(meter) + " labels " + std::to_string(labels);
                 // Without an object nothing refreshes: the windows as CreateControls leaves them.
                 OpenPage page(pageNumber, nullptr);
                 HWND window = page.window();
@@ -121,13 +133,14 @@ TEST_F(SeriesPageTest, WindowsFollowTheLayoutOverShowMeterAndAdditionalLabels) {
                 CoTaskMemFree(info.pszTitle);
                 CoTaskMemFree(info.pszHelpFile);
 
-                const std::vector<ExpectedChild> expected =
-                    ExpectedChildren(pageNumber == 1 ? kSeriesPage1Layout : kSeriesPage2Layout, meter, labels);
+                const std::vector<ExpectedChild> expected = ExpectedChildren(
+                    pageNumber == 1 ? kSeriesPage1Layout : kSeriesPage2Layout, meter, labels);
                 const std::vector<HWND> children = Children(window);
                 ASSERT_EQ(children.size(), expected.size()) << "case " << name;
                 for (size_t i = 0; i < expected.size(); ++i) {
                     const ExpectedChild& e = expected[i];
-                    const std::string row = name + " child " + std::to_string(i) + " id " + std::to_string(e.id);
+                    const std::string row =
+                        name + " child " + std::to_string(i) + " id " + std::to_string(e.id);
                     HWND child = children[i];
                     EXPECT_EQ(_wcsicmp(ClassName(child).c_str(), e.windowClass.c_str()), 0) << "case " << row;
                     EXPECT_EQ(GetDlgCtrlID(child), e.id) << "case " << row;
@@ -136,13 +149,15 @@ TEST_F(SeriesPageTest, WindowsFollowTheLayoutOverShowMeterAndAdditionalLabels) {
                     EXPECT_EQ(rect.top, e.rect.top) << "case " << row;
                     EXPECT_EQ(rect.right, e.rect.right) << "case " << row;
                     EXPECT_EQ(rect.bottom, e.rect.bottom) << "case " << row;
-                    EXPECT_EQ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0, e.visible) << "case " << row;
+                    EXPECT_EQ((GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) != 0, e.visible)
+                        << "case " << row;
                     EXPECT_EQ(WindowText(child), e.text) << "case " << row;
                 }
                 // The page's own handles: the meter row and the value labels, whatever GetDlgItem finds.
                 EXPECT_EQ(page.object()->control(IDC_METER) != nullptr, meter == 1) << "case " << name;
                 if (meter) {
-                    EXPECT_EQ(_wcsicmp(ClassName(page.object()->control(IDC_METER)).c_str(), ZEPHCTRL_VUMETER), 0)
+                    EXPECT_EQ(
+                        _wcsicmp(ClassName(page.object()->control(IDC_METER)).c_str(), ZEPHCTRL_VUMETER), 0)
                         << "case " << name;
                 }
                 const int firstControl = pageNumber == 1 ? kIdcSeriesLevel : kIdcSeriesBand;
@@ -170,10 +185,11 @@ TEST_F(SeriesPageTest, ShowMeterDefaultComesFromTheDescriptor) {
         ShowMeterSetting showMeter(-1);
         if (c.writeText) {
             HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\pernitode\\ZephTestEffect", 0, nullptr, 0,
-                                      KEY_SET_VALUE, nullptr, &key, nullptr),
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\pernitode\\ZephTestEffect", 0, nullptr,
+                                      0, KEY_SET_VALUE, nullptr, &key, nullptr),
                       ERROR_SUCCESS);
-            RegSetValueExW(key, L"ShowMeter", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"), 2 * sizeof(wchar_t));
+            RegSetValueExW(key, L"ShowMeter", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0"),
+                           2 * sizeof(wchar_t));
             RegCloseKey(key);
         }
         g_testPlugin.showMeterDefault = c.showMeterDefault;
@@ -188,10 +204,11 @@ TEST_F(SeriesPageTest, ShowMeterDefaultComesFromTheDescriptor) {
         ShowMeterSetting showMeter(0);
         AdditionalLabelsSetting cleared(-1);
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\pernitode\\Globals", 0, nullptr, 0, KEY_SET_VALUE,
-                                  nullptr, &key, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\pernitode\\Globals", 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
-        RegSetValueExW(key, L"AdditionalLabels", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"), 2 * sizeof(wchar_t));
+        RegSetValueExW(key, L"AdditionalLabels", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"),
+                       2 * sizeof(wchar_t));
         RegCloseKey(key);
         OpenPage page(1, nullptr);
         EXPECT_FALSE(page.object()->additionalLabels()) << "case REG_SZ AdditionalLabels";
@@ -369,7 +386,8 @@ TEST_F(SeriesPageTest, HelpOpensTheSameContextOnBothPages) {
         page.send(WM_COMMAND, Command(IDM_HELP), 0);
         ASSERT_EQ(g_help.size(), 1u) << "case page " << pageNumber;
         EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT)) << "case page " << pageNumber;
-        EXPECT_EQ(g_help[0].data, static_cast<ULONG_PTR>(g_testPlugin.helpBase)) << "case page " << pageNumber;
+        EXPECT_EQ(g_help[0].data, static_cast<ULONG_PTR>(g_testPlugin.helpBase))
+            << "case page " << pageNumber;
         EXPECT_EQ(g_help[0].path, L"C:\\help\\AmbrotLine.HLP") << "case page " << pageNumber;
     }
 }

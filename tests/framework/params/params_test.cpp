@@ -326,10 +326,11 @@ TEST(ParamsLayouts, LayoutCFrameworkSlotsByIndex) {
     MessageBoxRecord::styles.clear();
     EXPECT_EQ(CALL(iface, 8, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED); // Load
     EXPECT_EQ(CALL(iface, 9, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED); // Save
-    EXPECT_EQ(CALL(iface, 10, (IUnknown*)), S_OK);                                                  // Undo
-    EXPECT_EQ(CALL(iface, 11, (IUnknown*)), S_OK);                                                  // Redo
+    EXPECT_EQ(CALL(iface, 10, (IUnknown*)), S_OK);                                                // Undo
+    EXPECT_EQ(CALL(iface, 11, (IUnknown*)), S_OK);                                                // Redo
     SetMessageBoxHandler(old);
-    EXPECT_EQ(MessageBoxRecord::captions, (std::vector<std::wstring>{L"Dateifehler", L"Dateifehler", L"Fehler", L"Fehler"}));
+    EXPECT_EQ(MessageBoxRecord::captions,
+              (std::vector<std::wstring>{L"Dateifehler", L"Dateifehler", L"Fehler", L"Fehler"}));
     ASSERT_EQ(MessageBoxRecord::texts.size(), 4u);
     EXPECT_EQ(MessageBoxRecord::texts[2], L"Undo nicht implementiert !");
     EXPECT_EQ(MessageBoxRecord::texts[3], L"Redo nicht implementiert !");
