@@ -7,10 +7,13 @@
 #     <prefix>_PAGE2_TITLE  field `page2Title`, empty for nullptr
 #     <prefix>_PLATE_ID     field `namePlateBitmapId`
 #   The initializer is positional, in the order of PluginDescriptor's fields
-#   (framework/plugin_descriptor.h); comments are ignored. Editing descriptor.cpp re-runs the
+#   (framework/plugin_descriptor.h); the last field (ShowMeter default) may be left out; comments
+#   are ignored. Editing descriptor.cpp re-runs the
 #   configure step. Anything else than the expected form stops the configure step with the reason.
 #   The conformance suite checks the built module's resources against the compiled descriptor.
-set(ZEPH_DESCRIPTOR_FIELDS 22)
+set(ZEPH_DESCRIPTOR_FIELDS 23)
+# Fields a descriptor must give (those without a default in PluginDescriptor).
+set(ZEPH_DESCRIPTOR_REQUIRED_FIELDS 22)
 set(ZEPH_DESCRIPTOR_FIELD_NAME 0)
 set(ZEPH_DESCRIPTOR_FIELD_PAGES 9)
 set(ZEPH_DESCRIPTOR_FIELD_PLATE_ID 18)
@@ -69,8 +72,8 @@ function(zeph_read_descriptor folder prefix)
     list(APPEND fields "${field}")
   endif()
   list(LENGTH fields count)
-  if(NOT count EQUAL ZEPH_DESCRIPTOR_FIELDS)
-    message(FATAL_ERROR "${file}: ${variable} has ${count} fields, PluginDescriptor ${ZEPH_DESCRIPTOR_FIELDS}")
+  if(count LESS ZEPH_DESCRIPTOR_REQUIRED_FIELDS OR count GREATER ZEPH_DESCRIPTOR_FIELDS)
+    message(FATAL_ERROR "${file}: ${variable} has ${count} fields, PluginDescriptor ${ZEPH_DESCRIPTOR_REQUIRED_FIELDS} to ${ZEPH_DESCRIPTOR_FIELDS}")
   endif()
 
   list(GET fields ${ZEPH_DESCRIPTOR_FIELD_NAME} name)

@@ -42,6 +42,9 @@ struct PluginDescriptor {
     InterfaceLayout layout;
     const wchar_t* page2Title; // string table entry 2 (nullptr for one-page plug-ins)
     const wchar_t* helpKey; // HKEY_LOCAL_MACHINE key holding "HelpDir", e.g. L"Software\\pernitode\\ZephLine"
+    // "ShowMeter" when the registry has none (MeterKind::ShowMeter plug-ins): the meter row is
+    // shown unless the plug-in opens without it. A descriptor may leave this column out.
+    bool showMeterDefault = true;
 
     // Registry name (HKEY_CURRENT_USER "Software\pernitode\" + name) and page-1 title.
     const wchar_t* registryName() const { return name; }

@@ -28,5 +28,6 @@ const PluginDescriptor kAmbrotFlanger = {
     InterfaceLayout::C,                 // interface layout
     nullptr,                            // page-2 title
     L"Software\\pernitode\\AmbrotLine", // help registry key
+    false,                              // ShowMeter default
 };
 // clang-format on

@@ -28,5 +28,6 @@ const PluginDescriptor kAmbrotVocoder = {
     InterfaceLayout::C,                 // interface layout
     L"Filter",                          // page-2 title
     L"Software\\pernitode\\AmbrotLine", // help registry key
+    true,                               // ShowMeter default
 };
 // clang-format on

@@ -8,6 +8,7 @@
 
 #include "help/help.h"
 #include "platform/dshow/factory.h"
+#include "text_format.h"
 
 namespace {
 
@@ -34,27 +35,64 @@ bool isStaticClass(const wchar_t* windowClass) {
     return windowClass && wcscmp(windowClass, L"STATIC") == 0;
 }
 
-} // namespace
+bool isClass(const wchar_t* windowClass, const wchar_t* name) {
+    return windowClass && _wcsicmp(windowClass, name) == 0;
+}
 
-bool ReadShowMeter(const wchar_t* registryName, bool missing) {
+// A REG_DWORD switch under HKEY_CURRENT_USER "Software\pernitode\" + keyName: nonzero is on;
+// `missing` when the key or value is absent or is not a 4-byte DWORD.
+bool readUserSwitch(const wchar_t* keyName, const wchar_t* valueName, bool missing) {
     std::wstring key = L"Software\\pernitode\\";
-    key += registryName ? registryName : L"";
+    key += keyName ? keyName : L"";
     HKEY handle = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
         return missing;
     DWORD value = 0, type = 0, size = sizeof(value);
     const LONG rc =
-        RegQueryValueExW(handle, L"ShowMeter", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+        RegQueryValueExW(handle, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(handle);
     if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) return missing;
     return value != 0;
+}
+
+HWND createChild(HWND page, const wchar_t* windowClass, const wchar_t* text, DWORD style, int left, int top,
+                 int width, int height, int id) {
+    return CreateWindowExW(0, windowClass, text, style, left, top, width, height, page,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
+}
+
+HWND findWindow(const std::vector<std::pair<int, HWND>>& windows, int id) {
+    for (const auto& w : windows)
+        if (w.first == id) return w.second;
+    return nullptr;
+}
+
+// Label heights and the value-label text bound of the additional labels.
+constexpr int kLabelHeight = 15;
+constexpr int kValueLabelChars = 40;
+constexpr int kValueLabelIdOffset = 1000;
+
+} // namespace
+
+bool ReadShowMeter(const wchar_t* registryName, bool missing) {
+    return readUserSwitch(registryName, L"ShowMeter", missing);
+}
+
+bool ReadAdditionalLabels() {
+    return readUserSwitch(L"Globals", L"AdditionalLabels", false);
+}
+
+void ShowValueLabel(EffectPage& page, int controlId) {
+    page.showValueLabel(controlId);
 }
 
 EffectPage::EffectPage(const PluginDescriptor& plugin, const EditorLayout& layout, IUnknown* outer,
                        int pageIndex)
     : CBasePropertyPage(plugin.name, outer, 101 + pageIndex, 1 + pageIndex), m_plugin(plugin),
       m_source(layout), m_pageIndex(pageIndex),
-      m_showMeter(plugin.meter == MeterKind::ShowMeter && ReadShowMeter(plugin.registryName(), true)) {}
+      m_showMeter(plugin.meter == MeterKind::ShowMeter &&
+                  ReadShowMeter(plugin.registryName(), plugin.showMeterDefault)),
+      m_additionalLabels(plugin.layout == InterfaceLayout::C && ReadAdditionalLabels()) {}
 
 EffectPage::~EffectPage() {
     if (m_namePlate) DeleteObject(m_namePlate);
@@ -62,7 +100,45 @@ EffectPage::~EffectPage() {
 
 HWND EffectPage::control(int id) const {
     HWND page = PageWindow();
-    return page ? GetDlgItem(page, id) : nullptr;
+    if (!page) return nullptr;
+    if (HWND own = findWindow(m_controls, id)) return own;
+    // A window the effect made itself; a value label that shares the id is no control.
+    HWND other = GetDlgItem(page, id);
+    for (const auto& label : m_valueLabels)
+        if (label.second == other) return nullptr;
+    return other;
+}
+
+HWND EffectPage::valueLabel(int controlId) const {
+    return PageWindow() ? findWindow(m_valueLabels, controlId) : nullptr;
+}
+
+void EffectPage::showValueLabel(int controlId) {
+    HWND label = m_additionalLabels ? valueLabel(controlId) : nullptr;
+    const ControlLayout* row = m_layout.row(controlId);
+    HWND c = control(controlId);
+    if (!label || !row || !c) return;
+    // The controls' text getters copy at most the given length and terminate only a shorter text.
+    wchar_t text[kValueLabelChars + 1] = {};
+    const WPARAM bound = static_cast<WPARAM>(kValueLabelChars) << 16;
+    if (isClass(row->windowClass, ZEPHCTRL_FADER)) {
+        wchar_t format[kValueLabelChars + 1] = {};
+        wchar_t value[kValueLabelChars + 1] = {};
+        SendMessageW(c, FDM_GETFORMAT, bound, reinterpret_cast<LPARAM>(format));
+        SendMessageW(c, FDM_GETVALUETEXT, bound, reinterpret_cast<LPARAM>(value));
+        const std::wstring shown = logic::applyUnitFormat(format, value);
+        wcsncpy(text, shown.c_str(), kValueLabelChars);
+    } else if (isClass(row->windowClass, ZEPHCTRL_BUTTONROW)) {
+        const LRESULT selected = SendMessageW(c, BRM_GETSELECTION, 0, 0);
+        SendMessageW(c, BRM_GETTEXT, bound | static_cast<WORD>(selected), reinterpret_cast<LPARAM>(text));
+    } else if (isClass(row->windowClass, ZEPHCTRL_BUTTON)) {
+        const LRESULT state = SendMessageW(c, BTM_GETSTATE, 0, 0) ? 1 : 0;
+        SendMessageW(c, BTM_GETTEXT, bound | static_cast<WORD>(state), reinterpret_cast<LPARAM>(text));
+    } else {
+        return;
+    }
+    text[kValueLabelChars] = 0;
+    SetWindowTextW(label, text);
 }
 
 bool EffectPage::knowsControl(int id) const {
@@ -153,14 +229,45 @@ int EffectPage::CreateControls() {
     tagDlgInfo* info = frame();
     if (!page || !info) return 1;
     SetWindowTextW(page, ZEPH_EDITOR_TEXT);
-    for (const ControlLayout& row : m_layout.rows()) {
-        const bool label = isStaticClass(row.windowClass);
-        const DWORD style = label ? WS_CHILD : WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-        HWND child =
-            CreateWindowExW(0, row.windowClass, row.caption, style, row.left, row.top, row.right - row.left,
-                            row.bottom - row.top, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(row.id)),
-                            ModuleInstance(), nullptr);
-        if (child && !label) SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
+    m_controls.clear();
+    m_valueLabels.clear();
+    const std::vector<ControlLayout>& rows = m_layout.rows();
+    // The meter row closes the layout copy; it never gets labels: its 24-pixel buttons would have
+    // no height left, and its labels' ids would be those of the first controls' labels.
+    const size_t meterRows = m_showMeter && rows.size() >= 3 ? rows.size() - 3 : rows.size();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ControlLayout& row = rows[i];
+        const int width = row.right - row.left;
+        if (isStaticClass(row.windowClass)) {
+            const DWORD style = m_additionalLabels ? WS_CHILD | WS_VISIBLE : WS_CHILD;
+            createChild(page, row.windowClass, row.caption, style, row.left, row.top, width,
+                        row.bottom - row.top, row.id);
+            continue;
+        }
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+        HWND child = nullptr;
+        if (!m_additionalLabels || i >= meterRows) {
+            child = createChild(page, row.windowClass, row.caption, style, row.left, row.top, width,
+                                row.bottom - row.top, row.id);
+        } else {
+            const std::wstring caption = row.caption ? row.caption : L"";
+            if (!caption.empty())
+                createChild(page, L"STATIC", (caption + L":").c_str(), WS_CHILD | WS_VISIBLE, row.left,
+                            row.top, width, kLabelHeight, -1);
+            child = createChild(page, row.windowClass, L"", style, row.left, row.top + kLabelHeight, width,
+                                row.bottom - row.top - 2 * kLabelHeight, row.id);
+            if (child) SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
+            HWND label =
+                createChild(page, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE, row.left,
+                            row.bottom - kLabelHeight, width, kLabelHeight, row.id + kValueLabelIdOffset);
+            if (child) m_controls.emplace_back(row.id, child);
+            if (label) m_valueLabels.emplace_back(row.id, label);
+            continue;
+        }
+        if (child) {
+            SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
+            m_controls.emplace_back(row.id, child);
+        }
     }
     m_timerRunning = SetTimer(page, kMeterTimerId, kMeterTimerMs, nullptr) != 0;
     for (int i = 0; m_source.faders && i < m_source.faderCount; ++i) {
@@ -288,6 +395,8 @@ INT_PTR EffectPage::onInitDialog(HWND window) {
 void EffectPage::onDestroy(HWND window) {
     // No message of the closing dialog reaches this object any more.
     DetachWindow();
+    m_controls.clear();
+    m_valueLabels.clear();
     if (connected()) m_params.registerEditorWindow(window, 0);
     ShowPageHelp(HelpConfigOf(m_plugin), window, nullptr, m_source.popups, m_pageIndex);
     if (tagDlgInfo* info = frame()) info->editorWindow = nullptr;
@@ -303,6 +412,8 @@ void EffectPage::onDestroy(HWND window) {
 }
 
 void EffectPage::onCommand(WORD id, WORD code) {
+    // The second series takes a refresh of every control only as a plain notification (code 0).
+    if (id == ID_EDITOR_REFRESH && code == 1 && m_plugin.layout == InterfaceLayout::C) return;
     if (id == ID_EDITOR_REFRESH) {
         refresh(ID_EDITOR_REFRESH);
         return;

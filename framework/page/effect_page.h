@@ -17,6 +17,8 @@
 #include <windows.h>
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "control_io.h"
 #include "control_notification.h"
@@ -38,7 +40,8 @@ constexpr UINT kMeterTimerMs = 20;
 class EffectPage : public CBasePropertyPage {
 public:
     // pageIndex 0 (dialog 101, title string 1, help base) or 1 (dialog 102, string 2, base + 1).
-    // Reads "ShowMeter" for plug-ins with the framework meter row.
+    // Reads "ShowMeter" for plug-ins with the framework meter row (the descriptor's default when
+    // it is missing) and, in interface layout C, "AdditionalLabels".
     EffectPage(const PluginDescriptor& plugin, const EditorLayout& layout, IUnknown* outer, int pageIndex);
     ~EffectPage() override;
 
@@ -54,7 +57,10 @@ public:
     // WM_INITDIALOG: the page's copy of the frame and layout. Returns 1.
     virtual int InitLayout();
     // WM_INITDIALOG after InitLayout: window text, one window per row, the meter timer, the
-    // fader set-up, the meter buttons' texts. Returns 1.
+    // fader set-up, the meter buttons' texts. Returns 1. With additional labels every row but the
+    // mnemonic labels and the meter row gets a caption label (id -1, "caption:", 15 px, only for a
+    // non-empty caption) above its control and a value label (id + 1000, 15 px, the caption until
+    // the first refresh) below it; the control keeps the rest of the row with an empty text.
     virtual int CreateControls();
     // One control (its id), or all (ID_EDITOR_REFRESH; effects pass 0 to the framework's part
     // then). Ids a page does not know do nothing. Called only while connected and with a window.
@@ -66,8 +72,19 @@ public:
     const PluginDescriptor& plugin() const { return m_plugin; }
     int pageIndex() const { return m_pageIndex; }
     bool showMeter() const { return m_showMeter; }
+    // "AdditionalLabels" was on when the page was made (interface layout C only).
+    bool additionalLabels() const { return m_additionalLabels; }
     HWND window() const { return PageWindow(); }
+    // The window of control `id` the page created (the meter row's included), or any other child
+    // with that id; null without a window. Value labels are never found here: their ids may equal
+    // the meter row's.
     HWND control(int id) const;
+    // The value label of control `id`, null when it has none (labels off, no such row).
+    HWND valueLabel(int controlId) const;
+    // After a control was shown: its value label shows what the control shows (a fader its value
+    // text with its unit format, a button row its selected row's text, a button its state's text),
+    // at most 40 characters. Nothing while labels are off or for a control without a label.
+    void showValueLabel(int controlId);
     bool connected() const { return m_params.connected(); }
     // The effect's own interface view (e.g. IDelayParams), null while not connected.
     template <class I> I* params() const { return static_cast<I*>(m_params.get()); }
@@ -102,12 +119,17 @@ private:
     const EditorLayout& m_source;
     const int m_pageIndex;
     const bool m_showMeter;
+    const bool m_additionalLabels;
     PageParams m_params;
     PageLayout m_layout;
     HBITMAP m_namePlate = nullptr;
     bool m_timerRunning = false;
     bool m_libraryInitialized = false;
     int m_modalDepth = 0;
+    // The windows CreateControls made (control id, window), controls and value labels apart;
+    // cleared when the window goes.
+    std::vector<std::pair<int, HWND>> m_controls;
+    std::vector<std::pair<int, HWND>> m_valueLabels;
 };
 
 // The second page: page index 1 with the second page's layout.
@@ -120,6 +142,11 @@ public:
 // "ShowMeter" (REG_DWORD) under HKEY_CURRENT_USER "Software\pernitode\" + registryName: nonzero
 // means on; `missing` when the key or value is absent.
 bool ReadShowMeter(const wchar_t* registryName, bool missing);
+// "AdditionalLabels" (REG_DWORD) under HKEY_CURRENT_USER "Software\pernitode\Globals": nonzero
+// means on; off when the key or value is absent or not a DWORD.
+bool ReadAdditionalLabels();
+// A row's value label refresh as a binding-table hook (page_binding.h): page.showValueLabel(id).
+void ShowValueLabel(EffectPage& page, int controlId);
 
 // An effect's page creation for the module's class factory: the new page's inner unknown with
 // reference count 0, or null with E_OUTOFMEMORY.

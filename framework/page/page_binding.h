@@ -35,10 +35,12 @@ enum class BoundControl : uint8_t {
 enum : unsigned {
     kFollowsOutput = 1u, // refreshed with the table's Output switch; a fader shows its channel mode
     kEveryRefresh = 2u,  // shown by every refresh, whatever the id (a value other controls move)
+    kNoValueLabel = 4u,  // its value label (additional labels, layout C) keeps the text it has
 };
 
 // Called after a row's control is shown, with the row's id (a caption or value label beside the
-// control that repeats what it shows). Null: nothing.
+// control that repeats what it shows). Null: the page's own value label of the control
+// (EffectPage::showValueLabel, which does nothing while labels are off) unless kNoValueLabel.
 using ValueLabelHook = void (*)(EffectPage& page, int controlId);
 
 // The group a row shows: one of the five group kinds of param_binding.h, by address.
@@ -179,7 +181,10 @@ private:
             break;
         }
         }
-        if (r.valueLabel) r.valueLabel(page, r.id);
+        if (r.valueLabel)
+            r.valueLabel(page, r.id);
+        else if (!(r.flags & kNoValueLabel))
+            page.showValueLabel(r.id);
     }
 
     static bool switchOn(I* p, const PageBinding<I>& r) {

@@ -41,6 +41,7 @@ struct Expected {
     InterfaceLayout layout;
     const wchar_t* page2Title;
     const wchar_t* helpKey;
+    bool showMeterDefault;
 };
 
 using CR = ChannelRule;
@@ -51,21 +52,21 @@ const wchar_t* const kP = L"Software\\pernitode\\PyrelLine";
 
 // clang-format off
 const Expected kTable[] = {
-    // descriptor       name                filter class id                            IID         id      words  fxp  presets  pages  slots  help file         base  own meter  MIDI   output rule       word  tail   plate  layout  page-2 title       help key
-    {&kZephFilter,      L"ZephFilter",      L"{7EFC6AA0-E5E8-11D1-8D01-4B57415A0000}", 0x7EFC6AA4, "ZFil", 15,    15,  7,       2,     4,     "ZephLine.HLP",   800,  false,     true,  CR::OutputSwitch, 11,   false, 103,   IL::A,  L"Frequency Plot", kZ},
-    {&kZephDelay,       L"ZephDelay",       L"{E4EF47A0-E5D0-11D1-8D01-4B57415A0000}", 0xE4EF47A3, "ZDly", 17,    18,  4,       2,     4,     "ZephLine.HLP",   400,  false,     true,  CR::OutputSwitch, 14,   true,  101,   IL::A,  L"RavarErodi",     kZ},
-    {&kZephMultiTap,    L"ZephMultiTap",    L"{037A1D00-292C-11D2-8D01-4B57415A0000}", 0x037A1D03, "ZMTp", 37,    37,  5,       1,     2,     "ZephLine.HLP",   500,  false,     true,  CR::OutputSwitch, 34,   true,  101,   IL::A,  nullptr,           kZ},
-    {&kZephParamEQ,     L"ZephParamEQ",     L"{79F18D40-E5E5-11D1-8D01-4B57415A0000}", 0x79F18D43, "ZPEQ", 12,    15,  5,       2,     4,     "ZephLine.HLP",   600,  false,     true,  CR::EqualToInput, -1,   false, 103,   IL::A,  L"Frequency Plot", kZ},
-    {&kZephCompressor,  L"ZephCompressor",  L"{03B3E600-20FA-11D2-8D01-4B57415A0000}", 0x03B3E603, "ZCmp", 7,     7,   7,       2,     4,     "ZephLine.HLP",   1000, true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  L"Dynamics Plot",  kZ},
-    {&kZephPhaser,      L"ZephPhaser",      L"{3505F7A0-2313-11D2-8D01-4B57415A0000}", 0x3505F7A3, "ZPhs", 11,    11,  6,       1,     2,     "ZephLine.HLP",   100,  false,     true,  CR::OutputSwitch, 9,    false, 103,   IL::A,  nullptr,           kZ},
-    {&kZephReverb,      L"ZephReverb",      L"{212B9C40-E5E6-11D1-8D01-4B57415A0000}", 0x212B9C43, "ZRev", 8,     8,   7,       1,     2,     "ZephLine.HLP",   1200, false,     true,  CR::OutputSwitch, 7,    true,  103,   IL::A,  nullptr,           kZ},
-    {&kAmbrotVocoder,   L"AmbrotVocoder",   L"{3E8321C0-3305-11D2-8D01-4B57415A0000}", 0x3E8321C3, "AVoc", 18,    18,  1,       2,     4,     "AmbrLine.HLP",   100,  false,     false, CR::EqualToInput, -1,   false, 101,   IL::C,  L"Filter",         kA},
-    {&kAmbrotFlanger,   L"AmbrotFlanger",   L"{0E255A00-9C3E-11D2-8D01-4B57415A0000}", 0x0E255A03, "AFlg", 10,    11,  1,       1,     2,     "AmbrotLine.HLP", 200,  false,     false, CR::OutputSwitch, 8,    true,  103,   IL::C,  nullptr,           kA},
-    {&kZephChorus,      L"ZephChorus",      L"{99B98040-E515-11D1-8D01-4B57415A0000}", 0x99B98042, "ZChr", 8,     8,   5,       1,     2,     "ZephLine.HLP",   300,  false,     true,  CR::OutputSwitch, 7,    true,  103,   IL::A,  nullptr,           kZ},
-    {&kZephFlanger,     L"ZephFlanger",     L"{DD399E20-E5E4-11D1-8D01-4B57415A0000}", 0xDD399E22, "ZFlg", 8,     9,   4,       1,     2,     "ZephLine.HLP",   200,  false,     true,  CR::OutputSwitch, 6,    true,  103,   IL::A,  nullptr,           kZ},
-    {&kZephGate,        L"ZephGate",        L"{16CB1200-1F69-11D2-8D01-4B57415A0000}", 0x16CB1203, "ZGte", 8,     8,   3,       1,     2,     "ZephLine.HLP",   900,  true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  nullptr,           kZ},
-    {&kZephStereo,      L"ZephStereo",      L"{A1A927E0-FD9F-11D1-8D01-4B57415A0000}", 0xA1A927E3, "ZStr", 5,     5,   6,       1,     2,     "ZephLine.HLP",   1300, false,     true,  CR::AlwaysTwo,    -1,   true,  103,   IL::A,  nullptr,           kZ},
-    {&kPyrelDistortion, L"PyrelDistortion", L"{32011A80-C8B3-11D2-8D01-4B57415A0000}", 0x32011A83, "PDst", 7,     7,   7,       1,     2,     "PyrelLine.HLP",  100,  true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  nullptr,           kP},
+    // descriptor       name                filter class id                            IID         id      words  fxp  presets  pages  slots  help file         base  own meter  MIDI   output rule       word  tail   plate  layout  page-2 title       help  show meter
+    {&kZephFilter,      L"ZephFilter",      L"{7EFC6AA0-E5E8-11D1-8D01-4B57415A0000}", 0x7EFC6AA4, "ZFil", 15,    15,  7,       2,     4,     "ZephLine.HLP",   800,  false,     true,  CR::OutputSwitch, 11,   false, 103,   IL::A,  L"Frequency Plot", kZ,   true},
+    {&kZephDelay,       L"ZephDelay",       L"{E4EF47A0-E5D0-11D1-8D01-4B57415A0000}", 0xE4EF47A3, "ZDly", 17,    18,  4,       2,     4,     "ZephLine.HLP",   400,  false,     true,  CR::OutputSwitch, 14,   true,  101,   IL::A,  L"RavarErodi",     kZ,   true},
+    {&kZephMultiTap,    L"ZephMultiTap",    L"{037A1D00-292C-11D2-8D01-4B57415A0000}", 0x037A1D03, "ZMTp", 37,    37,  5,       1,     2,     "ZephLine.HLP",   500,  false,     true,  CR::OutputSwitch, 34,   true,  101,   IL::A,  nullptr,           kZ,   true},
+    {&kZephParamEQ,     L"ZephParamEQ",     L"{79F18D40-E5E5-11D1-8D01-4B57415A0000}", 0x79F18D43, "ZPEQ", 12,    15,  5,       2,     4,     "ZephLine.HLP",   600,  false,     true,  CR::EqualToInput, -1,   false, 103,   IL::A,  L"Frequency Plot", kZ,   true},
+    {&kZephCompressor,  L"ZephCompressor",  L"{03B3E600-20FA-11D2-8D01-4B57415A0000}", 0x03B3E603, "ZCmp", 7,     7,   7,       2,     4,     "ZephLine.HLP",   1000, true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  L"Dynamics Plot",  kZ,   true},
+    {&kZephPhaser,      L"ZephPhaser",      L"{3505F7A0-2313-11D2-8D01-4B57415A0000}", 0x3505F7A3, "ZPhs", 11,    11,  6,       1,     2,     "ZephLine.HLP",   100,  false,     true,  CR::OutputSwitch, 9,    false, 103,   IL::A,  nullptr,           kZ,   true},
+    {&kZephReverb,      L"ZephReverb",      L"{212B9C40-E5E6-11D1-8D01-4B57415A0000}", 0x212B9C43, "ZRev", 8,     8,   7,       1,     2,     "ZephLine.HLP",   1200, false,     true,  CR::OutputSwitch, 7,    true,  103,   IL::A,  nullptr,           kZ,   true},
+    {&kAmbrotVocoder,   L"AmbrotVocoder",   L"{3E8321C0-3305-11D2-8D01-4B57415A0000}", 0x3E8321C3, "AVoc", 18,    18,  1,       2,     4,     "AmbrLine.HLP",   100,  false,     false, CR::EqualToInput, -1,   false, 101,   IL::C,  L"Filter",         kA,   true},
+    {&kAmbrotFlanger,   L"AmbrotFlanger",   L"{0E255A00-9C3E-11D2-8D01-4B57415A0000}", 0x0E255A03, "AFlg", 10,    11,  1,       1,     2,     "AmbrotLine.HLP", 200,  false,     false, CR::OutputSwitch, 8,    true,  103,   IL::C,  nullptr,           kA,  false},
+    {&kZephChorus,      L"ZephChorus",      L"{99B98040-E515-11D1-8D01-4B57415A0000}", 0x99B98042, "ZChr", 8,     8,   5,       1,     2,     "ZephLine.HLP",   300,  false,     true,  CR::OutputSwitch, 7,    true,  103,   IL::A,  nullptr,           kZ,   true},
+    {&kZephFlanger,     L"ZephFlanger",     L"{DD399E20-E5E4-11D1-8D01-4B57415A0000}", 0xDD399E22, "ZFlg", 8,     9,   4,       1,     2,     "ZephLine.HLP",   200,  false,     true,  CR::OutputSwitch, 6,    true,  103,   IL::A,  nullptr,           kZ,   true},
+    {&kZephGate,        L"ZephGate",        L"{16CB1200-1F69-11D2-8D01-4B57415A0000}", 0x16CB1203, "ZGte", 8,     8,   3,       1,     2,     "ZephLine.HLP",   900,  true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  nullptr,           kZ,   true},
+    {&kZephStereo,      L"ZephStereo",      L"{A1A927E0-FD9F-11D1-8D01-4B57415A0000}", 0xA1A927E3, "ZStr", 5,     5,   6,       1,     2,     "ZephLine.HLP",   1300, false,     true,  CR::AlwaysTwo,    -1,   true,  103,   IL::A,  nullptr,           kZ,   true},
+    {&kPyrelDistortion, L"PyrelDistortion", L"{32011A80-C8B3-11D2-8D01-4B57415A0000}", 0x32011A83, "PDst", 7,     7,   7,       1,     2,     "PyrelLine.HLP",  100,  true,      true,  CR::EqualToInput, -1,   false, 103,   IL::B,  nullptr,           kP,   true},
 };
 // clang-format on
 
@@ -115,6 +116,7 @@ TEST(Descriptors, EveryPlugInCarriesTheTableValues) {
         EXPECT_STREQ(d.helpFile, e.helpFile) << "case " << name;
         EXPECT_EQ(d.helpBase, e.helpBase) << "case " << name;
         EXPECT_STREQ(d.helpKey, e.helpKey) << "case " << name;
+        EXPECT_EQ(d.showMeterDefault, e.showMeterDefault) << "case " << name;
         EXPECT_EQ(d.meter, e.ownMeter ? MeterKind::Own : MeterKind::ShowMeter) << "case " << name;
         EXPECT_EQ(d.midi, e.midi) << "case " << name;
         EXPECT_EQ(d.channelRule, e.rule) << "case " << name;

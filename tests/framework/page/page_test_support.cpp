@@ -67,6 +67,34 @@ ShowMeterSetting::~ShowMeterSetting() {
     }
 }
 
+namespace {
+const wchar_t kGlobalsKey[] = L"Software\\pernitode\\Globals";
+
+void deleteUserValue(const wchar_t* subkey, const wchar_t* name) {
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, subkey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, name);
+        RegCloseKey(key);
+    }
+}
+} // namespace
+
+AdditionalLabelsSetting::AdditionalLabelsSetting(int value) {
+    m_had = ctrltest::UserValueExists(kGlobalsKey, L"AdditionalLabels");
+    m_old = ctrltest::ReadUserDword(kGlobalsKey, L"AdditionalLabels", 0);
+    if (value >= 0)
+        ctrltest::WriteUserDword(kGlobalsKey, L"AdditionalLabels", static_cast<DWORD>(value));
+    else
+        deleteUserValue(kGlobalsKey, L"AdditionalLabels");
+}
+
+AdditionalLabelsSetting::~AdditionalLabelsSetting() {
+    if (m_had)
+        ctrltest::WriteUserDword(kGlobalsKey, L"AdditionalLabels", m_old);
+    else
+        deleteUserValue(kGlobalsKey, L"AdditionalLabels");
+}
+
 HiddenParent::HiddenParent() {
     static ATOM atom = [] {
         WNDCLASSW wc{};
@@ -261,9 +289,9 @@ BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) 
     return TRUE;
 }
 
-HelpFolder::HelpFolder(const wchar_t* folder) {
-    RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\pernitode\\ZephLine", 0, nullptr, 0,
-                    KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &m_key, nullptr);
+HelpFolder::HelpFolder(const wchar_t* folder, const wchar_t* seriesKey) {
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, seriesKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                    &m_key, nullptr);
     DWORD type = 0, size = sizeof(m_old) - sizeof(wchar_t);
     m_had = RegQueryValueExW(m_key, L"HelpDir", nullptr, &type, reinterpret_cast<BYTE*>(m_old), &size) ==
                 ERROR_SUCCESS &&

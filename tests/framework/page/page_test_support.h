@@ -80,6 +80,21 @@ private:
     DWORD m_old;
 };
 
+// "AdditionalLabels" under HKEY_CURRENT_USER "Software\pernitode\Globals" for one test (a
+// negative value deletes it), restored afterwards. Tests that use it take the ctest resource lock
+// user_settings_Globals.
+class AdditionalLabelsSetting {
+public:
+    explicit AdditionalLabelsSetting(int value);
+    ~AdditionalLabelsSetting();
+    AdditionalLabelsSetting(const AdditionalLabelsSetting&) = delete;
+    AdditionalLabelsSetting& operator=(const AdditionalLabelsSetting&) = delete;
+
+private:
+    bool m_had;
+    DWORD m_old;
+};
+
 // A hidden top-level window.
 class HiddenParent {
 public:
@@ -143,7 +158,7 @@ BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data);
 // page tests that set it are desktop tests, so the desktop lock keeps them one at a time.
 class HelpFolder {
 public:
-    explicit HelpFolder(const wchar_t* folder);
+    explicit HelpFolder(const wchar_t* folder, const wchar_t* seriesKey = L"Software\\pernitode\\ZephLine");
     ~HelpFolder();
 
 private:

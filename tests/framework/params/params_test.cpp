@@ -296,6 +296,78 @@ TEST_F(ParamsTest, LayoutAFrameworkSlotsByIndex) {
     EXPECT_EQ(level, 0.0f);
 }
 
+TEST(ParamsLayouts, LayoutCFrameworkSlotsByIndex) {
+    PluginDescriptor d = makeDescriptor(InterfaceLayout::C, 2);
+    TestParams params(d);
+    ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
+    IUnknown* iface = params.privateInterface();
+
+    Program prog{{0.25f, 0.75f}, 0.1f, 0.2f, 1, 2};
+    EXPECT_EQ(CALL(iface, 4, (IUnknown*, const void*), &prog), S_OK); // SetProgram
+    Program back{};
+    EXPECT_EQ(CALL(iface, 3, (IUnknown*, void*), &back), S_OK); // GetProgram
+    EXPECT_EQ(memcmp(&back, &prog, sizeof prog), 0);
+
+    WAVEFORMATEX in{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    params.SetWaveFormat(&in, 0);
+    WAVEFORMATEX wf{};
+    EXPECT_EQ(CALL(iface, 5, (IUnknown*, WAVEFORMATEX*, int), &wf, 0), S_OK); // GetWaveFormat
+    EXPECT_EQ(wf.nSamplesPerSec, 22050u);
+
+    MessageWindow w;
+    EXPECT_EQ(CALL(iface, 6, (IUnknown*, HWND, int), w.hwnd, 32700), S_OK); // RegisterEditorWindow
+    EXPECT_EQ(CALL(iface, 7, (IUnknown*, int), 1), S_OK);                   // SelectProgramSlot
+    EXPECT_EQ(params.CurrentSlotIndex(), 1);
+    EXPECT_EQ(w.commands(), std::vector<WPARAM>{32700});
+
+    auto old = SetMessageBoxHandler(&MessageBoxRecord::record);
+    MessageBoxRecord::texts.clear();
+    MessageBoxRecord::captions.clear();
+    MessageBoxRecord::styles.clear();
+    EXPECT_EQ(CALL(iface, 8, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED); // Load
+    EXPECT_EQ(CALL(iface, 9, (IUnknown*, const char*), "no-such-folder\\x.fxp"), E_ACCESSDENIED); // Save
+    EXPECT_EQ(CALL(iface, 10, (IUnknown*)), S_OK);                                                // Undo
+    EXPECT_EQ(CALL(iface, 11, (IUnknown*)), S_OK);                                                // Redo
+    SetMessageBoxHandler(old);
+    EXPECT_EQ(MessageBoxRecord::captions,
+              (std::vector<std::wstring>{L"Dateifehler", L"Dateifehler", L"Fehler", L"Fehler"}));
+    ASSERT_EQ(MessageBoxRecord::texts.size(), 4u);
+    EXPECT_EQ(MessageBoxRecord::texts[2], L"Undo nicht implementiert !");
+    EXPECT_EQ(MessageBoxRecord::texts[3], L"Redo nicht implementiert !");
+    MessageBoxRecord::texts.clear();
+    MessageBoxRecord::captions.clear();
+    MessageBoxRecord::styles.clear();
+
+    // 12-20 meters: switches by index, then a loud block and a quiet one.
+    struct Switch {
+        const char* name;
+        int getSlot, setSlot;
+    } switches[] = {{"source", 15, 16}, {"enabled", 17, 18}, {"active", 19, 20}};
+    for (const Switch& c : switches) {
+        for (BYTE value : {BYTE{0}, BYTE{1}}) {
+            EXPECT_EQ(CALL(iface, c.setSlot, (IUnknown*, BYTE), value), S_OK) << "case " << c.name;
+            BYTE byte = 9;
+            EXPECT_EQ(CALL(iface, c.getSlot, (IUnknown*, BYTE*), &byte), S_OK) << "case " << c.name;
+            EXPECT_EQ(byte, value) << "case " << c.name;
+        }
+    }
+    EXPECT_TRUE(params.MeterInputOn()) << "source 1 (input), enabled, active";
+    const float loud[] = {0.5f, -0.75f};
+    const float quiet[] = {0.125f, -0.0625f};
+    params.MeterInputBlock(loud, 1, 2);
+    params.MeterInputBlock(quiet, 1, 2);
+    float level = 0;
+    EXPECT_EQ(CALL(iface, 12, (IUnknown*, float*, int), &level, 0), S_OK); // GetMeter
+    EXPECT_EQ(level, 0.125f) << "the quiet block, not the loud one before it";
+    EXPECT_EQ(CALL(iface, 12, (IUnknown*, float*, int), &level, 1), S_OK);
+    EXPECT_EQ(level, 0.0625f);
+    EXPECT_EQ(CALL(iface, 13, (IUnknown*, float*), &level), S_OK); // GetPeakHold
+    EXPECT_EQ(level, 0.75f);
+    EXPECT_EQ(CALL(iface, 14, (IUnknown*)), S_OK); // ResetPeakHold
+    params.GetPeakHold(&level);
+    EXPECT_EQ(level, 0.0f);
+}
+
 TEST_F(ParamsTest, LayoutAGroupSlotsByIndex) {
     EXPECT_EQ(InterfaceSlotCount(params.paramTable(), InterfaceLayout::A), 24 + 5 + 5 + 5 + 3 + 3 + 1);
     LoopbackMidi midi;
