@@ -71,6 +71,7 @@ struct ParamRow {
     int byteIndex = 0;
     // Continuous rows: the text form of the display value (Printf uses `format`).
     ParamText text = ParamText::Printf;
+    // Continuous rows: the group's extra operations sit before its Format and Parse, not after.
     bool extrasBeforeFormat = false;
 };
 
