@@ -10,6 +10,7 @@
 #include "delay_program.h"
 #include "filter_program.h"
 #include "flanger_program.h"
+#include "gate_program.h"
 #include "fuzz_check.h"
 #include "param_mapping.h"
 #include "phaser_program.h"
@@ -26,8 +27,8 @@ template <int N> constexpr Rows rowsOf(const ParamRow (&rows)[N]) {
     return {rows, N};
 }
 const Rows kEffects[] = {
-    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows),
-    rowsOf(phaser::kRows), rowsOf(reverb::kRows), rowsOf(stereo::kRows),
+    rowsOf(delay::kRows),  rowsOf(filter::kRows), rowsOf(flanger::kRows), rowsOf(phaser::kRows),
+    rowsOf(reverb::kRows), rowsOf(stereo::kRows), rowsOf(gate::kRows),
 };
 
 // What the parameter object does with a typed text; false when it finds no number.
