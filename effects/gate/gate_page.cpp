@@ -24,6 +24,9 @@ GatePage::GatePage(IUnknown* outer) : BoundPage(kGatePageBindings, kZephGate, kG
 int GatePage::CreateControls() {
     if (!EffectPage::CreateControls()) return 0;
     SetRowTexts(control(kIdcFilterType), kFilterRows, 3);
+    // The Pre-Filter belongs to no parameter: its faders rest at their defaults for good.
+    for (int id : {kIdcFilterQ, kIdcFilterFreq})
+        if (HWND fader = control(id)) SetFaderValue(fader, 0, 0.5f, false);
     setLed(control(kIdcAttackLight), LDM_SETCOLOR, LED_GREEN);
     setLed(control(kIdcSustainLight), LDM_SETCOLOR, LED_GREEN);
     setLed(control(kIdcReleaseLight), LDM_SETCOLOR, LED_RED);
