@@ -12,23 +12,26 @@ constexpr double kDetectorFlush = 1e-30;
 
 using Envelope = GateDsp::Envelope;
 
-void startSegment(Envelope& e, GateStage stage, double length, double start, double target) {
-    e.stage = stage;
-    e.length = length;
-    e.start = start;
-    e.target = target;
-    e.position = 0;
-}
-
-// `InStep` 0 reads one silent frame over and over (the tail call's missing input).
+// `InStep` 0 reads one silent frame over and over (the tail call's missing input). The envelope
+// lives in locals for the block, so that the stores to the output cannot make it reload.
 template <int InChannels, int InStep, int OutChannels>
-uint8_t runFrames(const GateSettings& s, Envelope& e, double& envelopeDetector, const float* in, float* out,
-                  int frames) {
+uint8_t runFrames(const GateSettings& s, Envelope& state, double& envelopeDetector, const float* in,
+                  float* out, int frames) {
     const double openLevel = s.openLevel, closeLevel = s.closeLevel;
     const double outGain = s.outGain, sustainGain = s.sustainGain;
     const double attackLen = s.attackLen, decayLen = s.decayLen, releaseLen = s.releaseLen;
+    GateStage stage = state.stage;
+    int position = state.position;
+    double length = state.length, start = state.start, target = state.target, level = state.level;
     double env = envelopeDetector;
     uint8_t bits = 0;
+    auto begin = [&](GateStage next, double len, double from, double to) {
+        stage = next;
+        length = len;
+        start = from;
+        target = to;
+        position = 0;
+    };
     for (int k = 0; k < frames; ++k) {
         const float* x = in + k * InStep;
         // Detector: half the excess of the loudest channel over it, and 1 % decay per frame.
@@ -40,49 +43,49 @@ uint8_t runFrames(const GateSettings& s, Envelope& e, double& envelopeDetector, 
         env = 0.99 * env + 0.5 * d;
         env = env < kDetectorFlush ? 0.0 : env;
 
-        switch (e.stage) {
+        switch (stage) {
         case GateStage::Idle:
-            if (env > openLevel) startSegment(e, GateStage::Attack, attackLen, 0.0, outGain);
+            if (env > openLevel) begin(GateStage::Attack, attackLen, 0.0, outGain);
             break;
         case GateStage::Attack:
             bits |= GateStageLights::Bit(GateStage::Attack);
             if (env < closeLevel)
-                startSegment(e, GateStage::Release, releaseLen, e.level, 0.0);
-            else if (e.position >= e.length)
-                startSegment(e, GateStage::Decay, decayLen, outGain, sustainGain);
+                begin(GateStage::Release, releaseLen, level, 0.0);
+            else if (position >= length)
+                begin(GateStage::Decay, decayLen, outGain, sustainGain);
             break;
         case GateStage::Decay:
             bits |= GateStageLights::Bit(GateStage::Decay);
             if (env < closeLevel) {
-                startSegment(e, GateStage::Release, releaseLen, e.level, 0.0);
-            } else if (e.position >= e.length) {
-                e.stage = GateStage::Sustain;
-                e.level = sustainGain;
+                begin(GateStage::Release, releaseLen, level, 0.0);
+            } else if (position >= length) {
+                stage = GateStage::Sustain;
+                level = sustainGain;
             }
             break;
         case GateStage::Sustain:
             bits |= GateStageLights::Bit(GateStage::Sustain);
-            if (env < closeLevel) startSegment(e, GateStage::Release, releaseLen, sustainGain, 0.0);
+            if (env < closeLevel) begin(GateStage::Release, releaseLen, sustainGain, 0.0);
             break;
         case GateStage::Release:
             bits |= GateStageLights::Bit(GateStage::Release);
             if (env > openLevel) {
-                startSegment(e, GateStage::Attack, attackLen, e.level, outGain);
-            } else if (e.position >= e.length) {
-                e.stage = GateStage::Idle;
-                e.level = 0.0;
+                begin(GateStage::Attack, attackLen, level, outGain);
+            } else if (position >= length) {
+                stage = GateStage::Idle;
+                level = 0.0;
             }
             break;
         }
-        if (e.stage == GateStage::Attack || e.stage == GateStage::Decay || e.stage == GateStage::Release) {
-            e.position += 1;
-            e.level = e.start + (e.target - e.start) * e.position / e.length;
+        if (stage == GateStage::Attack || stage == GateStage::Decay || stage == GateStage::Release) {
+            position += 1;
+            level = start + (target - start) * position / length;
         }
 
-        const double level = e.level;
         for (int c = 0; c < OutChannels; ++c)
             out[k * OutChannels + c] = static_cast<float>(x[InputChannelOf(c, InChannels)] * level);
     }
+    state = Envelope{stage, position, length, start, target, level};
     envelopeDetector = env;
     return bits;
 }
