@@ -1,0 +1,97 @@
+// The noise gate's signal processing: a peak detector over all input channels drives a five-stage
+// envelope (idle, attack, decay, sustain, release) whose linear level multiplies every channel.
+// The stages that ran are kept for the page's lights. Settings in (gate_derive.h), interleaved
+// float buffers through.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "gate_derive.h"
+
+enum class GateStage : int { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
+
+// Which stages ran, for a page that polls them. The streaming thread adds each block's stages;
+// once a reader has looked, the next block starts the record afresh, so a reader polling every
+// 20 ms sees every stage since its previous poll. Relaxed atomics: a value is at worst one block
+// late, never torn.
+class GateStageLights {
+public:
+    // Bits of a block's stages: 1 << (stage - 1) for attack .. release.
+    static constexpr uint8_t Bit(GateStage s) {
+        return static_cast<uint8_t>(1u << (static_cast<int>(s) - 1));
+    }
+
+    // Streaming thread, once per block.
+    void addBlock(uint8_t blockBits) {
+        const bool read = m_read.load(std::memory_order_relaxed);
+        const uint8_t held = m_bits.load(std::memory_order_relaxed);
+        m_bits.store(read ? blockBits : static_cast<uint8_t>(held | blockBits), std::memory_order_relaxed);
+        m_read.store(false, std::memory_order_relaxed);
+    }
+    // Any thread: whether `stage` (attack .. release) is lit; marks the record as read.
+    bool read(GateStage stage) {
+        const bool lit = (m_bits.load(std::memory_order_relaxed) & Bit(stage)) != 0;
+        m_read.store(true, std::memory_order_relaxed);
+        return lit;
+    }
+    // The held bits without marking them read (tests).
+    uint8_t bits() const { return m_bits.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint8_t> m_bits{0};
+    std::atomic<bool> m_read{false};
+};
+
+class GateDsp {
+public:
+    // Streaming set-up: the envelope starts idle at level 0; the detector keeps its value from an
+    // earlier stream. Channel counts 1 or 2. Nothing is allocated.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_prepared = false; }
+    bool prepared() const { return m_prepared; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // The output follows the input; a host may still hand a different count (1 or 2).
+    void setOutChannels(int outChannels);
+
+    // New settings; the running segment takes its new length and end points at once, its
+    // position stays (an attack ramps from 0 again, a release from the sustain level).
+    void configure(const GateSettings& settings);
+    const GateSettings& settings() const { return m_settings; }
+
+    // The gate rings for nothing after its input.
+    void armTail() {}
+    int64_t tailLeft() const { return 0; }
+    int takeTail(int) { return 0; }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. Output channel c takes input channel InputChannelOf(c, inChannels()). No
+    // allocation, no lock, no transcendental call.
+    void process(const float* in, float* out, int frames);
+
+    // The envelope and detector (tests and the page's lights).
+    GateStage stage() const { return m_stage; }
+    double level() const { return m_level; }
+    double detector() const { return m_env; }
+    GateStageLights& lights() { return m_lights; }
+    const GateStageLights& lights() const { return m_lights; }
+
+    // The running envelope segment, shared with the per-frame loop.
+    struct Envelope {
+        GateStage stage;
+        int position;
+        double length, start, target, level;
+    };
+
+private:
+    GateSettings m_settings{};
+    GateStage m_stage = GateStage::Idle;
+    int m_position = 0;
+    double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0;
+    double m_env = 0.0;
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    bool m_prepared = false;
+    GateStageLights m_lights;
+};

@@ -1,0 +1,112 @@
+// The noise gate's page as data: frame, panels, control rows, fader set-up, scale marks, help
+// popups and the faders bound to the parameter groups.
+#include "gate_page.h"
+
+namespace {
+
+using P = IGateParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+const SingleParam<P> kOpen = ZEPH_SINGLE_PARAM(P, Open);
+const SingleParam<P> kClose = ZEPH_SINGLE_PARAM(P, Close);
+const SingleParam<P> kAttack = ZEPH_SINGLE_PARAM(P, Attack);
+const SingleParam<P> kDecay = ZEPH_SINGLE_PARAM(P, Decay);
+const SingleParam<P> kSustain = ZEPH_SINGLE_PARAM(P, Sustain);
+const SingleParam<P> kRelease = ZEPH_SINGLE_PARAM(P, Release);
+const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+
+const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 832, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
+
+// Each fader opens its own popup (help base + 2 ...); every other control the page's, 900.
+// clang-format off
+const HelpPopup kPopups[] = {
+    {kIdcGain, 902}, {kIdcOpen, 903}, {kIdcClose, 904}, {kIdcAttack, 905}, {kIdcDecay, 906},
+    {kIdcSustain, 907}, {kIdcRelease, 908}, {kIdcVolume, 909}, {0, 0},
+};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 94, 257}, L"Input"},
+    {{97, 4, 162, 257}, L"Gain"},
+    {{165, 4, 290, 257}, L"Pre-Filter"},
+    {{293, 4, 418, 257}, L"Gate"},
+    {{421, 4, 666, 257}, L"Envelope"},
+    {{669, 4, 734, 257}, L"Volume"},
+    {{737, 4, 796, 257}, L"Output"},
+};
+
+const ControlLayout kRows[] = {
+    // id              class               caption  left top  right bottom
+    {kIdcInputMeter,   ZEPHCTRL_VUMETER,   L"",     37,  25,  93,   232},
+    {kIdcInputReset,   ZEPHCTRL_BUTTON,    L"",     37,  232, 93,   256},
+    {kIdcGain,         ZEPHCTRL_FADER,     L"",     101, 28,  158,  253},
+    {kIdcFilterType,   ZEPHCTRL_BUTTONROW, L"",     169, 28,  226,  100},
+    {kIdcFilterQ,      ZEPHCTRL_FADER,     L"Q",    169, 104, 226,  253},
+    {kIdcFilterFreq,   ZEPHCTRL_FADER,     L"Freq", 229, 28,  286,  253},
+    {kIdcOpen,         ZEPHCTRL_FADER,     L"Open", 297, 28,  354,  253},
+    {kIdcClose,        ZEPHCTRL_FADER,     L"Close", 357, 28, 414,  253},
+    {kIdcAttackLight,  ZEPHCTRL_LED,       L"A",    425, 28,  482,  52},
+    {kIdcAttack,       ZEPHCTRL_FADER,     L"",     425, 56,  482,  253},
+    {kIdcDecayLight,   ZEPHCTRL_LED,       L"D",    485, 28,  542,  52},
+    {kIdcDecay,        ZEPHCTRL_FADER,     L"",     485, 56,  542,  253},
+    {kIdcSustainLight, ZEPHCTRL_LED,       L"S",    545, 28,  602,  52},
+    {kIdcSustain,      ZEPHCTRL_FADER,     L"",     545, 52,  602,  253},
+    {kIdcReleaseLight, ZEPHCTRL_LED,       L"R",    605, 28,  662,  52},
+    {kIdcRelease,      ZEPHCTRL_FADER,     L"",     605, 52,  662,  253},
+    {kIdcVolume,       ZEPHCTRL_FADER,     L"",     673, 28,  730,  253},
+    {kIdcOutputMeter,  ZEPHCTRL_VUMETER,   L"",     739, 25,  795,  232},
+    {kIdcOutputReset,  ZEPHCTRL_BUTTON,    L"",     739, 232, 795,  256},
+};
+
+const FaderSetup kFaders[] = {
+    // id            default     scale        small         big          unit
+    {kIdcGain,       0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
+    {kIdcFilterQ,    0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s"},
+    {kIdcFilterFreq, 0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcOpen,       0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
+    {kIdcClose,      0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
+    {kIdcAttack,     0.4247425f, 0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcDecay,      0.5f,       0.25f,       0.05f,        0.25f,       L"%s ms"},
+    {kIdcSustain,    0.5f,       0.1f,        0.02f,        0.1f,        L"%s %%"},
+    {kIdcRelease,    0.5f,       0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcVolume,     0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
+};
+
+// The time faders' marks at 1, 2, 5 of each decade (Attack 0.1 .. 1000 ms, Decay 10 .. 1000 ms,
+// Release 0.5 .. 5000 ms).
+const float kAttackMarks[] = {0.0f,  0.07525750f, 0.1747425f, 0.25f,      0.3252575f, 0.5f,
+                              0.5752575f, 0.6747425f, 0.75f,  0.8252575f, 0.9247425f, 1.0f};
+const float kDecayMarks[] = {0.0f, 0.1505150f, 0.3494850f, 0.6505150f, 0.8494850f, 1.0f};
+const float kReleaseMarks[] = {0.0f,       0.07525750f, 0.1505150f, 0.25f,      0.3252575f, 0.4005150f,
+                               0.5752575f, 0.6505150f,  0.75f,      0.8252575f, 0.9005150f, 1.0f};
+
+// Close is shown last and also by Open's refresh: moving Open moves Close.
+const int kWithOpen[] = {kIdcOpen, 0};
+
+const PageBinding<P> kBindings[] = {
+    // id        control              group     first channels flags also refreshed by
+    {kIdcGain,    BoundControl::Fader, kGain},
+    {kIdcOpen,    BoundControl::Fader, kOpen},
+    {kIdcAttack,  BoundControl::Fader, kAttack},
+    {kIdcDecay,   BoundControl::Fader, kDecay},
+    {kIdcSustain, BoundControl::Fader, kSustain},
+    {kIdcRelease, BoundControl::Fader, kRelease},
+    {kIdcVolume,  BoundControl::Fader, kVolume},
+    {kIdcClose,   BoundControl::Fader, kClose,  0,    1,       0,    kWithOpen},
+};
+// clang-format on
+
+} // namespace
+
+const GateFaderMarks kGateFaderMarks[3] = {
+    {kIdcAttack, kAttackMarks, ZEPH_COUNT(kAttackMarks)},
+    {kIdcDecay, kDecayMarks, ZEPH_COUNT(kDecayMarks)},
+    {kIdcRelease, kReleaseMarks, ZEPH_COUNT(kReleaseMarks)},
+};
+
+// clang-format off
+const EditorLayout kGatePageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    kPopups, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IGateParams> kGatePageBindings(kBindings);

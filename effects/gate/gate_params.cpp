@@ -1,0 +1,90 @@
+#include "gate_params.h"
+
+#include "descriptor.h"
+#include "own_meter_ops.h"
+#include "time_text.h"
+
+namespace {
+
+template <GateStage Stage> HRESULT STDMETHODCALLTYPE getStageFlag(void* face, BYTE* dest) {
+    if (!dest) return E_POINTER;
+    *dest = static_cast<GateParams*>(EffectParams::FromInterface(face))->StageLit(Stage) ? 1 : 0;
+    return S_OK;
+}
+
+// After the eight groups: the input meter, the four stage lights, the output meter.
+const void* const kExtras[] = {
+    reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetInputPeakHold),
+    reinterpret_cast<const void*>(&OwnMeterOps::ResetInputPeakHold),
+    reinterpret_cast<const void*>(&getStageFlag<GateStage::Attack>),
+    reinterpret_cast<const void*>(&getStageFlag<GateStage::Decay>),
+    reinterpret_cast<const void*>(&getStageFlag<GateStage::Sustain>),
+    reinterpret_cast<const void*>(&getStageFlag<GateStage::Release>),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputMeter),
+    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputPeakHold),
+    reinterpret_cast<const void*>(&OwnMeterOps::ResetOutputPeakHold),
+};
+
+const ParamTable kTable = {gate::kRows, GateParams::kRowCount, kExtras, sizeof(kExtras) / sizeof(kExtras[0]),
+                           kGatePresets};
+
+} // namespace
+
+GateParams::GateParams() : DspEffect(kZephGate, kTable) {}
+
+HRESULT GateParams::SetClose(float value) {
+    Lock lock(*this);
+    const float open = slotFloat(kRowOpen);
+    float v = value;
+    if (!(v >= 0.0f)) v = 0.0f;
+    if (v > open) v = open;
+    if (slotFloat(kRowClose) == v) return S_OK;
+    storeSlotFloat(kRowClose, v);
+    markChanged();
+    return S_OK;
+}
+
+HRESULT GateParams::SetOpen(float value) {
+    Lock lock(*this);
+    const float open = slotFloat(kRowOpen);
+    // A loaded program may hold Close above Open; it gets Close = Open on its first move rather
+    // than a threshold outside 0..1.
+    const float gap = open - slotFloat(kRowClose);
+    const float distance = gap > 0.0f ? gap : 0.0f;
+    float v = value;
+    if (!(v >= distance)) v = distance;
+    if (v > 1.0f) v = 1.0f;
+    if (open == v) return S_OK;
+    storeSlotFloat(kRowClose, v - distance);
+    storeSlotFloat(kRowOpen, v);
+    markChanged();
+    return S_OK;
+}
+
+HRESULT GateParams::SetParam(int row, int ch, float value) {
+    if ((row == kRowOpen || row == kRowClose) && ch != 0) return E_INVALIDARG;
+    switch (row) {
+    case kRowOpen:
+        return SetOpen(value);
+    case kRowClose:
+        return SetClose(value);
+    default:
+        return setParamDefault(row, ch, value);
+    }
+}
+
+double GateParams::ParamDisplayValue(int row, int ch) {
+    // The display values as 32-bit floats, the precision the texts have always been printed from.
+    return static_cast<float>(EffectParams::ParamDisplayValue(row, ch));
+}
+
+HRESULT GateParams::FormatParam(int row, int ch, char* buffer) {
+    if (row != kRowAttack && row != kRowDecay && row != kRowRelease)
+        return formatParamDefault(row, ch, buffer);
+    if (ch != 0) return E_INVALIDARG;
+    if (!buffer) return E_POINTER;
+    FormatTimeText(buffer, row == kRowRelease ? TimeText::Whole : TimeText::UpTo1000,
+                   ParamDisplayValue(row, ch));
+    return S_OK;
+}
