@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "time_text.h"
+
 float ClampStored(const ParamRow& row, float v) {
     v = ClampValue(v, row.minValue, row.maxValue);
     if (row.mapping == ParamMapping::Grid && row.steps > 0)
@@ -90,17 +92,10 @@ void FormatDisplay(char* buffer, const char* format, double value) {
 void FormatRowText(char* buffer, const ParamRow& row, double value) {
     switch (row.text) {
     case ParamText::TimeA:
+        FormatTimeText(buffer, TimeText::UpTo1000, value);
+        return;
     case ParamText::TimeB:
-        // Thresholds just under each step, so a time that rounds to the next digit count is
-        // printed with the shorter form.
-        if (value > 999.94) {
-            if (row.text == ParamText::TimeA)
-                std::snprintf(buffer, kParamTextChars, "1000");
-            else
-                FormatDisplay(buffer, "%4.0f", value);
-        } else {
-            FormatDisplay(buffer, value > 99.994 ? "%3.1f" : "%2.2f", value);
-        }
+        FormatTimeText(buffer, TimeText::Whole, value);
         return;
     case ParamText::Printf:
         break;
