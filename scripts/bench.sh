@@ -220,8 +220,10 @@ print()
 for name, why in host_failed.items():
     print("Host with %s failed: %s" % (name, why))
 cells = {k: (median(c for c, _ in v), median(w for _, w in v)) for k, v in host.items()}
-if all(k in cells for k in (("none", "long"), ("none", "short"), ("ZephDelay", "long"), ("ZephDelay", "short"))):
-    span = frames - short_frames
+span = frames - short_frames
+if span <= 0:
+    print("Host graph: the cost per frame needs BENCH_SECONDS longer than BENCH_SHORT_SECONDS.")
+elif all(k in cells for k in (("none", "long"), ("none", "short"), ("ZephDelay", "long"), ("ZephDelay", "short"))):
     print("Host whole graph (zephhost, whole process incl. Wine start; median CPU / wall time, %d rounds):" % len(host[("none", "long")]))
     for k in ("none", "ZephDelay"):
         print("  %-10s %g s: %.2f / %.2f s   %g s: %.2f / %.2f s" % (k, seconds, *cells[(k, "long")],

@@ -33,11 +33,13 @@ warm "$ZEPH_WINEPREFIX"
 
 cd "$BUILD_DIR"
 step "tests in Wine"
-# Tests that need a real display use the X11 prefix under a private Xvfb server.
+# Tests that need a real display use the X11 prefix under a private Xvfb server. A program that
+# times out is run once more: a test program has been seen, once, to print all its results and then
+# not end under Wine; its timeout stays in the output.
 "$root/scripts/with-display.sh" -s 1280x1024x24 bash -c '
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -p >/dev/null 2>&1 || true
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat after-timeout:2 "$@"
   rc=$?
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
   exit $rc' ctest-run "$@"
