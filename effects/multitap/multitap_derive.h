@@ -31,7 +31,7 @@ namespace multitap {
 float TapMs(float word);
 // The tap's delay in frames: trunc(fs x ms x 0.001), limited to 0..lineFrames - 1.
 int TapFrames(float word, double sampleRateHz, int lineFrames);
-// Grid steps 3..16 per whole note of a stored Grid word (0 gives 16, 1 gives 3).
+// The grid's divisions of a whole note, 3..16, from a stored Grid word (0 gives 16, 1 gives 3).
 int GridSteps(float grid);
 // Low-pass corner in kHz, below sampleRate / 2.1 (sampleRate <= 0: not limited).
 double LowpassKHz(float lowpass, double sampleRateHz);

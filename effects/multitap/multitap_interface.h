@@ -67,7 +67,7 @@ struct IMultiTapParams : public IEffectParamsA {
     virtual HRESULT STDMETHODCALLTYPE GetLpMode(int* dest) = 0; // 81
     virtual HRESULT STDMETHODCALLTYPE SetLpMode(int mode) = 0;
     virtual HRESULT STDMETHODCALLTYPE SendMidiLpMode() = 0;
-    // Grid steps 3..16 per whole note.
+    // The grid: 3..16 divisions of a whole note.
     virtual HRESULT STDMETHODCALLTYPE GetGridSteps(int* dest) = 0; // 84
     // Removes an active tap; the later taps move down one place.
     virtual HRESULT STDMETHODCALLTYPE RemoveTap(int tap) = 0; // 85

@@ -17,7 +17,7 @@
 using namespace testkit;
 
 TEST(FlangerGraph, SweepAndTailInWinesGraph) {
-    const int rate = 44100, inFrames = 30000, step = 8; // ramp step 8 / 32768 = 1 / 4096
+    const int rate = 44100, inFrames = 30000, step = 8; // the ramp rises by 8 / 32768 = 1 / 4096 a frame
     std::vector<int16_t> data(inFrames);
     for (int n = 0; n < inFrames; ++n)
         data[n] = static_cast<int16_t>(step * (n % 4096));
