@@ -20,26 +20,26 @@ export ZEPH_WINEPREFIX=$BUILD_DIR/wineprefix
 step "Wine prefixes"
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 # One warm wineserver per prefix for the whole run keeps the start-up of each test program small.
-# The prefix's services are started here, detached from ctest's output pipes: services started by
-# the first test would inherit them and keep ctest waiting for as long as the server lives.
+# The prefix's services and its desktop process are started here, detached from ctest's output
+# pipes: started by the first test, they would inherit that test's pipes and keep ctest waiting
+# for it as long as they live. hold_desktop keeps the desktop open until the server ends.
 warm() {
   WINEPREFIX=$1 wineserver -p >/dev/null 2>&1 || true
   WINEPREFIX=$1 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
+  WINEPREFIX=$1 WINEDEBUG=-all wine "$BUILD_DIR/bin/hold_desktop.exe" >/dev/null 2>&1 </dev/null &
 }
 stop() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }
 trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX-x11"
 warm "$ZEPH_WINEPREFIX"
+export -f warm
 
 cd "$BUILD_DIR"
 step "tests in Wine"
-# Tests that need a real display use the X11 prefix under a private Xvfb server. A program that
-# times out is run once more: a test program has been seen, once, to print all its results and then
-# not end under Wine; its timeout stays in the output.
+# Tests that need a real display use the X11 prefix under a private Xvfb server.
 "$root/scripts/with-display.sh" -s 1280x1024x24 bash -c '
-  WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -p >/dev/null 2>&1 || true
-  WINEPREFIX=$ZEPH_WINEPREFIX-x11 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat after-timeout:2 "$@"
+  warm "$ZEPH_WINEPREFIX-x11"
+  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
   rc=$?
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
   exit $rc' ctest-run "$@"
