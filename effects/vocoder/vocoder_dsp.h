@@ -5,21 +5,18 @@
 //
 // The carrier, its band-passes and their states are the same for every channel (one carrier,
 // the same coefficients, the same start), so they run once per frame for all channels. The
-// eleven bands run side by side in pairs of doubles (a GCC/Clang vector extension: SSE2 on
-// x86-64), flushes as selects.
+// eleven bands run side by side as twelve lanes (the twelfth a silent band with zero
+// coefficients) in vectors of two doubles (SSE2) or, where the processor has them, four (AVX);
+// flushes are selects. Both widths give the same bits.
 #pragma once
 
 #include <cstdint>
 
 #include "vocoder_derive.h"
 
-// Two doubles: one SSE2 register.
-typedef double VocoderPair __attribute__((vector_size(16)));
-
 class VocoderDsp {
 public:
-    // The bands in pairs: lanes 0..10, lane 11 a silent band with zero coefficients.
-    static constexpr int kPairs = (vocoder::kBandCount + 1) / 2;
+    static constexpr int kLanes = 12;
 
     // Streaming set-up: phase 0, every history, envelope and smoother state cleared. Channel
     // counts 1 or 2. Nothing is allocated.
@@ -45,38 +42,47 @@ public:
     // allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
 
+    // The vector width in doubles: 4 where the processor runs AVX, else 2. Tests may ask for 2
+    // (or 4 where it runs); any other width is refused.
+    static int WidestVectors();
+    int vectorWidth() const { return m_width; }
+    bool setVectorWidth(int width);
+
     // The carrier's phase (0..1) and a band's smoothed envelope (tests).
     double phase() const { return m_phase; }
-    double envelope(int channel, int band) const { return m_analysis[channel].e1[band / 2][band % 2]; }
+    double envelope(int channel, int band) const { return m_analysis[channel].e[m_latest][band]; }
 
     // One second-order section per band for all bands, b1 = 0 (band-passes): y = b0 x + b2 x2 +
     // a1 y1 + a2 y2.
     struct Sections {
-        VocoderPair b0[kPairs], b2[kPairs], a1[kPairs], a2[kPairs];
+        double b0[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
     };
-    // The carrier's band-passes: first-section and second-section output histories.
+    // Every history below is a pair of slots: slot m_latest holds the last frame's values (x1,
+    // y1), the other the frame before (x2, y2), which the next frame overwrites; so each value is
+    // stored once.
+    // The carrier's band-passes: first-section and second-section outputs, and the carrier.
     struct Synthesis {
-        VocoderPair f1[kPairs], f2[kPairs], g1[kPairs], g2[kPairs];
-        double m1, m2; // carrier history
+        double f[2][kLanes], g[2][kLanes];
+        double m[2];
     };
-    // One channel's analysis: section histories, raw envelope, smoother histories (e1 = E).
+    // One channel's analysis: section outputs, the raw envelope (also the smoother's input
+    // history), the smoother's output E, the input.
     struct Analysis {
-        VocoderPair a1[kPairs], a2[kPairs], b1[kPairs], b2[kPairs];
-        VocoderPair env[kPairs];
-        VocoderPair s1[kPairs], s2[kPairs]; // smoother input history (past env)
-        VocoderPair e1[kPairs], e2[kPairs]; // smoother output history
-        double x1, x2;                      // input history
-        bool resting;                       // every state above is exactly zero
+        double a[2][kLanes], b[2][kLanes], env[2][kLanes], e[2][kLanes];
+        double x[2];
+        bool resting; // every state above is exactly zero
     };
 
 private:
     VocoderSettings m_settings{};
     Sections m_first{}, m_second{};
-    VocoderPair m_level[kPairs]{};
+    double m_level[kLanes]{};
     double m_phase = 0.0;
     Synthesis m_synthesis{};
     Analysis m_analysis[2]{};
     int m_inChannels = 2;
     int m_outChannels = 2;
+    int m_width = 2;
+    int m_latest = 0;
     bool m_prepared = false;
 };

@@ -59,10 +59,11 @@ std::vector<float> sine(int frames, int channels, double hz, double fs, double a
 
 // The routine in blocks of `block` frames, channels each way.
 std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<float>& in, int channels,
-                       int block = 4096, VocoderDsp* keep = nullptr) {
+                       int block = 4096, VocoderDsp* keep = nullptr, int width = 0) {
     VocoderDsp local;
     VocoderDsp& dsp = keep ? *keep : local;
     EXPECT_TRUE(dsp.prepare(fs, channels, channels));
+    if (width) EXPECT_TRUE(dsp.setVectorWidth(width));
     dsp.configure(Derive(p, fs));
     const int frames = static_cast<int>(in.size()) / channels;
     std::vector<float> out(in.size(), -99.0f);
@@ -237,14 +238,17 @@ TEST(VocoderDsp, MatchesTheNaiveModelBitForBit) {
         // Noise, then silence: the states decay to their flushed zeros.
         std::vector<float> in = noise(20000, c.channels, 7);
         in.resize(in.size() + 30000 * c.channels, 0.0f);
-        const std::vector<float> got = run(c.program, c.fs, in, c.channels);
         const std::vector<float> want = model(c.program, c.fs, in, c.channels);
-        ASSERT_EQ(got.size(), want.size());
-        size_t mismatches = 0, first = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0 && mismatches++ == 0) first = i;
-        EXPECT_EQ(mismatches, 0u) << "first at sample " << first << ": " << got[first] << " vs "
-                                  << want[first];
+        // Every vector width the processor runs, in odd blocks (the history slots change roles).
+        for (int width : {2, VocoderDsp::WidestVectors()}) {
+            const std::vector<float> got = run(c.program, c.fs, in, c.channels, 999, nullptr, width);
+            ASSERT_EQ(got.size(), want.size());
+            size_t mismatches = 0, first = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0 && mismatches++ == 0) first = i;
+            EXPECT_EQ(mismatches, 0u) << "width " << width << ", first at sample " << first << ": "
+                                      << got[first] << " vs " << want[first];
+        }
     }
 }
 
@@ -347,8 +351,12 @@ TEST(VocoderDsp, BlockSizesDoNotChangeTheOutput) {
     p.dryLevel = 0.2f;
     const std::vector<float> in = noise(9000, 2, 5);
     const std::vector<float> whole = run(p, 44100, in, 2, 9000);
-    for (int block : {1, 7, 64, 441, 4096})
-        EXPECT_EQ(run(p, 44100, in, 2, block), whole) << block;
+    for (int width : {2, VocoderDsp::WidestVectors()})
+        for (int block : {1, 7, 64, 441, 4096})
+            EXPECT_EQ(run(p, 44100, in, 2, block, nullptr, width), whole) << block << ", width " << width;
+    VocoderDsp dsp;
+    EXPECT_FALSE(dsp.setVectorWidth(3));
+    EXPECT_FALSE(dsp.setVectorWidth(8));
 }
 
 TEST(VocoderDsp, OutputChannelsFollowTheirInputChannel) {
