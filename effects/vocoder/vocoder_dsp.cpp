@@ -248,7 +248,10 @@ void loadSections(VocoderDsp::Sections& dst, const BiquadSection* src) {
 
 int VocoderDsp::WidestVectors() {
 #ifdef VOCODER_AVX
-    static const int widest = __builtin_cpu_supports("avx") ? 4 : 2;
+    static const int widest = [] {
+        __builtin_cpu_init(); // the processor's features may not be read yet in a DLL's start-up
+        return __builtin_cpu_supports("avx") ? 4 : 2;
+    }();
     return widest;
 #else
     return 2;
