@@ -41,8 +41,8 @@ enum class ParamText : uint8_t {
     TimeB,  // a time in ms beyond 1000: "%4.0f" above 999.94, "%3.1f" above 99.994, else "%2.2f"
 };
 
-// Most channels (bands, taps) one row can carry.
-constexpr int kMaxRowChannels = 8;
+// Most channels (bands, taps) one row can carry (the vocoder's band levels are eleven).
+constexpr int kMaxRowChannels = 16;
 
 struct ParamRow {
     const char* name; // "Gain": the group's operation names are GetGain, SetGain, ...

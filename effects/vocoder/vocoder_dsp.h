@@ -1,0 +1,88 @@
+// The vocoder's signal processing: a carrier oscillator (saw, triangle or trapezoid) through a
+// bank of eleven fourth-order band-passes; each band weighted by the smoothed envelope of the same
+// band of the input channel and by its level; the band sum, the dry input and the bare carrier
+// mixed into the output. Settings in (vocoder_derive.h), interleaved float buffers through.
+//
+// The carrier, its band-passes and their states are the same for every channel (one carrier,
+// the same coefficients, the same start), so they run once per frame for all channels. The
+// eleven bands run side by side as twelve lanes (the twelfth a silent band with zero
+// coefficients) in vectors of two doubles (SSE2) or, where the processor has them, four (AVX);
+// flushes are selects. Both widths give the same bits.
+#pragma once
+
+#include <cstdint>
+
+#include "vocoder_derive.h"
+
+class VocoderDsp {
+public:
+    static constexpr int kLanes = 12;
+
+    // Streaming set-up: phase 0, every history, envelope and smoother state cleared. Channel
+    // counts 1 or 2. Nothing is allocated.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_prepared = false; }
+    bool prepared() const { return m_prepared; }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // The output follows the input; a host may still hand a different count (1 or 2).
+    void setOutChannels(int outChannels);
+
+    // New settings; every state goes on from where it is.
+    void configure(const VocoderSettings& settings);
+    const VocoderSettings& settings() const { return m_settings; }
+
+    // The vocoder rings for nothing after its input.
+    void armTail() {}
+    int64_t tailLeft() const { return 0; }
+    int takeTail(int) { return 0; }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. Output channel c analyses input channel InputChannelOf(c, inChannels()). No
+    // allocation, no lock, no transcendental call.
+    void process(const float* in, float* out, int frames);
+
+    // The vector width in doubles: 4 where the processor runs AVX, else 2. Tests may ask for 2
+    // (or 4 where it runs); any other width is refused.
+    static int WidestVectors();
+    int vectorWidth() const { return m_width; }
+    bool setVectorWidth(int width);
+
+    // The carrier's phase (0..1) and a band's smoothed envelope (tests).
+    double phase() const { return m_phase; }
+    double envelope(int channel, int band) const { return m_analysis[channel].e[m_latest][band]; }
+
+    // One second-order section per band for all bands, b1 = 0 (band-passes): y = b0 x + b2 x2 +
+    // a1 y1 + a2 y2.
+    struct Sections {
+        double b0[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+    };
+    // Every history below is a pair of slots: slot m_latest holds the last frame's values (x1,
+    // y1), the other the frame before (x2, y2), which the next frame overwrites; so each value is
+    // stored once.
+    // The carrier's band-passes: first-section and second-section outputs, and the carrier.
+    struct Synthesis {
+        double f[2][kLanes], g[2][kLanes];
+        double m[2];
+    };
+    // One channel's analysis: section outputs, the raw envelope (also the smoother's input
+    // history), the smoother's output E, the input.
+    struct Analysis {
+        double a[2][kLanes], b[2][kLanes], env[2][kLanes], e[2][kLanes];
+        double x[2];
+        bool resting; // every state above is exactly zero
+    };
+
+private:
+    VocoderSettings m_settings{};
+    Sections m_first{}, m_second{};
+    double m_level[kLanes]{};
+    double m_phase = 0.0;
+    Synthesis m_synthesis{};
+    Analysis m_analysis[2]{};
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    int m_width = 2;
+    int m_latest = 0;
+    bool m_prepared = false;
+};

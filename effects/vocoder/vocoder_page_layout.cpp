@@ -1,0 +1,106 @@
+// The vocoder pages as data: frame, panels, control rows, fader set-up and the controls bound to
+// the vocoder's parameter groups. The framework's meter column (ShowMeter) goes left of them.
+#include "vocoder_page.h"
+
+const wchar_t* const kVocoderShapeRows[3] = {L"Saw", L"Triangle", L"Rect"};
+
+namespace {
+
+using P = IVocoderParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
+const SingleParam<P> kDryLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, DryLevel);
+const SingleParam<P> kCarrierLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierLevel);
+const SingleParam<P> kVocodedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, VocodedLevel);
+const SingleParam<P> kUnvoicedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, UnvoicedLevel);
+const SingleParam<P> kCarrierFrequency = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierFrequency);
+const ChoiceParam<P> kCarrierShape = ZEPH_CHOICE_PARAM_NO_MIDI(P, CarrierShape);
+const ChannelParam<P> kBandLevel = ZEPH_CHANNEL_PARAM_NO_MIDI(P, BandLevel);
+
+const EditorFrame kFrame = {
+    SKIN_GREY, {0, 0, 736, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+// No control opens a popup of its own.
+const HelpPopup kPopups[] = {{0, 0}};
+
+// ---- page 1 -------------------------------------------------------------------------------------
+const DlgPanel kPanels1[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 348, 257}, L"Mixer"},
+    {{351, 4, 476, 257}, L"Synthese"},
+};
+
+// clang-format off
+const ControlLayout kRows1[] = {
+    // id                 class               caption       left top right bottom
+    {-1,                   L"STATIC",          L"&Gain:",    39,  4,  96,  28},
+    {kIdcGain,             ZEPHCTRL_FADER,     L"",          39,  28, 96,  253},
+    {kIdcDryLevel,         ZEPHCTRL_FADER,     L"Analyse",   107, 28, 164, 253},
+    {kIdcCarrierLevel,     ZEPHCTRL_FADER,     L"Synthese",  167, 28, 224, 253},
+    {kIdcVocodedLevel,     ZEPHCTRL_FADER,     L"Vocoder",   227, 28, 284, 253},
+    {kIdcUnvoicedLevel,    ZEPHCTRL_FADER,     L"Unvoiced",  287, 28, 344, 253},
+    {kIdcCarrierFrequency, ZEPHCTRL_FADER,     L"Frequenz",  355, 28, 412, 253},
+    {kIdcCarrierShape,     ZEPHCTRL_BUTTONROW, L"Shape",     415, 28, 472, 116},
+};
+
+const FaderSetup kFaders1[] = {
+    // id                 default      scale        small        big          format
+    {kIdcGain,             0.5f,        0.1f,        0.01666667f, 0.1f,        L"%s dB"},
+    {kIdcDryLevel,         0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
+    {kIdcCarrierLevel,     0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
+    {kIdcVocodedLevel,     0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
+    {kIdcUnvoicedLevel,    0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
+    {kIdcCarrierFrequency, 0.6666667f,  0.1666667f,  0.03333333f, 0.1666667f,  L"%s Hz"},
+};
+
+const PageBinding<P> kBindings1[] = {
+    // id                 control              group
+    {kIdcGain,             BoundControl::Fader, kGain},
+    {kIdcDryLevel,         BoundControl::Fader, kDryLevel},
+    {kIdcCarrierLevel,     BoundControl::Fader, kCarrierLevel},
+    {kIdcVocodedLevel,     BoundControl::Fader, kVocodedLevel},
+    {kIdcUnvoicedLevel,    BoundControl::Fader, kUnvoicedLevel},
+    {kIdcCarrierFrequency, BoundControl::Fader, kCarrierFrequency},
+    {kIdcCarrierShape,     BoundControl::Row,   kCarrierShape},
+};
+// clang-format on
+
+// ---- page 2: one fader per band, without set-up rows (no unit) ---------------------------------
+const DlgPanel kPanels2[] = {{{35, 4, 700, 257}, L"B\u00e4nder"}};
+
+#define VOCODER_BAND_ROW(b, caption)                                                                         \
+    { kIdcBand0 + (b), ZEPHCTRL_FADER, caption, 39 + 60 * (b), 28, 96 + 60 * (b), 253 }
+// clang-format off
+const ControlLayout kRows2[] = {
+    VOCODER_BAND_ROW(0, L"100 Hz"),  VOCODER_BAND_ROW(1, L"225 Hz"),  VOCODER_BAND_ROW(2, L"330 Hz"),
+    VOCODER_BAND_ROW(3, L"470 Hz"),  VOCODER_BAND_ROW(4, L"700 Hz"),  VOCODER_BAND_ROW(5, L"1 kHz"),
+    VOCODER_BAND_ROW(6, L"1,5 kHz"), VOCODER_BAND_ROW(7, L"2,3 kHz"), VOCODER_BAND_ROW(8, L"3,3 kHz"),
+    VOCODER_BAND_ROW(9, L"4,7 kHz"), VOCODER_BAND_ROW(10, L"9 kHz"),
+};
+// clang-format on
+#undef VOCODER_BAND_ROW
+
+#define VOCODER_BAND_BINDING(b)                                                                              \
+    { kIdcBand0 + (b), BoundControl::Fader, kBandLevel, (b), 1 }
+const PageBinding<P> kBindings2[] = {
+    VOCODER_BAND_BINDING(0), VOCODER_BAND_BINDING(1), VOCODER_BAND_BINDING(2),  VOCODER_BAND_BINDING(3),
+    VOCODER_BAND_BINDING(4), VOCODER_BAND_BINDING(5), VOCODER_BAND_BINDING(6),  VOCODER_BAND_BINDING(7),
+    VOCODER_BAND_BINDING(8), VOCODER_BAND_BINDING(9), VOCODER_BAND_BINDING(10),
+};
+#undef VOCODER_BAND_BINDING
+static_assert(sizeof(kBindings2) / sizeof(kBindings2[0]) == vocoder::kBandCount, "one fader per band");
+
+} // namespace
+
+// clang-format off
+const EditorLayout kVocoderPage1Layout = {
+    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
+    kPopups, nullptr, 0, nullptr, 0,
+};
+const EditorLayout kVocoderPage2Layout = {
+    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), nullptr, 0,
+    kPopups, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IVocoderParams> kVocoderPage1Bindings(kBindings1);
+const PageBindingTable<IVocoderParams> kVocoderPage2Bindings(kBindings2);
