@@ -111,35 +111,36 @@ inline V2 Flushed(V2 v, V2 flush) {
     return reinterpret_cast<V2>(reinterpret_cast<V2i>(v) & ~small);
 }
 
-inline V2 Select(V2i mask, V2 a, V2 b) {
-    return reinterpret_cast<V2>((reinterpret_cast<V2i>(a) & mask) | (reinterpret_cast<V2i>(b) & ~mask));
-}
-
 // The sweep's designs of `count` updates, both channels side by side: the centre
 // f = Frequency Ea (held at or below the highest centre), the width = 10^Notch Eb, and the
-// all-pass of K = tan(pi f / fs) (DesignAllpass2) with the tangent's rational folded into the
-// design's one division: with K = n / d,
+// all-pass of K = tan(pi f / fs) (DesignAllpass2) with the tangent's rational (FastTan) folded
+// into the design's one division: with K = n / d,
 //   b0 = (d^2 - w n d + n^2) / (d^2 + w n d + n^2),  b1 = 2 (n^2 - d^2) / (d^2 + w n d + n^2).
+// The centre is positive (Frequency >= 100 Hz, and Ea > 0.2 for the LFO's |a| <= 1.0046), so the
+// tangent's argument needs no sign.
+constexpr int kMaxSweepUpdates = 65;
 void DesignSweep(const PhaserSettings& s, const double (*freqExponent)[2], const double (*notchExponent)[2],
                  int count, V2* b0, V2* b1) {
     const V2 maxF = {s.maxFrequencyHz, s.maxFrequencyHz};
     const V2 quarterPi = {kFastTanQuarterPi, kFastTanQuarterPi};
-    const V2 zero = {0.0, 0.0};
+    V2 arg[kMaxSweepUpdates], width[kMaxSweepUpdates];
     for (int u = 0; u < count; ++u) {
         const V2 ea = {freqExponent[u][0], freqExponent[u][1]};
-        const V2 eb = {notchExponent[u][0], notchExponent[u][1]};
         V2 f = s.frequencyHz * phaser::Exp4Poly(ea);
-        f = Select(f > maxF, maxF, f);
-        const V2 w = s.baseWidth * phaser::Exp10Poly(eb);
-        const V2 x = f * s.angleFactor;
-        const V2 ax = Select(x < zero, -x, x);
-        const V2i upper = ax > quarterPi;
+        f = f > maxF ? maxF : f;
+        arg[u] = f * s.angleFactor;
+    }
+    for (int u = 0; u < count; ++u) {
+        const V2 eb = {notchExponent[u][0], notchExponent[u][1]};
+        width[u] = s.baseWidth * phaser::Exp10Poly(eb);
+    }
+    for (int u = 0; u < count; ++u) {
+        const V2 x = arg[u];
+        const V2i upper = x > quarterPi;
         V2 n, d;
-        FastTanRational(Select(upper, kFastTanHalfPi - ax, ax), &n, &d);
-        V2 kn = Select(upper, d, n);
-        const V2 kd = Select(upper, n, d);
-        kn = Select(x < zero, -kn, kn);
-        const V2 nn = kn * kn, dd = kd * kd, wnd = w * kn * kd;
+        FastTanRational(upper ? kFastTanHalfPi - x : x, &n, &d);
+        const V2 kn = upper ? d : n, kd = upper ? n : d;
+        const V2 nn = kn * kn, dd = kd * kd, wnd = width[u] * kn * kd;
         const V2 inv = 1.0 / (dd + wnd + nn);
         b0[u] = (dd - wnd + nn) * inv;
         b1[u] = 2.0 * (nn - dd) * inv;
@@ -218,6 +219,7 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
     constexpr int kTable = kChunk / phaser::kUpdateFrames + 1;
     V2 tableB0[kTable], tableB1[kTable];
     double freqExponent[kTable][2], notchExponent[kTable][2];
+    V2 xs[kChunk + 2], ys[kChunk];
     for (int done = 0; done < frames;) {
         const int n = frames - done < kChunk ? frames - done : kChunk;
         // Frame `first` (from the chunk's start) takes the first update, then every kUpdateFrames.
@@ -232,24 +234,35 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
         }
         counter = updates ? phaser::kUpdateFrames - (n - 1 - (first + (updates - 1) * phaser::kUpdateFrames))
                           : counter - n;
-        int next = first, update = 0;
+        // The chunk's input as doubles behind the two frames before it (section 0's input
+        // history), and the cascade's output, so that the frame loop holds only the histories
+        // inside the cascade and the coefficients in registers.
         const float* frameIn = in ? in + static_cast<ptrdiff_t>(done) * inCh : kSilentFrame;
-        float* frameOut = out + static_cast<ptrdiff_t>(done) * outCh;
-        for (int i = 0; i < n; ++i, frameIn += inStride, frameOut += outCh) {
+        if constexpr (Shared) {
+            xs[0] = h2[0];
+            xs[1] = h1[0];
+        }
+        for (int i = 0; i < n; ++i, frameIn += inStride)
+            xs[i + 2] = V2{frameIn[0], frameIn[inRight]};
+        int next = first, update = 0;
+        for (int i = 0; i < n; ++i) {
             if (i == next) {
                 b0 = tableB0[update];
                 b1 = tableB1[update];
                 ++update;
                 next += phaser::kUpdateFrames;
             }
-            const V2 x = {frameIn[0], frameIn[inRight]};
-            V2 y = x;
+            V2 y = xs[i + 2];
             if constexpr (Shared) {
                 for (int s = 0; s < N; ++s) {
-                    const V2 rest = b1 * h1[s] + h2[s] - b0 * h2[s + 1] - b1 * h1[s + 1];
+                    const V2 in1 = s == 0 ? xs[i + 1] : h1[s];
+                    const V2 in2 = s == 0 ? xs[i] : h2[s];
+                    const V2 rest = b1 * in1 + in2 - b0 * h2[s + 1] - b1 * h1[s + 1];
                     const V2 v = b0 * y + rest;
-                    h2[s] = h1[s];
-                    h1[s] = s == 0 ? y : Flushed(y, flush);
+                    if (s > 0) {
+                        h2[s] = h1[s];
+                        h1[s] = Flushed(y, flush);
+                    }
                     y = v;
                 }
                 h2[N] = h1[N];
@@ -265,7 +278,15 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                     y = v;
                 }
             }
-            const V2 o = dry * x + wet * y;
+            ys[i] = y;
+        }
+        if constexpr (Shared) {
+            h2[0] = xs[n];
+            h1[0] = xs[n + 1];
+        }
+        float* frameOut = out + static_cast<ptrdiff_t>(done) * outCh;
+        for (int i = 0; i < n; ++i, frameOut += outCh) {
+            const V2 o = dry * xs[i + 2] + wet * ys[i];
             // Channel 1 first: a mono output's one sample is channel 0's.
             frameOut[outRight] = static_cast<float>(o[1]);
             frameOut[0] = static_cast<float>(o[0]);
