@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "double_pair.h"
 #include "fast_tan.h"
 
 namespace {
@@ -100,16 +101,9 @@ int PhaserDsp::advanceChunk(int first, int frames, double (*freqExponent)[2], do
 
 namespace {
 
-// The two channels side by side in one register pair (a GCC/Clang vector extension; SSE2 on x86).
-using V2 = double __attribute__((vector_size(16)));
-using V2i = long long __attribute__((vector_size(16)));
-
-// v, or 0 where |v| < flush (the sign bit masked off, one compare, one mask).
-inline V2 Flushed(V2 v, V2 flush) {
-    const V2i magnitude = reinterpret_cast<V2i>(v) & V2i{0x7fffffffffffffffLL, 0x7fffffffffffffffLL};
-    const V2i small = reinterpret_cast<V2>(magnitude) < flush;
-    return reinterpret_cast<V2>(reinterpret_cast<V2i>(v) & ~small);
-}
+// The two channels side by side (double_pair.h).
+using V2 = DoublePair;
+using V2i = DoublePairMask;
 
 // The sweep's designs of `count` updates, both channels side by side: the centre
 // f = Frequency Ea (held at or below the highest centre), the width = 10^Notch Eb, and the
@@ -169,20 +163,20 @@ bool PhaserDsp::historiesShared(int sections) const {
 // N sections, unrolled so that the histories stay in registers. Each section is the all-pass
 // design (b2 = 1, a1 = -b1, a2 = -b0):
 //   y = b0 x + b1 x1 + x2 - b1 y1 - b0 y2,
-// summed with the sample entering late and y1 last, so that the chains through a frame and from
-// one frame to the next are short. An output below the flush level is 0, both in the section's
-// history (the feedback never holds a denormal number) and as the next section's input.
-// Shared: the histories are those at the N + 1 boundaries of the cascade (section s + 1's input
-// history is section s's output history), as they are from two frames after any change of the
-// cascade on; otherwise each section keeps its own four (a section that joined the cascade starts
-// from a cleared input history). With a mono output the second lane runs channel 0's coefficients
-// and is neither written out nor stored.
+// An output below the flush level is stored as 0 in the histories (the feedback never holds a
+// denormal number). Shared: the histories are those at the N + 1 boundaries of the cascade
+// (section s + 1's input history is section s's output history), as they are from two frames
+// after any change of the cascade on; the sample entering a section is summed last, so that the
+// chain through a frame is one product and one sum per section, and the next section takes the
+// value as computed (the flush stays off that chain). Otherwise each section keeps its own four
+// (a section that joined the cascade starts from a cleared input history) and passes on the
+// flushed value, which makes the histories shared. With a mono output the second lane runs
+// channel 0's coefficients and is neither written out nor stored.
 template <int N, bool Shared> void PhaserDsp::processSections(const float* in, float* out, int frames) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
     const V2 dry = {m_settings.dryGain, m_settings.dryGain};
     const V2 wet = {m_settings.wetGain, m_settings.wetGain};
-    const V2 flush = {kSectionFlush, kSectionFlush};
     // Shared: h1[s], h2[s] the boundary histories (x of section s, y of section s - 1).
     // Otherwise x1, x2, y1, y2 per section.
     constexpr int kBoundaries = Shared ? N + 1 : 1;
@@ -261,16 +255,16 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                     const V2 v = b0 * y + rest;
                     if (s > 0) {
                         h2[s] = h1[s];
-                        h1[s] = Flushed(y, flush);
+                        h1[s] = FlushBelow(y, kSectionFlush);
                     }
                     y = v;
                 }
                 h2[N] = h1[N];
-                h1[N] = Flushed(y, flush);
+                h1[N] = FlushBelow(y, kSectionFlush);
             } else {
                 for (int s = 0; s < N; ++s) {
                     const V2 rest = b1 * x1[s] + x2[s] - b0 * y2[s];
-                    const V2 v = Flushed((b0 * y + rest) - b1 * y1[s], flush);
+                    const V2 v = FlushBelow((b0 * y + rest) - b1 * y1[s], kSectionFlush);
                     x2[s] = x1[s];
                     x1[s] = y;
                     y2[s] = y1[s];
