@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "channel_map.h"
+#include "biquad_pair.h"
 #include "denormal.h"
 #include "double_pair.h"
 #include "fast_exp2.h"
@@ -96,33 +97,8 @@ void FilterDsp::runChannels(const float* in, float* out, int frames) {
 
 namespace {
 
-// Two channels' sections and direct-form I histories, lane by lane (double_pair.h).
-struct SectionPair {
-    DoublePair b0, b1, b2, a1, a2;
-};
-struct HistoryPair {
-    DoublePair x1, x2, y1, y2;
-};
-
-SectionPair pairOf(const BiquadSection& l, const BiquadSection& r) {
-    return {DoublePair{l.b0, r.b0}, DoublePair{l.b1, r.b1}, DoublePair{l.b2, r.b2}, DoublePair{l.a1, r.a1},
-            DoublePair{l.a2, r.a2}};
-}
-
-BiquadSection laneOf(const SectionPair& s, int lane) {
-    return BiquadSection{s.b0[lane], s.b1[lane], s.b2[lane], s.a1[lane], s.a2[lane]};
-}
-
-// Each lane as ProcessBiquad: the same sums in the same order, an output below the flush as 0.
-DoublePair processPair(const SectionPair& s, HistoryPair& h, DoublePair x) {
-    const DoublePair y =
-        FlushBelow(s.b0 * x + s.b1 * h.x1 + s.b2 * h.x2 + s.a1 * h.y1 + s.a2 * h.y2, kSectionFlush);
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
-}
+using SectionPair = BiquadSectionPair;
+using HistoryPair = BiquadStatePair;
 
 } // namespace
 
@@ -137,37 +113,32 @@ void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection
     const int second = outCh > 1 ? 1 : 0; // the channel whose sections and history lane 1 runs
     const DoublePair dry = {m_settings.dryGain, m_settings.dryGain};
     // The channels' sections and histories in locals for the run.
-    SectionPair s0 = pairOf(m_sections[0][0], m_sections[second][0]);
-    SectionPair s1 = pairOf(m_sections[0][1], m_sections[second][1]);
-    HistoryPair h0, h1;
-    const BiquadState* l = m_state[0];
-    const BiquadState* r = m_state[second];
-    h0 = {DoublePair{l[0].x1, r[0].x1}, DoublePair{l[0].x2, r[0].x2}, DoublePair{l[0].y1, r[0].y1},
-          DoublePair{l[0].y2, r[0].y2}};
-    h1 = {DoublePair{l[1].x1, r[1].x1}, DoublePair{l[1].x2, r[1].x2}, DoublePair{l[1].y1, r[1].y1},
-          DoublePair{l[1].y2, r[1].y2}};
+    SectionPair s0 = PairOf(m_sections[0][0], m_sections[second][0]);
+    SectionPair s1 = PairOf(m_sections[0][1], m_sections[second][1]);
+    HistoryPair h0 = PairOf(m_state[0][0], m_state[second][0]);
+    HistoryPair h1 = PairOf(m_state[0][1], m_state[second][1]);
     // Frame first + u * kUpdateFrames takes the u-th design of the table.
     int next = updates > 0 ? first : frames;
     for (int u = 0, i = 0; i < frames; ++i) {
         if (i == next) {
-            s0 = pairOf(table[u][0][0], table[u][second][0]);
-            s1 = pairOf(table[u][0][1], table[u][second][1]);
+            s0 = PairOf(table[u][0][0], table[u][second][0]);
+            s1 = PairOf(table[u][0][1], table[u][second][1]);
             next = ++u < updates ? next + kUpdateFrames : frames;
         }
         const float* frame = in + i * inCh;
         const DoublePair x = {frame[0], frame[right]};
-        DoublePair y = processPair(s0, h0, x);
-        if (TwoSections) y = processPair(s1, h1, y);
+        DoublePair y = ProcessBiquadPair(s0, h0, x, kSectionFlush);
+        if (TwoSections) y = ProcessBiquadPair(s1, h1, y, kSectionFlush);
         const DoublePair o = y + dry * x;
         // Channel 1 first: a mono output's one sample is channel 0's.
         out[i * outCh + outCh - 1] = static_cast<float>(o[1]);
         out[i * outCh] = static_cast<float>(o[0]);
     }
     for (int c = 0; c < outCh; ++c) {
-        m_sections[c][0] = laneOf(s0, c);
-        m_sections[c][1] = laneOf(s1, c);
-        m_state[c][0] = BiquadState{h0.x1[c], h0.x2[c], h0.y1[c], h0.y2[c]};
-        m_state[c][1] = BiquadState{h1.x1[c], h1.x2[c], h1.y1[c], h1.y2[c]};
+        m_sections[c][0] = LaneOf(s0, c);
+        m_sections[c][1] = LaneOf(s1, c);
+        m_state[c][0] = LaneOf(h0, c);
+        m_state[c][1] = LaneOf(h1, c);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "reverb_dsp.h"
 
 #include "denormal.h"
+#include "biquad_pair.h"
 #include "double_pair.h"
 #include "schroeder_allpass.h"
 
@@ -73,38 +74,10 @@ int wrapped(int write, int ago, int length) {
     return r >= length ? r - length : r;
 }
 
-// Two combs, or the two output channels, side by side (double_pair.h).
+// Two combs, or the two output channels, side by side (double_pair.h, biquad_pair.h).
 using V2 = DoublePair;
-
-// Two sections' coefficients and direct-form I histories, lane by lane.
-struct SectionPair {
-    V2 b0, b1, b2, a1, a2;
-};
-struct HistoryPair {
-    V2 x1, x2, y1, y2;
-};
-
-SectionPair pairOf(const BiquadSection& l, const BiquadSection& r) {
-    return {V2{l.b0, r.b0}, V2{l.b1, r.b1}, V2{l.b2, r.b2}, V2{l.a1, r.a1}, V2{l.a2, r.a2}};
-}
-
-HistoryPair historyOf(const BiquadState& l, const BiquadState& r) {
-    return {V2{l.x1, r.x1}, V2{l.x2, r.x2}, V2{l.y1, r.y1}, V2{l.y2, r.y2}};
-}
-
-// Each lane as ProcessBiquad: the same sums in the same order, an output below `flush` as 0.
-V2 processPair(const SectionPair& s, HistoryPair& h, V2 x, double flush) {
-    const V2 y = FlushBelow(s.b0 * x + s.b1 * h.x1 + s.b2 * h.x2 + s.a1 * h.y1 + s.a2 * h.y2, flush);
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
-}
-
-BiquadState laneOf(const HistoryPair& h, int lane) {
-    return BiquadState{h.x1[lane], h.x2[lane], h.y1[lane], h.y2[lane]};
-}
+using SectionPair = BiquadSectionPair;
+using HistoryPair = BiquadStatePair;
 
 // Frames of one run at most: the input and the early reflections of a run are held on the stack.
 constexpr int kRunFrames = 256;
@@ -208,14 +181,14 @@ template <bool Stereo> void ReverbDsp::run(const float* in, float* out, int fram
         SectionPair bass[2], treble[2];
         HistoryPair bassState[2], trebleState[2];
         for (int p = 0; p < 2; ++p) {
-            bass[p] = pairOf(s.bass[2 * p], s.bass[2 * p + 1]);
-            treble[p] = pairOf(s.treble[2 * p], s.treble[2 * p + 1]);
-            bassState[p] = historyOf(m_bass[2 * p], m_bass[2 * p + 1]);
-            trebleState[p] = historyOf(m_treble[2 * p], m_treble[2 * p + 1]);
+            bass[p] = PairOf(s.bass[2 * p], s.bass[2 * p + 1]);
+            treble[p] = PairOf(s.treble[2 * p], s.treble[2 * p + 1]);
+            bassState[p] = PairOf(m_bass[2 * p], m_bass[2 * p + 1]);
+            trebleState[p] = PairOf(m_treble[2 * p], m_treble[2 * p + 1]);
         }
         BiquadState feedState = m_feed;
-        const SectionPair output = pairOf(s.output, s.output);
-        HistoryPair outputState = historyOf(m_output[0], m_output[1]);
+        const SectionPair output = PairOf(s.output, s.output);
+        HistoryPair outputState = PairOf(m_output[0], m_output[1]);
         BiquadState monoState = m_output[0];
         const V2 dry = {s.dryGain, s.dryGain};
         const V2 c = {s.diffuser.c, s.diffuser.c};
@@ -231,8 +204,8 @@ template <bool Stereo> void ReverbDsp::run(const float* in, float* out, int fram
             const V2 feeds = {feed, feed};
             for (int p = 0; p < 2; ++p) {
                 const V2 r = {combRead[2 * p][-i], combRead[2 * p + 1][-i]};
-                const V2 b = processPair(bass[p], bassState[p], r, kSectionFlush);
-                t[p] = processPair(treble[p], trebleState[p], b, kSectionFlush);
+                const V2 b = ProcessBiquadPair(bass[p], bassState[p], r, kSectionFlush);
+                t[p] = ProcessBiquadPair(treble[p], trebleState[p], b, kSectionFlush);
                 const V2 w = FlushBelow(feeds + t[p], kLineFlush);
                 combOut[2 * p][-i] = static_cast<float>(w[0]);
                 combOut[2 * p + 1][-i] = static_cast<float>(w[1]);
@@ -245,7 +218,8 @@ template <bool Stereo> void ReverbDsp::run(const float* in, float* out, int fram
                 diffuser[0][-i] = static_cast<float>(w[0]);
                 diffuser[1][-i] = static_cast<float>(w[1]);
                 const V2 diffused = oneMinusC2 * z - c * o;
-                o = diffused + processPair(output, outputState, V2{early[0][i], early[1][i]}, kSectionFlush);
+                o = diffused +
+                    ProcessBiquadPair(output, outputState, V2{early[0][i], early[1][i]}, kSectionFlush);
                 crossWrite[0][-i] = static_cast<float>(o[0]);
                 crossWrite[1][-i] = static_cast<float>(o[1]);
                 o += V2{crossRead[1][-i], crossRead[0][-i]};
@@ -261,13 +235,13 @@ template <bool Stereo> void ReverbDsp::run(const float* in, float* out, int fram
         }
         for (int p = 0; p < 2; ++p)
             for (int q = 0; q < 2; ++q) {
-                m_bass[2 * p + q] = laneOf(bassState[p], q);
-                m_treble[2 * p + q] = laneOf(trebleState[p], q);
+                m_bass[2 * p + q] = LaneOf(bassState[p], q);
+                m_treble[2 * p + q] = LaneOf(trebleState[p], q);
             }
         m_feed = feedState;
         if (Stereo) {
-            m_output[0] = laneOf(outputState, 0);
-            m_output[1] = laneOf(outputState, 1);
+            m_output[0] = LaneOf(outputState, 0);
+            m_output[1] = LaneOf(outputState, 1);
         } else {
             m_output[0] = monoState;
         }

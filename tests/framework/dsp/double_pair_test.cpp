@@ -1,4 +1,5 @@
-// The lane-wise flush against the one-lane FlushBelow, value by value in either lane.
+// The lane-wise flush against the one-lane FlushBelow, value by value in either lane, and the
+// section pair against ProcessBiquad lane by lane.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <limits>
 
 #include "denormal.h"
+#include "biquad_pair.h"
 #include "double_pair.h"
 
 TEST(DoublePair, FlushMatchesTheOneLaneFlushInEitherLane) {
@@ -29,4 +31,31 @@ TEST(DoublePair, FlushMatchesTheOneLaneFlushInEitherLane) {
                 }
             }
         }
+}
+
+TEST(BiquadPair, EachLaneGivesTheOneLaneSamplesBitForBit) {
+    // A resonant low-pass and a high-pass, fed a decaying click and noise, so that the flush and
+    // the recursions both run; each lane against ProcessBiquad on its own.
+    const BiquadSection l = DesignLowpass2(1000.0, 44100.0, 1.0, 0.1);
+    const BiquadSection r = DesignHighpass2(200.0, 44100.0, 0.5);
+    const BiquadSectionPair s = PairOf(l, r);
+    BiquadStatePair h = PairOf(BiquadState{}, BiquadState{0.1, -0.2, 0.3, -0.4});
+    BiquadState one[2] = {{}, {0.1, -0.2, 0.3, -0.4}};
+    unsigned noise = 1;
+    for (int n = 0; n < 20000; ++n) {
+        noise = noise * 1664525u + 1013904223u;
+        const double a = n == 0 ? 1.0 : 0.0, b = n < 5000 ? (noise >> 8) * 1e-7 - 0.8 : 0.0;
+        const DoublePair y = ProcessBiquadPair(s, h, DoublePair{a, b}, 1e-12);
+        const double want[2] = {ProcessBiquad(l, one[0], a, 1e-12), ProcessBiquad(r, one[1], b, 1e-12)};
+        for (int lane = 0; lane < 2; ++lane) {
+            const double got = y[lane];
+            ASSERT_EQ(std::memcmp(&got, &want[lane], sizeof got), 0)
+                << "case frame " << n << " lane " << lane;
+        }
+    }
+    for (int lane = 0; lane < 2; ++lane) {
+        const BiquadState st = LaneOf(h, lane);
+        EXPECT_EQ(std::memcmp(&st, &one[lane], sizeof st), 0) << "case history lane " << lane;
+    }
+    EXPECT_EQ(LaneOf(s, 1).a2, r.a2);
 }
