@@ -13,14 +13,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 namespace phaser {
 
-double PhaseBound(int shape) {
-    return shape == kShapeSine ? kPi / 2.0 : 1.0;
-}
-
-double PhaseSpan(int shape) {
-    return shape == kShapeSine ? kPi : 2.0;
-}
-
 double SinePoly(double x) {
     const double x2 = x * x;
     return x * (1.0 - x2 / 6.0 + x2 * x2 / 120.0);

@@ -31,8 +31,12 @@ constexpr int kUpdateFrames = 4;
 constexpr double kMaxCentreRatio = 0.45;
 
 // The LFO phase's upper bound (where it wraps) and the span subtracted there, per shape.
-double PhaseBound(int shape);
-double PhaseSpan(int shape);
+inline double PhaseBound(int shape) {
+    return shape == kShapeSine ? 1.57079632679489661923 : 1.0;
+}
+inline double PhaseSpan(int shape) {
+    return shape == kShapeSine ? 3.14159265358979323846 : 2.0;
+}
 
 // 4^a by its Taylor polynomial of degree 5, and 10^b by its polynomial of degree 7 (|a|, |b| <= 1
 // or a little above). T: double, or a vector of doubles (both channels' sweeps at once).

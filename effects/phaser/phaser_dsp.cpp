@@ -166,9 +166,10 @@ bool PhaserDsp::historiesShared(int sections) const {
 // An output below the flush level is stored as 0 in the histories (the feedback never holds a
 // denormal number). Shared: the histories are those at the N + 1 boundaries of the cascade
 // (section s + 1's input history is section s's output history), as they are from two frames
-// after any change of the cascade on; the sample entering a section is summed last, so that the
-// chain through a frame is one product and one sum per section, and the next section takes the
-// value as computed (the flush stays off that chain). Otherwise each section keeps its own four
+// after any change of the cascade on; the terms of the frames before are summed first and y1's
+// last, so that the chain from one frame to the next is one product, one difference and the
+// flush, and the next section takes the value as computed (the flush stays off the chain
+// through the cascade). Otherwise each section keeps its own four
 // (a section that joined the cascade starts from a cleared input history) and passes on the
 // flushed value, which makes the histories shared. With a mono output the second lane runs
 // channel 0's coefficients and is neither written out nor stored.
@@ -251,8 +252,8 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                 for (int s = 0; s < N; ++s) {
                     const V2 in1 = s == 0 ? xs[i + 1] : h1[s];
                     const V2 in2 = s == 0 ? xs[i] : h2[s];
-                    const V2 rest = b1 * in1 + in2 - b0 * h2[s + 1] - b1 * h1[s + 1];
-                    const V2 v = b0 * y + rest;
+                    const V2 rest = b1 * in1 + in2 - b0 * h2[s + 1];
+                    const V2 v = (b0 * y + rest) - b1 * h1[s + 1];
                     if (s > 0) {
                         h2[s] = h1[s];
                         h1[s] = FlushBelow(y, kSectionFlush);
