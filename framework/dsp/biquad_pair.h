@@ -1,5 +1,5 @@
 // Two second-order sections side by side (two channels, or two filters of one channel), lane by
-// lane with the sums of ProcessBiquad in the same order, so each lane gives the one-lane samples.
+// lane: each lane ProcessBiquad's section, its sum ordered for a short recursion.
 #pragma once
 
 #include "biquad.h"
@@ -32,11 +32,13 @@ inline BiquadState LaneOf(const BiquadStatePair& h, int lane) {
 }
 
 // One sample through each section; an output below `flushBelow` in magnitude is stored (and
-// returned) as exact zero.
+// returned) as exact zero. The terms of the frames before and the new input are summed first and
+// a1 y1 last, so that the chain from one frame to the next is one product, one sum and the flush;
+// each lane equals ProcessBiquad to the rounding of the sum's order.
 inline DoublePair ProcessBiquadPair(const BiquadSectionPair& s, BiquadStatePair& h, DoublePair x,
                                     double flushBelow = 1e-12) {
     const DoublePair y =
-        FlushBelow(s.b0 * x + s.b1 * h.x1 + s.b2 * h.x2 + s.a1 * h.y1 + s.a2 * h.y2, flushBelow);
+        FlushBelow((s.b1 * h.x1 + s.b2 * h.x2 + s.a2 * h.y2 + s.b0 * x) + s.a1 * h.y1, flushBelow);
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
