@@ -105,19 +105,22 @@ namespace {
 using V2 = DoublePair;
 using V2i = DoublePairMask;
 
-// The sweep's designs of `count` updates, both channels side by side: the centre
+// Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most.
+constexpr int kChunk = 256;
+constexpr int kTable = kChunk / phaser::kUpdateFrames + 1;
+
+// The sweep's designs of `count` updates (at most kTable), both channels side by side: the centre
 // f = Frequency Ea (held at or below the highest centre), the width = 10^Notch Eb, and the
 // all-pass of K = tan(pi f / fs) (DesignAllpass2) with the tangent's rational (FastTan) folded
 // into the design's one division: with K = n / d,
 //   b0 = (d^2 - w n d + n^2) / (d^2 + w n d + n^2),  b1 = 2 (n^2 - d^2) / (d^2 + w n d + n^2).
 // The centre is positive (Frequency >= 100 Hz, and Ea > 0.2 for the LFO's |a| <= 1.0046), so the
 // tangent's argument needs no sign.
-constexpr int kMaxSweepUpdates = 65;
 void DesignSweep(const PhaserSettings& s, const double (*freqExponent)[2], const double (*notchExponent)[2],
                  int count, V2* b0, V2* b1) {
     const V2 maxF = {s.maxFrequencyHz, s.maxFrequencyHz};
     const V2 quarterPi = {kFastTanQuarterPi, kFastTanQuarterPi};
-    V2 arg[kMaxSweepUpdates], width[kMaxSweepUpdates];
+    V2 arg[kTable], width[kTable];
     for (int u = 0; u < count; ++u) {
         const V2 ea = {freqExponent[u][0], freqExponent[u][1]};
         V2 f = s.frequencyHz * phaser::Exp4Poly(ea);
@@ -210,8 +213,6 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
     int counter = m_counter;
     // The sweep runs ahead over a chunk of frames into a table of coefficients, so that the frame
     // loop calls nothing and keeps every history in registers.
-    constexpr int kChunk = 256;
-    constexpr int kTable = kChunk / phaser::kUpdateFrames + 1;
     V2 tableB0[kTable], tableB1[kTable];
     double freqExponent[kTable][2], notchExponent[kTable][2];
     V2 xs[kChunk + 2], ys[kChunk];
