@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "channel_map.h"
+#include "biquad_pair.h"
 #include "denormal.h"
+#include "double_pair.h"
 #include "fast_exp2.h"
 
 namespace {
@@ -51,7 +54,7 @@ void FilterDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
-void FilterDsp::modulate(int c, BiquadSection out[2]) {
+void FilterDsp::exponents(int c, double level, double* freqExponent, double* qExponent) {
     const FilterSettings& s = m_settings;
     // The factors 4^e of the LFO and the tracking, gathered per destination as exponents: one
     // exponential per destination and update.
@@ -77,16 +80,12 @@ void FilterDsp::modulate(int c, BiquadSection out[2]) {
     }
     if (s.trackDest != filter::kDestOff) {
         const double k = s.trackCoefficient;
-        m_envelope[c] = FlushBelow(k * m_envelope[c] + (1.0 - k) * 1.4 * m_level[c], kTrackFlush);
+        m_envelope[c] = FlushBelow(k * m_envelope[c] + (1.0 - k) * 1.4 * level, kTrackFlush);
         // The percent value itself scales the exponent.
         exponent[s.trackDest] += m_envelope[c] * s.trackAmountPercent;
     }
-    double f = s.frequencyHz;
-    double q = s.q;
-    // 4^e = 2^(2 e).
-    if (exponent[filter::kDestFrequency] != 0.0) f *= FastExp2(2.0 * exponent[filter::kDestFrequency]);
-    if (exponent[filter::kDestQ] != 0.0) q *= FastExp2(2.0 * exponent[filter::kDestQ]);
-    filter::DesignModulated(s, f, q, out);
+    *freqExponent = exponent[filter::kDestFrequency];
+    *qExponent = exponent[filter::kDestQ];
 }
 
 void FilterDsp::runChannels(const float* in, float* out, int frames) {
@@ -96,35 +95,50 @@ void FilterDsp::runChannels(const float* in, float* out, int frames) {
         run<false>(in, out, frames, nullptr, 0, 0);
 }
 
+namespace {
+
+using SectionPair = BiquadSectionPair;
+using HistoryPair = BiquadStatePair;
+
+} // namespace
+
+// Both channels lane by lane; with a mono output the second lane runs channel 0's sections on
+// channel 0's input and is neither written out nor kept.
 template <bool TwoSections>
 void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection (*table)[2][2], int first,
                     int updates) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
-    const double dry = m_settings.dryGain;
-    for (int c = 0; c < outCh; ++c) {
-        // The channel's sections and history in locals for the run.
-        BiquadSection s0 = m_sections[c][0], s1 = m_sections[c][1];
-        BiquadState h0 = m_state[c][0], h1 = m_state[c][1];
-        const float* src = in + (c < inCh ? c : inCh - 1);
-        float* dst = out + c;
-        // Frame first + u * kUpdateFrames takes the u-th design of the table.
-        int next = updates > 0 ? first : frames;
-        for (int u = 0, i = 0; i < frames; ++i) {
-            if (i == next) {
-                s0 = table[u][c][0];
-                s1 = table[u][c][1];
-                next = ++u < updates ? next + kUpdateFrames : frames;
-            }
-            const double x = src[i * inCh];
-            double y = ProcessBiquad(s0, h0, x, kSectionFlush);
-            if (TwoSections) y = ProcessBiquad(s1, h1, y, kSectionFlush);
-            dst[i * outCh] = static_cast<float>(y + dry * x);
+    const int right = outCh > 1 ? InputChannelOf(1, inCh) : 0;
+    const int second = outCh > 1 ? 1 : 0; // the channel whose sections and history lane 1 runs
+    const DoublePair dry = {m_settings.dryGain, m_settings.dryGain};
+    // The channels' sections and histories in locals for the run.
+    SectionPair s0 = PairOf(m_sections[0][0], m_sections[second][0]);
+    SectionPair s1 = PairOf(m_sections[0][1], m_sections[second][1]);
+    HistoryPair h0 = PairOf(m_state[0][0], m_state[second][0]);
+    HistoryPair h1 = PairOf(m_state[0][1], m_state[second][1]);
+    // Frame first + u * kUpdateFrames takes the u-th design of the table.
+    int next = updates > 0 ? first : frames;
+    for (int u = 0, i = 0; i < frames; ++i) {
+        if (i == next) {
+            s0 = PairOf(table[u][0][0], table[u][second][0]);
+            s1 = PairOf(table[u][0][1], table[u][second][1]);
+            next = ++u < updates ? next + kUpdateFrames : frames;
         }
-        m_sections[c][0] = s0;
-        m_sections[c][1] = s1;
-        m_state[c][0] = h0;
-        m_state[c][1] = h1;
+        const float* frame = in + i * inCh;
+        const DoublePair x = {frame[0], frame[right]};
+        DoublePair y = ProcessBiquadPair(s0, h0, x, kSectionFlush);
+        if (TwoSections) y = ProcessBiquadPair(s1, h1, y, kSectionFlush);
+        const DoublePair o = y + dry * x;
+        // Channel 1 first: a mono output's one sample is channel 0's.
+        out[i * outCh + outCh - 1] = static_cast<float>(o[1]);
+        out[i * outCh] = static_cast<float>(o[0]);
+    }
+    for (int c = 0; c < outCh; ++c) {
+        m_sections[c][0] = LaneOf(s0, c);
+        m_sections[c][1] = LaneOf(s1, c);
+        m_state[c][0] = LaneOf(h0, c);
+        m_state[c][1] = LaneOf(h1, c);
     }
 }
 
@@ -153,34 +167,57 @@ void FilterDsp::processModulated(const float* in, float* out, int frames) {
     const bool two = m_settings.sectionCount > 1;
     const int inCh = m_inChannels;
     const int outCh = m_outChannels;
+    // Channel 1's level follows the input channel it reads (a mono output keeps it unused).
+    const int right = inCh > 1 ? 1 : 0;
+    const DoublePair decay = {0.95, 0.95}, rise = {0.05, 0.05};
     BiquadSection table[kChunkUpdates][2][2];
+    DoublePair levelAt[kChunkUpdates];
+    double frequencyAt[kChunkUpdates][2], qAt[kChunkUpdates][2];
     for (int done = 0; done < frames;) {
         const int n = frames - done < kChunkFrames ? frames - done : kChunkFrames;
         const float* chunkIn = in + done * inCh;
-        // First the chunk's updates, ahead of its samples: the level follows the input alone, and
-        // each update (m_counter reaching 0, before its frame) sees the level of the frames before.
-        int first = -1, updates = 0;
-        // Channel 1's level follows the input channel it reads (a mono output keeps it unused).
-        const int right = inCh > 1 ? 1 : 0;
-        double level0 = m_level[0], level1 = m_level[1];
-        for (int i = 0; i < n; ++i) {
-            if (--m_counter == 0) {
-                m_counter = kUpdateFrames;
-                if (first < 0) first = i;
-                for (int c = 0; c < outCh; ++c)
-                    modulate(c, table[updates][c]);
-                ++updates;
+        // The chunk's updates fall on frame `first` and every kUpdateFrames after it (the count
+        // reaching 0 before the frame).
+        const int first = m_counter - 1;
+        const int updates = first < n ? (n - 1 - first) / kUpdateFrames + 1 : 0;
+        m_counter =
+            updates ? kUpdateFrames - (n - 1 - (first + (updates - 1) * kUpdateFrames)) : m_counter - n;
+        // First the levels, which follow the input alone: each update sees the levels of the
+        // frames before it. Both channels lane by lane.
+        DoublePair level = {m_level[0], m_level[1]};
+        if (track) {
+            int i = 0;
+            for (int u = 0; u <= updates; ++u) {
+                const int end = u < updates ? first + u * kUpdateFrames : n;
+                for (; i < end; ++i) {
+                    const float* frame = chunkIn + i * inCh;
+                    const DoublePair x = {frame[0], frame[right]};
+                    level = FlushBelow(decay * level + rise * x * x, kTrackFlush);
+                }
+                if (u < updates) levelAt[u] = level;
             }
-            if (track) {
-                const float* frame = chunkIn + i * inCh;
-                const double x0 = frame[0], x1 = frame[right];
-                level0 = FlushBelow(0.95 * level0 + 0.05 * x0 * x0, kTrackFlush);
-                level1 = FlushBelow(0.95 * level1 + 0.05 * x1 * x1, kTrackFlush);
-                // modulate() reads the levels of the frames before.
-                m_level[0] = level0;
-                m_level[1] = level1;
-            }
+            m_level[0] = level[0];
+            m_level[1] = level[1];
+        } else {
+            for (int u = 0; u < updates; ++u)
+                levelAt[u] = level;
         }
+        // Then the designs, ahead of the chunk's samples: the exponents (the LFO's and the
+        // envelopes' steps), the factors 4^e = 2^(2 e), the sections, each stage over all updates
+        // of the chunk at once, so that the updates overlap.
+        const FilterSettings& st = m_settings;
+        for (int u = 0; u < updates; ++u)
+            for (int c = 0; c < outCh; ++c)
+                exponents(c, levelAt[u][c], &frequencyAt[u][c], &qAt[u][c]);
+        for (int u = 0; u < updates; ++u)
+            for (int c = 0; c < outCh; ++c) {
+                const double ef = frequencyAt[u][c], eq = qAt[u][c];
+                frequencyAt[u][c] = ef != 0.0 ? st.frequencyHz * FastExp2(2.0 * ef) : st.frequencyHz;
+                qAt[u][c] = eq != 0.0 ? st.q * FastExp2(2.0 * eq) : st.q;
+            }
+        for (int u = 0; u < updates; ++u)
+            for (int c = 0; c < outCh; ++c)
+                filter::DesignModulated(st, frequencyAt[u][c], qAt[u][c], table[u][c]);
         if (two)
             run<true>(chunkIn, out + done * outCh, n, table, first, updates);
         else

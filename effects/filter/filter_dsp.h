@@ -39,8 +39,10 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
-    // The next design of channel c (the LFO advanced by channel 0's update) into `out`.
-    void modulate(int c, BiquadSection out[2]);
+    // Channel c's exponents e of the factors 4^e of the frequency and of Q at the next update (the
+    // LFO advanced by channel 0's update, the envelope by the channel's input level of the frames
+    // before it); 0 for a destination nothing moves.
+    void exponents(int c, double level, double* freqExponent, double* qExponent);
     // `frames` frames on each channel's current sections.
     void runChannels(const float* in, float* out, int frames);
     // `frames` frames per channel; from frame `first` on, every kUpdateFrames, channel c takes the

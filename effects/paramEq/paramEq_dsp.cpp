@@ -5,21 +5,15 @@
 
 #include "channel_map.h"
 #include "denormal.h"
+#include "double_pair.h"
 
 namespace {
 
 constexpr double kSectionFlush = 1e-12;
 
-// The two channels of a stereo output as one pair of lanes (GCC and Clang vector types: one SSE2
-// register, the same operations lane by lane as the one-channel loop, so both give equal samples).
-typedef double Lanes __attribute__((vector_size(16)));
-typedef long long LaneMask __attribute__((vector_size(16)));
-
-inline Lanes FlushLanes(Lanes y) {
-    const Lanes high = {kSectionFlush, kSectionFlush}, low = {-kSectionFlush, -kSectionFlush};
-    const LaneMask small = (y < high) & (y > low);
-    return (Lanes)((LaneMask)y & ~small);
-}
+// The two channels of a stereo output as one pair of lanes (double_pair.h: one SSE2 register, the
+// same operations lane by lane as the one-channel loop, so both give equal samples).
+using Lanes = DoublePair;
 
 } // namespace
 
@@ -106,7 +100,7 @@ template <int N> void EqDsp::runStereo(const float* in, float* out, int frames) 
         Lanes x = {frame[0], frame[right]};
         for (int k = 0; k < N; ++k) {
             const Lanes history = b1[k] * v1[k] + b2[k] * v2[k] + (a1[k] * v1[k + 1] + a2[k] * v2[k + 1]);
-            const Lanes y = FlushLanes(history + b0[k] * x);
+            const Lanes y = FlushBelow(history + b0[k] * x, kSectionFlush);
             v2[k] = v1[k];
             v1[k] = x;
             x = y;

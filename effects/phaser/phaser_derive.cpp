@@ -13,27 +13,6 @@ constexpr double kPi = 3.14159265358979323846;
 
 namespace phaser {
 
-double PhaseBound(int shape) {
-    return shape == kShapeSine ? kPi / 2.0 : 1.0;
-}
-
-double PhaseSpan(int shape) {
-    return shape == kShapeSine ? kPi : 2.0;
-}
-
-double Exp4Poly(double a) {
-    // (ln 4)^k / k!
-    constexpr double p1 = 1.38629436, p2 = 0.96090603, p3 = 0.44403287, p4 = 0.15389007, p5 = 0.04266739;
-    return 1.0 + a * (p1 + a * (p2 + a * (p3 + a * (p4 + a * p5))));
-}
-
-double Exp10Poly(double b) {
-    // (ln 10)^k / k!
-    constexpr double q1 = 2.30258509, q2 = 2.65094906, q3 = 2.03467859, q4 = 1.17125515, q5 = 0.53938293,
-                     q6 = 0.20699585, q7 = 0.06808937;
-    return 1.0 + b * (q1 + b * (q2 + b * (q3 + b * (q4 + b * (q5 + b * (q6 + b * q7))))));
-}
-
 double SinePoly(double x) {
     const double x2 = x * x;
     return x * (1.0 - x2 / 6.0 + x2 * x2 / 120.0);

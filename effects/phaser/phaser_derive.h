@@ -31,13 +31,26 @@ constexpr int kUpdateFrames = 4;
 constexpr double kMaxCentreRatio = 0.45;
 
 // The LFO phase's upper bound (where it wraps) and the span subtracted there, per shape.
-double PhaseBound(int shape);
-double PhaseSpan(int shape);
+inline double PhaseBound(int shape) {
+    return shape == kShapeSine ? 1.57079632679489661923 : 1.0;
+}
+inline double PhaseSpan(int shape) {
+    return shape == kShapeSine ? 3.14159265358979323846 : 2.0;
+}
 
 // 4^a by its Taylor polynomial of degree 5, and 10^b by its polynomial of degree 7 (|a|, |b| <= 1
-// or a little above).
-double Exp4Poly(double a);
-double Exp10Poly(double b);
+// or a little above). T: double, or a vector of doubles (both channels' sweeps at once).
+template <typename T> T Exp4Poly(T a) {
+    // (ln 4)^k / k!
+    constexpr double p1 = 1.38629436, p2 = 0.96090603, p3 = 0.44403287, p4 = 0.15389007, p5 = 0.04266739;
+    return 1.0 + a * (p1 + a * (p2 + a * (p3 + a * (p4 + a * p5))));
+}
+template <typename T> T Exp10Poly(T b) {
+    // (ln 10)^k / k!
+    constexpr double q1 = 2.30258509, q2 = 2.65094906, q3 = 2.03467859, q4 = 1.17125515, q5 = 0.53938293,
+                     q6 = 0.20699585, q7 = 0.06808937;
+    return 1.0 + b * (q1 + b * (q2 + b * (q3 + b * (q4 + b * (q5 + b * (q6 + b * q7))))));
+}
 // The sine shape's LFO value x - x^3/6 + x^5/120.
 double SinePoly(double x);
 

@@ -53,8 +53,16 @@ public:
 private:
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
-    void sweep(Lfo& lfo) const;
-    template <int N> void processSections(const float* in, float* out, int frames);
+    // One update's LFO step of a channel: the phase advanced and wrapped (the depths turned over
+    // at the triangle's and the sine's wrap); returns the value the depths scale.
+    double advance(Lfo& lfo) const;
+    // The LFO steps of the updates on frames first, first + kUpdateFrames, ... < frames: each
+    // channel's exponents of the centre's and the width's factors (a mono output's second lane
+    // repeats channel 0's). Returns the count.
+    int advanceChunk(int first, int frames, double (*freqExponent)[2], double (*notchExponent)[2]);
+    bool historiesShared(int sections) const;
+    template <int N, bool Shared> void processSections(const float* in, float* out, int frames);
+    template <int N> void processCascade(const float* in, float* out, int frames);
 
     PhaserSettings m_settings{};
     Lfo m_lfo[2] = {};

@@ -1,7 +1,9 @@
 #include "reverb_dsp.h"
 
-#include "schroeder_allpass.h"
 #include "denormal.h"
+#include "biquad_pair.h"
+#include "double_pair.h"
+#include "schroeder_allpass.h"
 
 namespace {
 
@@ -72,56 +74,42 @@ int wrapped(int write, int ago, int length) {
     return r >= length ? r - length : r;
 }
 
-// Two combs side by side in one register pair (a GCC/Clang vector extension; SSE2 on x86).
-using V2 = double __attribute__((vector_size(16)));
-using V2i = long long __attribute__((vector_size(16)));
+// Two combs, or the two output channels, side by side (double_pair.h, biquad_pair.h).
+using V2 = DoublePair;
+using SectionPair = BiquadSectionPair;
+using HistoryPair = BiquadStatePair;
 
-// Two sections' coefficients and direct-form I histories, lane by lane.
-struct SectionPair {
-    V2 b0, b1, b2, a1, a2;
-};
-struct HistoryPair {
-    V2 x1, x2, y1, y2;
-};
-
-SectionPair pairOf(const BiquadSection& l, const BiquadSection& r) {
-    return {V2{l.b0, r.b0}, V2{l.b1, r.b1}, V2{l.b2, r.b2}, V2{l.a1, r.a1}, V2{l.a2, r.a2}};
-}
-
-HistoryPair historyOf(const BiquadState& l, const BiquadState& r) {
-    return {V2{l.x1, r.x1}, V2{l.x2, r.x2}, V2{l.y1, r.y1}, V2{l.y2, r.y2}};
-}
-
-// Each lane as ProcessBiquad: the same sums in the same order, an output below `flush` as 0.
-V2 processPair(const SectionPair& s, HistoryPair& h, V2 x, V2 flush) {
-    V2 y = s.b0 * x + s.b1 * h.x1 + s.b2 * h.x2 + s.a1 * h.y1 + s.a2 * h.y2;
-    const V2i small = (y < flush) & (y > -flush);
-    y = reinterpret_cast<V2>(reinterpret_cast<V2i>(y) & ~small);
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    return y;
-}
+// Frames of one run at most: the input and the early reflections of a run are held on the stack.
+constexpr int kRunFrames = 256;
 
 } // namespace
 
 void ReverbDsp::process(const float* in, float* out, int frames) {
+    if (m_outChannels == 2)
+        run<true>(in, out, frames);
+    else
+        run<false>(in, out, frames);
+}
+
+template <bool Stereo> void ReverbDsp::run(const float* in, float* out, int frames) {
     using reverb::kCombs;
     using reverb::kTapsPerChannel;
     const ReverbSettings& s = m_settings;
     const int inCh = m_inChannels;
-    const int outCh = m_outChannels;
-    const bool stereo = outCh == 2;
+    constexpr int outCh = Stereo ? 2 : 1;
     const int earlyLength = m_early[0].length();
     const int combLength = m_comb[0].length();
     const int crossLength = m_cross[0].length();
+    V2 xs[kRunFrames];
+    double early[2][kRunFrames];
     // Every line runs downwards. A run of frames stops at the frame at which the lowest of the
     // positions it writes or reads reaches 0, so that the frame loop indexes the lines directly
     // (position - k at frame k of the run). The two early lines advance together, as do the combs
-    // and the two cross-feed lines; the diffusers each have their own position.
+    // and the two cross-feed lines; the diffusers each have their own position. A run is no
+    // longer than the shortest early tap, so that the taps of the whole run are read before its
+    // input is written (a tap of the line's full length reads the sample the frame overwrites).
     for (int done = 0; done < frames;) {
-        int n = frames - done;
+        int n = frames - done < kRunFrames ? frames - done : kRunFrames;
         auto bound = [&n](int position) {
             if (position + 1 < n) n = position + 1;
         };
@@ -130,7 +118,9 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
         const float* tap[2][kTapsPerChannel];
         for (int j = 0; j < 2; ++j)
             for (int t = 0; t < kTapsPerChannel; ++t) {
-                const int r = wrapped(earlyWrite, s.taps[j][t].delay, earlyLength);
+                const int delay = s.taps[j][t].delay;
+                if (delay < earlyLength && delay < n) n = delay;
+                const int r = wrapped(earlyWrite, delay, earlyLength);
                 bound(r);
                 tap[j][t] = m_early[j].data() + r;
             }
@@ -151,7 +141,7 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
         // Each side adds the other's sum of (cross-feed length - 1) frames ago.
         float* crossWrite[2] = {nullptr, nullptr};
         const float* crossRead[2] = {nullptr, nullptr};
-        if (stereo) {
+        if (Stereo) {
             const int w = m_cross[0].writePosition();
             const int r = wrapped(w, crossLength - 1, crossLength);
             bound(w);
@@ -161,41 +151,52 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
                 crossRead[ch] = m_cross[ch].data() + r;
             }
         }
-        float* earlyOut[2] = {m_early[0].data() + earlyWrite, m_early[1].data() + earlyWrite};
         float* combOut[kCombs];
         for (int k = 0; k < kCombs; ++k)
             combOut[k] = m_comb[k].data() + combWrite;
 
-        // The combs' sections and histories in pairs for the run.
-        const V2 sectionFlush = {kSectionFlush, kSectionFlush};
-        const V2 lineFlush = {kLineFlush, kLineFlush};
+        // The run's input, its early reflections on the unfiltered input, then the input into the
+        // early lines.
+        const float* runIn = in ? in + done * inCh : nullptr;
+        for (int i = 0; i < n; ++i) {
+            const double x0 = runIn ? runIn[i * inCh] : 0.0;
+            xs[i] = V2{x0, runIn && inCh == 2 ? runIn[i * inCh + 1] : x0};
+        }
+        for (int j = 0; j < 2; ++j) {
+            double* e = early[j];
+            for (int i = 0; i < n; ++i)
+                e[i] = 0.0;
+            for (int t = 0; t < kTapsPerChannel; ++t) {
+                const double gain = s.taps[j][t].gain;
+                const float* line = tap[j][t];
+                for (int i = 0; i < n; ++i)
+                    e[i] += gain * line[-i];
+            }
+            float* earlyOut = m_early[j].data() + earlyWrite;
+            for (int i = 0; i < n; ++i)
+                earlyOut[-i] = static_cast<float>(xs[i][j]);
+        }
+
+        // The combs' sections and histories in pairs, the feed and output filters, for the run.
         SectionPair bass[2], treble[2];
         HistoryPair bassState[2], trebleState[2];
         for (int p = 0; p < 2; ++p) {
-            bass[p] = pairOf(s.bass[2 * p], s.bass[2 * p + 1]);
-            treble[p] = pairOf(s.treble[2 * p], s.treble[2 * p + 1]);
-            bassState[p] = historyOf(m_bass[2 * p], m_bass[2 * p + 1]);
-            trebleState[p] = historyOf(m_treble[2 * p], m_treble[2 * p + 1]);
+            bass[p] = PairOf(s.bass[2 * p], s.bass[2 * p + 1]);
+            treble[p] = PairOf(s.treble[2 * p], s.treble[2 * p + 1]);
+            bassState[p] = PairOf(m_bass[2 * p], m_bass[2 * p + 1]);
+            trebleState[p] = PairOf(m_treble[2 * p], m_treble[2 * p + 1]);
         }
-        const float* runIn = in ? in + done * inCh : nullptr;
+        BiquadState feedState = m_feed;
+        const SectionPair output = PairOf(s.output, s.output);
+        HistoryPair outputState = PairOf(m_output[0], m_output[1]);
+        BiquadState monoState = m_output[0];
+        const V2 dry = {s.dryGain, s.dryGain};
+        const V2 c = {s.diffuser.c, s.diffuser.c};
+        const V2 oneMinusC2 = {s.diffuser.oneMinusC2, s.diffuser.oneMinusC2};
         float* runOut = out + done * outCh;
         for (int i = 0; i < n; ++i) {
-            double x[2] = {0.0, 0.0};
-            if (runIn) {
-                x[0] = runIn[i * inCh];
-                x[1] = inCh == 2 ? runIn[i * inCh + 1] : x[0];
-            }
-            // Early reflections on the unfiltered input.
-            double e[2];
-            for (int j = 0; j < 2; ++j) {
-                double sum = 0.0;
-                for (int t = 0; t < kTapsPerChannel; ++t)
-                    sum += s.taps[j][t].gain * tap[j][t][-i];
-                e[j] = sum;
-                earlyOut[j][-i] = static_cast<float>(x[j]);
-            }
-            const double u = e[0] + e[1];
-            const double feed = ProcessBiquad(s.feed, m_feed, u, kSectionFlush);
+            const double u = early[0][i] + early[1][i];
+            const double feed = ProcessBiquad(s.feed, feedState, u, kSectionFlush);
 
             // The combs in pairs (0, 1) and (2, 3): 0 and 1 feed the left sum, 2 and 3 the right one
             // (all four a mono output).
@@ -203,54 +204,54 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
             const V2 feeds = {feed, feed};
             for (int p = 0; p < 2; ++p) {
                 const V2 r = {combRead[2 * p][-i], combRead[2 * p + 1][-i]};
-                const V2 b = processPair(bass[p], bassState[p], r, sectionFlush);
-                t[p] = processPair(treble[p], trebleState[p], b, sectionFlush);
-                V2 w = feeds + t[p];
-                const V2i small = (w < lineFlush) & (w > -lineFlush);
-                w = reinterpret_cast<V2>(reinterpret_cast<V2i>(w) & ~small);
+                const V2 b = ProcessBiquadPair(bass[p], bassState[p], r, kSectionFlush);
+                t[p] = ProcessBiquadPair(treble[p], trebleState[p], b, kSectionFlush);
+                const V2 w = FlushBelow(feeds + t[p], kLineFlush);
                 combOut[2 * p][-i] = static_cast<float>(w[0]);
                 combOut[2 * p + 1][-i] = static_cast<float>(w[1]);
             }
-            double o[2];
-            if (stereo) {
-                o[0] = t[0][0] + t[0][1];
-                o[1] = t[1][0] + t[1][1];
-            } else {
-                o[0] = t[0][0] + t[0][1] + t[1][0] + t[1][1];
-                o[1] = 0.0;
-                e[0] = u;
-            }
-
-            for (int ch = 0; ch < outCh; ++ch) {
-                const double diffused = ProcessAllpassAt(s.diffuser, diffuser[ch][-i], o[ch], kLineFlush);
-                o[ch] = diffused + ProcessBiquad(s.output, m_output[ch], e[ch], kSectionFlush);
-            }
-            if (stereo) {
+            if (Stereo) {
+                // Both sides at once: ProcessAllpassAt and ProcessBiquad lane by lane.
+                V2 o = {t[0][0] + t[0][1], t[1][0] + t[1][1]};
+                const V2 z = {diffuser[0][-i], diffuser[1][-i]};
+                const V2 w = FlushBelow(o + c * z, kLineFlush);
+                diffuser[0][-i] = static_cast<float>(w[0]);
+                diffuser[1][-i] = static_cast<float>(w[1]);
+                const V2 diffused = oneMinusC2 * z - c * o;
+                o = diffused +
+                    ProcessBiquadPair(output, outputState, V2{early[0][i], early[1][i]}, kSectionFlush);
                 crossWrite[0][-i] = static_cast<float>(o[0]);
                 crossWrite[1][-i] = static_cast<float>(o[1]);
-                const double fromLeft = crossRead[0][-i];
-                const double fromRight = crossRead[1][-i];
-                o[0] += fromRight;
-                o[1] += fromLeft;
+                o += V2{crossRead[1][-i], crossRead[0][-i]};
+                const V2 y = dry * xs[i] + o;
+                runOut[2 * i] = static_cast<float>(y[0]);
+                runOut[2 * i + 1] = static_cast<float>(y[1]);
+            } else {
+                const double o = t[0][0] + t[0][1] + t[1][0] + t[1][1];
+                const double diffused = ProcessAllpassAt(s.diffuser, diffuser[0][-i], o, kLineFlush);
+                const double y = diffused + ProcessBiquad(s.output, monoState, u, kSectionFlush);
+                runOut[i] = static_cast<float>(s.dryGain * xs[i][0] + y);
             }
-
-            for (int ch = 0; ch < outCh; ++ch)
-                runOut[i * outCh + ch] = static_cast<float>(s.dryGain * x[ch] + o[ch]);
         }
         for (int p = 0; p < 2; ++p)
             for (int q = 0; q < 2; ++q) {
-                const HistoryPair& b = bassState[p];
-                const HistoryPair& t = trebleState[p];
-                m_bass[2 * p + q] = BiquadState{b.x1[q], b.x2[q], b.y1[q], b.y2[q]};
-                m_treble[2 * p + q] = BiquadState{t.x1[q], t.x2[q], t.y1[q], t.y2[q]};
+                m_bass[2 * p + q] = LaneOf(bassState[p], q);
+                m_treble[2 * p + q] = LaneOf(trebleState[p], q);
             }
+        m_feed = feedState;
+        if (Stereo) {
+            m_output[0] = LaneOf(outputState, 0);
+            m_output[1] = LaneOf(outputState, 1);
+        } else {
+            m_output[0] = monoState;
+        }
         m_early[0].advance(n);
         m_early[1].advance(n);
         for (DelayLine& line : m_comb)
             line.advance(n);
         for (int ch = 0; ch < outCh; ++ch)
             m_diffuser[ch].advance(n);
-        if (stereo) {
+        if (Stereo) {
             m_cross[0].advance(n);
             m_cross[1].advance(n);
         }

@@ -39,6 +39,8 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
+    template <bool Stereo> void run(const float* in, float* out, int frames);
+
     DelayLine m_early[2];
     DelayLine m_comb[reverb::kCombs];
     DelayLine m_diffuser[2];

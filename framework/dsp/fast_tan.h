@@ -7,15 +7,22 @@
 
 #include <cmath>
 
+constexpr double kFastTanHalfPi = 1.57079632679489661923;
+constexpr double kFastTanQuarterPi = 0.78539816339744830962;
+
+// The rational's numerator and denominator at 0 <= y <= pi/4 (tan y ~ num / den), for a design
+// that folds the division into its own. T: double, or a vector of doubles.
+template <typename T> inline void FastTanRational(T y, T* num, T* den) {
+    const T y2 = y * y;
+    *num = y * (135135.0 + y2 * (-17325.0 + y2 * (378.0 - y2)));
+    *den = 135135.0 + y2 * (-62370.0 + y2 * (3150.0 - 28.0 * y2));
+}
+
 inline double FastTan(double x) {
-    constexpr double kHalfPi = 1.57079632679489661923;
-    constexpr double kQuarterPi = 0.78539816339744830962;
     const double a = std::fabs(x);
-    const bool upper = a > kQuarterPi;
-    const double y = upper ? kHalfPi - a : a;
-    const double y2 = y * y;
-    const double n = y * (135135.0 + y2 * (-17325.0 + y2 * (378.0 - y2)));
-    const double d = 135135.0 + y2 * (-62370.0 + y2 * (3150.0 - 28.0 * y2));
+    const bool upper = a > kFastTanQuarterPi;
+    double n, d;
+    FastTanRational(upper ? kFastTanHalfPi - a : a, &n, &d);
     const double t = upper ? d / n : n / d;
     return x < 0.0 ? -t : t;
 }
