@@ -1,6 +1,7 @@
 #include "chorus_dsp.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -141,6 +142,15 @@ void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, in
     int tap[kLfos][kChunk], tap2[kLfos][kChunk];
     for (int done = 0; done < frames;) {
         const int n = frames - done < kChunk ? frames - done : kChunk;
+        // Whether any delay of the chunk can leave [1, longest]: within it each LFO's signed depth
+        // is the one it has now or, after a fold, +-depth, and the sine polynomial stays within
+        // kSinePolynomialPeak. Only then are the delays clamped (NaN settings included).
+        bool inside = true;
+        for (int l = 0; l < kLfos; ++l) {
+            const double now = lfo[l].signedDepth < 0.0 ? -lfo[l].signedDepth : lfo[l].signedDepth;
+            const double reach = kSinePolynomialPeak * (now > depth ? now : depth);
+            inside = inside && base[l] - reach >= 1.0 && base[l] + reach <= longest;
+        }
         // The write position of each frame and the LFOs' steps; at a fold the signed depth takes
         // the current depth in the new direction.
         for (int k = 0; k < n; ++k) {
@@ -155,20 +165,28 @@ void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, in
         // The swept delay of each voice, at least one frame (a shorter read would take the slot
         // about to be written) and inside the line (the settings keep every read inside at the
         // rates a filter accepts), and its two read positions and the share of the second.
-        for (int l = 0; l < kLfos; ++l)
-            for (int k = 0; k < n; ++k) {
-                double d = base[l] + signedDepth[l][k] * SinePolynomial(position[l][k]);
-                d = d < 1.0 ? 1.0 : d;
-                d = d > longest ? longest : d;
-                const int whole = static_cast<int>(d); // floor: d is at least 1
-                share[l][k] = d - whole;
-                int r = writeAt[k] + whole;
-                r = r >= length ? r - length : r;
-                int r2 = r + 1;
-                r2 = r2 >= length ? r2 - length : r2;
-                tap[l][k] = r;
-                tap2[l][k] = r2;
-            }
+        auto taps = [&](auto clamped) {
+            for (int l = 0; l < kLfos; ++l)
+                for (int k = 0; k < n; ++k) {
+                    double d = base[l] + signedDepth[l][k] * SinePolynomial(position[l][k]);
+                    if (decltype(clamped)::value) {
+                        d = d < 1.0 ? 1.0 : d;
+                        d = d > longest ? longest : d;
+                    }
+                    const int whole = static_cast<int>(d); // floor: d is at least 1
+                    share[l][k] = d - whole;
+                    int r = writeAt[k] + whole;
+                    r = r >= length ? r - length : r;
+                    int r2 = r + 1;
+                    r2 = r2 >= length ? r2 - length : r2;
+                    tap[l][k] = r;
+                    tap2[l][k] = r2;
+                }
+        };
+        if (inside)
+            taps(std::false_type{});
+        else
+            taps(std::true_type{});
         // Frame by frame: all reads, then each line takes its input; the output is the dry input
         // and the voices' interpolated reads, weighted.
         for (int k = 0; k < n; ++k) {
