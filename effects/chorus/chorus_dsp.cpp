@@ -1,6 +1,7 @@
 #include "chorus_dsp.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -39,6 +40,7 @@ inline double SweptDelay(FoldingLfo& lfo, double increment, double base, double 
 }
 
 const float kSilence[2] = {0.0f, 0.0f};
+constexpr int kChunk = 64;
 
 } // namespace
 
@@ -113,40 +115,111 @@ void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, in
     const int length = m_length;
     const double longest = length - 1.0;
     const double depth = s.modDepth, dry = s.dryGain;
-    float* const line0 = m_line[0];
-    float* const line1 = m_line[1];
-    float* const lines[2] = {line0, line1};
+    float* const lines[2] = {m_line[0], m_line[1]};
     int write = m_write;
-    FoldingLfo channelLfo[2][2] = {{m_channelLfo[0][0], m_channelLfo[0][1]},
-                                   {m_channelLfo[1][0], m_channelLfo[1][1]}};
-    FoldingLfo pannedLfo[2] = {m_pannedLfo[0], m_pannedLfo[1]};
-    for (int i = 0; i < frames; ++i) {
-        const double x[2] = {in[i * inStride], in[i * inStride + inOffset1]};
-        double acc[2] = {0.0, 0.0};
-        for (int c = 0; c < OutChannels; ++c)
-            for (int v = 0; v < ChannelVoices; ++v) {
-                const double d =
-                    SweptDelay(channelLfo[c][v], s.channelIncrement[v], s.channelDelay[v], depth, longest);
-                acc[c] += s.gains[c][2 + v] * ReadTap(lines[c], TapAt(write, length, d));
+    // The LFOs that run: each output channel's channel voices, then the panned voices.
+    constexpr int kChannelLfos = ChannelVoices * OutChannels;
+    constexpr int kLfos = kChannelLfos + PannedVoices;
+    FoldingLfo lfo[kLfos];
+    double increment[kLfos], base[kLfos];
+    for (int c = 0; c < OutChannels; ++c)
+        for (int v = 0; v < ChannelVoices; ++v) {
+            lfo[c * ChannelVoices + v] = m_channelLfo[c][v];
+            increment[c * ChannelVoices + v] = s.channelIncrement[v];
+            base[c * ChannelVoices + v] = s.channelDelay[v];
+        }
+    for (int v = 0; v < PannedVoices; ++v) {
+        lfo[kChannelLfos + v] = m_pannedLfo[v];
+        increment[kChannelLfos + v] = s.pannedIncrement[v];
+        base[kChannelLfos + v] = s.pannedDelay[v];
+    }
+
+    // A chunk of frames goes through in four passes, so that the arithmetic of every voice runs
+    // over independent frames (loops the compiler vectorises) and only the LFO steps and the
+    // reads and writes of the lines go frame by frame.
+    int writeAt[kChunk];
+    double position[kLfos][kChunk], signedDepth[kLfos][kChunk], share[kLfos][kChunk];
+    int tap[kLfos][kChunk], tap2[kLfos][kChunk];
+    for (int done = 0; done < frames;) {
+        const int n = frames - done < kChunk ? frames - done : kChunk;
+        // Whether any delay of the chunk can leave [1, longest]: within it each LFO's signed depth
+        // is the one it has now or, after a fold, +-depth, and the sine polynomial stays within
+        // kSinePolynomialPeak. Only then are the delays clamped (NaN settings included).
+        bool inside = true;
+        for (int l = 0; l < kLfos; ++l) {
+            const double now = lfo[l].signedDepth < 0.0 ? -lfo[l].signedDepth : lfo[l].signedDepth;
+            const double reach = kSinePolynomialPeak * (now > depth ? now : depth);
+            inside = inside && base[l] - reach >= 1.0 && base[l] + reach <= longest;
+        }
+        // The write position of each frame and the LFOs' steps; at a fold the signed depth takes
+        // the current depth in the new direction.
+        for (int k = 0; k < n; ++k) {
+            writeAt[k] = write;
+            write = write == 0 ? length - 1 : write - 1;
+            for (int l = 0; l < kLfos; ++l) {
+                if (lfo[l].step(increment[l], kSineFold)) lfo[l].renew(depth);
+                position[l][k] = lfo[l].position;
+                signedDepth[l][k] = lfo[l].signedDepth;
             }
-        for (int v = 0; v < PannedVoices; ++v) {
-            const double d = SweptDelay(pannedLfo[v], s.pannedIncrement[v], s.pannedDelay[v], depth, longest);
-            const Tap t = TapAt(write, length, d);
+        }
+        // The swept delay of each voice, at least one frame (a shorter read would take the slot
+        // about to be written) and inside the line (the settings keep every read inside at the
+        // rates a filter accepts), and its two read positions and the share of the second.
+        auto taps = [&](auto clamped) {
+            for (int l = 0; l < kLfos; ++l)
+                for (int k = 0; k < n; ++k) {
+                    double d = base[l] + signedDepth[l][k] * SinePolynomial(position[l][k]);
+                    if (decltype(clamped)::value) {
+                        d = d < 1.0 ? 1.0 : d;
+                        d = d > longest ? longest : d;
+                    }
+                    const int whole = static_cast<int>(d); // floor: d is at least 1
+                    share[l][k] = d - whole;
+                    int r = writeAt[k] + whole;
+                    r = r >= length ? r - length : r;
+                    int r2 = r + 1;
+                    r2 = r2 >= length ? r2 - length : r2;
+                    tap[l][k] = r;
+                    tap2[l][k] = r2;
+                }
+        };
+        if (inside)
+            taps(std::false_type{});
+        else
+            taps(std::true_type{});
+        // Frame by frame: all reads, then each line takes its input; the output is the dry input
+        // and the voices' interpolated reads, weighted.
+        for (int k = 0; k < n; ++k) {
+            const int i = done + k;
+            const double x[2] = {in[i * inStride], in[i * inStride + inOffset1]};
+            double acc[2] = {0.0, 0.0};
             for (int c = 0; c < OutChannels; ++c)
-                acc[c] += s.gains[c][v] * ReadTap(lines[c], t);
+                for (int v = 0; v < ChannelVoices; ++v) {
+                    const int l = c * ChannelVoices + v;
+                    const double f = share[l][k];
+                    acc[c] +=
+                        s.gains[c][2 + v] * ((1.0 - f) * lines[c][tap[l][k]] + f * lines[c][tap2[l][k]]);
+                }
+            for (int v = 0; v < PannedVoices; ++v) {
+                const int l = kChannelLfos + v;
+                const double f = share[l][k];
+                const int r = tap[l][k], r2 = tap2[l][k];
+                for (int c = 0; c < OutChannels; ++c)
+                    acc[c] += s.gains[c][v] * ((1.0 - f) * lines[c][r] + f * lines[c][r2]);
+            }
+            for (int c = 0; c < OutChannels; ++c) {
+                lines[c][writeAt[k]] = static_cast<float>(x[c]);
+                out[i * OutChannels + c] = static_cast<float>(dry * x[c] + acc[c]);
+            }
         }
-        for (int c = 0; c < OutChannels; ++c) {
-            lines[c][write] = static_cast<float>(x[c]);
-            out[i * OutChannels + c] = static_cast<float>(dry * x[c] + acc[c]);
-        }
-        write = write == 0 ? length - 1 : write - 1;
+        done += n;
     }
     m_write = write;
-    for (int c = 0; c < 2; ++c)
-        for (int v = 0; v < 2; ++v)
-            m_channelLfo[c][v] = channelLfo[c][v];
-    m_pannedLfo[0] = pannedLfo[0];
-    m_pannedLfo[1] = pannedLfo[1];
+    for (int c = 0; c < OutChannels; ++c)
+        for (int v = 0; v < ChannelVoices; ++v)
+            m_channelLfo[c][v] = lfo[c * ChannelVoices + v];
+    for (int v = 0; v < PannedVoices; ++v)
+        m_pannedLfo[v] = lfo[kChannelLfos + v];
 }
 
 void ChorusDsp::process(const float* in, float* out, int frames) {

@@ -4,6 +4,8 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "fast_exp2.h"
+#include "fast_log2.h"
 
 namespace compressor {
 
@@ -35,6 +37,17 @@ CompressorCurve CurveOf(double gainDb, double depthDb, double ratio, double soft
 double MakeupDb(const CompressorCurve& c) {
     const double depth = std::fabs(c.threshold / 20.0);
     return 6.0 * c.slope * depth * std::sqrt(depth);
+}
+
+void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
+    // 20 log10 2 and its inverse: dB from a logarithm to base 2 and back through a power of two.
+    constexpr double kDbPerOctave = 6.02059991327962390427;
+    constexpr double kOctavesPerDb = 0.16609640474436811739;
+    for (int k = 0; k < count; ++k) {
+        const double y = level[k];
+        const double octaves = kOctavesPerDb * StaticGainDb(curve, kDbPerOctave * FastLog2(y));
+        gain[k] = FastExp2(y > loLevel ? octaves : 0.0);
+    }
 }
 
 int LookaheadFrames(double sampleRateHz) {

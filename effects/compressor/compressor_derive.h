@@ -45,15 +45,20 @@ double MakeupDb(const CompressorCurve& curve);
 // The look-ahead length for a rate.
 int LookaheadFrames(double sampleRateHz);
 
-// Gain in dB at an input level of xDb: 0 below the knee, -s (x - lo)^2 / (0.8 S) inside it,
-// -s (x - t) from its upper end. Both sides of each bound give the same value.
+// Gain in dB at a finite input level of xDb: 0 below the knee, -s (x - lo)^2 / (0.8 S) inside it,
+// -s (x - t) from its upper end. Both sides of each bound give the same value. All three are
+// worked out and one is chosen, without a branch: levels near a bound do not stall the frame loop.
 inline double StaticGainDb(const CompressorCurve& c, double xDb) {
-    if (xDb < c.lo) return 0.0;
-    if (xDb < c.hi) {
-        const double d = xDb - c.lo;
-        return -c.knee * d * d;
-    }
-    return -c.slope * (xDb - c.threshold);
+    const double d = xDb - c.lo;
+    const double knee = -c.knee * d * d;
+    const double above = -c.slope * (xDb - c.threshold);
+    const double upper = xDb < c.hi ? knee : above;
+    return xDb < c.lo ? 0.0 : upper;
 }
+
+// The gains 10^(StaticGainDb(20 log10 y) / 20) of `count` smoothed levels y, 1 for y <= loLevel
+// (zero and negative levels included), through one branch-free logarithm and power of two each.
+// A loop over independent frames: it vectorises, and the frame loop's recursions stay out of it.
+void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count);
 
 } // namespace compressor

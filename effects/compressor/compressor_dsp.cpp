@@ -8,9 +8,7 @@
 namespace {
 
 constexpr double kFlush = 1e-12;
-// 20 / ln 10 and ln 10 / 20: dB from a natural logarithm and back through one exponential.
-constexpr double kDbPerNeper = 8.68588963806503655302;
-constexpr double kNeperPerDb = 0.11512925464970228420;
+constexpr int kChunk = 256;
 
 } // namespace
 
@@ -61,23 +59,23 @@ template <int InChannels, int OutChannels> void CompressorDsp::run(const float* 
     bool attack = m_attack;
     BiquadState st = m_smoother;
     double minimum = 1.0;
-    for (int k = 0; k < frames; ++k) {
-        float x[2] = {0.0f, 0.0f};
+
+    // Frame k's step of the linked peak detector, the largest rise of any channel over the
+    // envelope, max(|x|, e) - e (a NaN sample is passed over), and of its smoother: the level.
+    auto detect = [&](int k) {
+        double top = e;
         if (in)
-            for (int ch = 0; ch < OutChannels; ++ch)
-                x[ch] = in[InChannels * k + InputChannelOf(ch, InChannels)];
-        // Linked peak detector: the largest rise of any channel over the envelope.
-        double m = 0.0;
-        for (int ch = 0; ch < OutChannels; ++ch) {
-            const double d = std::fabs(static_cast<double>(x[ch])) - e;
-            if (d > m) m = d;
-        }
-        e = FlushBelow(0.95 * e + 0.3 * m, kFlush);
-        const double y = ProcessBiquad(sm, st, e, kFlush);
-        // Below the knee (a level of zero or below included) the gain is 1 without a logarithm.
-        double g = 1.0;
-        if (y > loLevel)
-            g = std::exp(kNeperPerDb * compressor::StaticGainDb(curve, kDbPerNeper * std::log(y)));
+            for (int ch = 0; ch < OutChannels; ++ch) {
+                const double a =
+                    std::fabs(static_cast<double>(in[InChannels * k + InputChannelOf(ch, InChannels)]));
+                top = a > top ? a : top;
+            }
+        e = FlushBelow(0.95 * e + 0.3 * (top - e), kFlush);
+        return ProcessBiquad(sm, st, e, kFlush);
+    };
+    // Frame k's step of the gain: attack or release by the static gain's change, the smoothed
+    // gain, and the look-ahead lines.
+    auto apply = [&](int k, double g) {
         const double d = g - gPrev;
         gPrev = g;
         if (attack) {
@@ -90,17 +88,61 @@ template <int InChannels, int OutChannels> void CompressorDsp::run(const float* 
             attack = true;
         }
         gs = FlushBelow((1.0 - c) * g + c * gs, kFlush);
-        if (gs < minimum) minimum = gs;
-        const double gain = gs * factor;
+        minimum = gs < minimum ? gs : minimum;
+        const double gk = gs * factor;
+        const float x0 = in ? in[InChannels * k] : 0.0f;
         const float d0 = line0[p];
-        line0[p] = x[0];
-        out[OutChannels * k] = static_cast<float>(d0 * gain);
+        line0[p] = x0;
+        out[OutChannels * k] = static_cast<float>(d0 * gk);
         if (OutChannels == 2) {
+            const float x1 = in ? in[InChannels * k + InputChannelOf(1, InChannels)] : 0.0f;
             const float d1 = line1[p];
-            line1[p] = x[1];
-            out[OutChannels * k + 1] = static_cast<float>(d1 * gain);
+            line1[p] = x1;
+            out[OutChannels * k + 1] = static_cast<float>(d1 * gk);
         }
         p = p == 0 ? length - 1 : p - 1;
+    };
+    // The static gains of a chunk's levels; below the knee (a level of zero or below included)
+    // the gain is 1, and a chunk that stays there needs no logarithm.
+    double level[kChunk], gain[kChunk];
+    auto gains = [&](int count, double loudest) {
+        if (loudest > loLevel) {
+            compressor::StaticGains(curve, loLevel, level, gain, count);
+        } else {
+            for (int k = 0; k < count; ++k)
+                gain[k] = 1.0;
+        }
+    };
+
+    // The frames go through in chunks. The two recursions, the detector's and the gain's, each
+    // take a few dependent operations per frame; the detector runs one chunk ahead of the gain in
+    // the same loop, so the processor works on both at once, and the static gains of each chunk
+    // (no recursion: a loop it overlaps and vectorises) lie between them.
+    int ahead = frames < kChunk ? frames : kChunk;
+    double loudest = 0.0;
+    for (int k = 0; k < ahead; ++k) {
+        const double y = detect(k);
+        level[k] = y;
+        loudest = y > loudest ? y : loudest;
+    }
+    gains(ahead, loudest);
+    for (int done = 0; done < frames;) {
+        const int n = ahead; // this chunk's gains are ready
+        const int left = frames - done - n;
+        const int next = left < kChunk ? left : kChunk; // at most n: only the last chunk is short
+        loudest = 0.0;
+        int k = 0;
+        for (; k < next; ++k) {
+            const double y = detect(done + n + k);
+            apply(done + k, gain[k]);
+            level[k] = y;
+            loudest = y > loudest ? y : loudest;
+        }
+        for (; k < n; ++k)
+            apply(done + k, gain[k]);
+        if (next > 0) gains(next, loudest);
+        done += n;
+        ahead = next;
     }
     m_envelope = e;
     m_coeff = c;

@@ -289,6 +289,35 @@ TEST(ChorusDsp, ReadsStayInsideTheLines) {
             }
 }
 
+TEST(ChorusDsp, ClampedReadsStayInsideWhenTheSweepOverreaches) {
+    // Settings no program gives: a sweep three lines deep, so that the delays run past both ends
+    // of the line and are held at one frame and at the line's length less one.
+    for (double fs : {8000.0, 44100.0})
+        for (int voices : {0, 3}) {
+            ChorusDsp dsp;
+            ASSERT_TRUE(dsp.prepare(fs, 2, 2));
+            const int length = dsp.lineFrames();
+            GuardPageBuffer<float> a(length, Guard::After);
+            GuardPageBuffer<float> b(length, Guard::Before);
+            dsp.attachLines(a.data(), b.data());
+            ChorusSettings st = Derive(program(0.5f, 1.0f, 1.0f, 1.0f, 0.5f, 1.0f, voices, true), fs);
+            st.modDepth = 3.0 * length;
+            dsp.configure(st);
+            const std::vector<float> input = noise(2 * 4096, 7);
+            std::vector<float> out(2 * 4096);
+            double peak = 0;
+            for (int done = 0; done < static_cast<int>(fs); done += 4096) {
+                dsp.process(input.data(), out.data(), 4096);
+                for (float y : out)
+                    peak = std::max(peak, static_cast<double>(std::fabs(y)));
+            }
+            // At most the dry input and every voice at full scale of the input.
+            EXPECT_LT(peak,
+                      0.5 * (st.dryGain + 2.0 * (st.gains[0][0] + st.gains[0][1] + 2.0 * st.gains[0][2])))
+                << "case fs " << fs << " voices " << voices + 1;
+        }
+}
+
 TEST(ChorusDsp, BlockSizesAgreeBitForBit) {
     for (int voices = 0; voices < 4; ++voices) {
         const ChorusProgram p = program(0.5f, 0.7f, 0.9f, 0.6f, 0.05f, 0.4f, voices, true);

@@ -104,6 +104,38 @@ TEST(CompressorDsp, SettledSquareFollowsTheStaticCurve) {
     EXPECT_NEAR(Derive(kDefault, fs).makeupDb, 8.27, 0.005);
 }
 
+TEST(CompressorDsp, StaticGainsOfAChunkFollowTheCurveAtEveryLevel) {
+    // The chunk's gains against 10^(gdB / 20) from the curve's formulas ("(Default)": t = -30 dB,
+    // R = 32^0.4, of the stored words), at levels on both sides of each bound, and 1 at and below
+    // 10^(lo / 20), zero and negative levels (a smoothed level swings below zero after a burst)
+    // included.
+    const double fs = 44100.0;
+    const double t = -30.0, s = 1.0 - 1.0 / std::pow(32.0, kDefault.ratio);
+    for (double softness : {0.0, 50.0, 100.0}) {
+        CompressorProgram p = kDefault;
+        p.softness = softnessWord(softness);
+        const CompressorSettings st = Derive(p, fs);
+        const double lo = t - 0.2 * softness, hi = t + 0.2 * softness;
+        const double loLevel = std::pow(10.0, lo / 20.0);
+        std::vector<double> levels = {-0.5, -1e-9, 0.0, 1e-300, 0.999 * loLevel, loLevel, 2.0};
+        for (double x : {lo + 1e-9, lo + 0.1, 0.5 * (lo + hi), hi - 1e-9, hi, hi + 1e-9, hi + 10.0, 20.0})
+            levels.push_back(std::pow(10.0, x / 20.0));
+        std::vector<double> gains(levels.size());
+        compressor::StaticGains(st.curve, st.loLevel, levels.data(), gains.data(),
+                                static_cast<int>(levels.size()));
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const double y = levels[i];
+            double want = 1.0;
+            if (y > loLevel) {
+                const double x = 20.0 * std::log10(y);
+                const double gdB = x >= hi ? -s * (x - t) : -s * (x - lo) * (x - lo) / (0.8 * softness);
+                want = std::pow(10.0, gdB / 20.0);
+            }
+            EXPECT_NEAR(gains[i] / want, 1.0, 1e-12) << "S " << softness << " y " << y;
+        }
+    }
+}
+
 TEST(CompressorDsp, LookaheadDelaysTheAudioByItsLength) {
     struct Case {
         double fs;
