@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "delay_line.h"
+#include "flange_sweep.h"
 #include "flanger_derive.h"
-#include "folding_lfo.h"
 #include "tail_counter.h"
 
 class FlangerDsp {
@@ -29,7 +29,7 @@ public:
     // re-aligned to channel 0. The tail counter is left as it is.
     void configure(const FlangerSettings& settings);
     const FlangerSettings& settings() const { return m_settings; }
-    const FoldingLfo& lfo(int channel) const { return m_lfo[channel]; }
+    const FoldingLfo& lfo(int channel) const { return m_lfos.lfo[channel]; }
 
     void armTail() { m_tail.arm(m_settings.tailFrames); }
     int64_t tailLeft() const { return m_tail.left(); }
@@ -43,7 +43,7 @@ private:
     template <LfoShape Shape> void run(const float* in, float* out, int frames, int c);
 
     DelayLine m_line[2];
-    FoldingLfo m_lfo[2];
+    FlangeLfos m_lfos;
     FlangerSettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;

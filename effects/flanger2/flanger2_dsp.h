@@ -1,0 +1,56 @@
+// The second flanger's signal processing: per output channel a 4 ms line read at a delay swept by
+// a folding LFO around the centre delay; the delayed copy is bent by a power-law waveshaper and
+// low-pass filtered, and the filtered copy is both the effect signal and the feedback into the
+// line; dry/wet mixing; channel 1's LFO runs ahead of channel 0's by the phase offset. Settings in
+// (flanger2_derive.h), float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "delay_line.h"
+#include "flange_sweep.h"
+#include "flanger2_derive.h"
+#include "tail_counter.h"
+
+class AmbrotFlangerDsp {
+public:
+    // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
+    // (1 or 2); both LFOs start at position 0, rising; the low-pass states are cleared. False, with
+    // nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release();
+    bool prepared() const { return m_line[0].allocated(); }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+    // Follows a change of the output channel count while streaming (the Output switch). Widening a
+    // mono output gives channel 1 channel 0's line and low-pass state and re-aligns its LFO, so the
+    // delayed copy under way continues on both sides.
+    void setOutChannels(int outChannels);
+
+    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
+    // re-aligned to channel 0; the low-pass states are kept. The tail counter is left as it is.
+    void configure(const AmbrotFlangerSettings& settings);
+    const AmbrotFlangerSettings& settings() const { return m_settings; }
+    const FoldingLfo& lfo(int channel) const { return m_lfos.lfo[channel]; }
+
+    void armTail() { m_tail.arm(m_settings.tailFrames); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no library call.
+    void process(const float* in, float* out, int frames);
+
+private:
+    template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
+    template <LfoShape Shape> void runShape(const float* in, float* out, int frames, int c);
+
+    DelayLine m_line[2];
+    BiquadState m_lowPass[2] = {};
+    FlangeLfos m_lfos;
+    AmbrotFlangerSettings m_settings{};
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+    TailCounter m_tail;
+};
