@@ -1,7 +1,6 @@
 #include "flanger2_dsp.h"
 
 #include "denormal.h"
-#include "fast_pow.h"
 
 namespace {
 
@@ -11,41 +10,20 @@ constexpr double kLowPassFlush = 1e-12;
 } // namespace
 
 bool AmbrotFlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
-    release();
-    const int frames = FlangeLineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
-    if (!m_line[0].allocate(frames) || !m_line[1].allocate(frames)) {
-        release();
-        return false;
-    }
-    m_inChannels = inChannels;
-    m_outChannels = outChannels;
+    if (!m_channels.prepare(sampleRateHz, inChannels, outChannels)) return false;
     m_lowPass[0] = m_lowPass[1] = BiquadState{};
-    m_lfos.reset();
     m_tail.arm(0);
     return true;
 }
 
-void AmbrotFlangerDsp::release() {
-    m_line[0].release();
-    m_line[1].release();
-}
-
 void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {
     m_settings = settings;
-    // The lines were sized for the rate given to prepare.
-    m_lfos.configure(m_settings, m_line[0].length());
+    m_channels.configure(m_settings);
+    if (m_shaper.exponent() != m_settings.shapeExponent) m_shaper.setExponent(m_settings.shapeExponent);
 }
 
 void AmbrotFlangerDsp::setOutChannels(int outChannels) {
-    if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
-    if (outChannels == 2) {
-        if (m_inChannels == 1) {
-            m_line[1].copyFrom(m_line[0]);
-            m_lowPass[1] = m_lowPass[0];
-        }
-        m_lfos.realign(m_settings);
-    }
-    m_outChannels = outChannels;
+    if (m_channels.setOutChannels(outChannels, m_settings)) m_lowPass[1] = m_lowPass[0];
 }
 
 template <LfoShape Shape, bool Shaped>
@@ -53,24 +31,25 @@ void AmbrotFlangerDsp::run(const float* in, float* out, int frames, int c) {
     // The channels are independent, so each runs through the whole block on its own line, LFO
     // and low pass.
     const AmbrotFlangerSettings& s = m_settings;
-    const double dry = s.dryGain, wet = s.wetGain, feedback = s.feedback, exponent = s.shapeExponent;
+    const double dry = s.dryGain, wet = s.wetGain, feedback = s.feedback;
     const BiquadSection lowPass = s.lowPass;
-    const int inCh = m_inChannels, outCh = m_outChannels;
+    const PowerShaper& shaper = m_shaper;
+    const int inCh = m_channels.inChannels(), outCh = m_channels.outChannels();
     const int inOffset = inCh == 1 ? 0 : c;
-    DelayLine& line = m_line[c];
-    FoldingLfo lfo = m_lfos.lfo[c];
+    DelayLine& line = m_channels.line(c);
+    FoldingLfo lfo = m_channels.lfo(c);
     BiquadState state = m_lowPass[c];
     for (int i = 0; i < frames; ++i) {
         const double x = in ? in[i * inCh + inOffset] : 0.0;
         const double y = line.readInterpolated(FlangeReadDelay<Shape>(lfo, s));
         // sign(y) |y|^e; the exponent 1 passes y as it is.
-        const double z = Shaped ? SignedPower(y, exponent) : y;
+        const double z = Shaped ? shaper(y) : y;
         const double filtered = ProcessBiquad(lowPass, state, z, kLowPassFlush);
         line.write(static_cast<float>(FlushBelow(x + feedback * filtered, kLineFlush)));
         line.advance();
         out[i * outCh + c] = static_cast<float>(dry * x + wet * filtered);
     }
-    m_lfos.lfo[c] = lfo;
+    m_channels.lfo(c) = lfo;
     m_lowPass[c] = state;
 }
 
@@ -82,7 +61,7 @@ template <LfoShape Shape> void AmbrotFlangerDsp::runShape(const float* in, float
 }
 
 void AmbrotFlangerDsp::process(const float* in, float* out, int frames) {
-    for (int c = 0; c < m_outChannels; ++c) {
+    for (int c = 0; c < m_channels.outChannels(); ++c) {
         if (m_settings.shape == LfoShape::Sine)
             runShape<LfoShape::Sine>(in, out, frames, c);
         else

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "biquad.h"
-#include "delay_line.h"
 #include "flange_sweep.h"
 #include "flanger2_derive.h"
+#include "power_shaper.h"
 #include "tail_counter.h"
 
 class AmbrotFlangerDsp {
@@ -19,20 +19,21 @@ public:
     // (1 or 2); both LFOs start at position 0, rising; the low-pass states are cleared. False, with
     // nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release();
-    bool prepared() const { return m_line[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
+    void release() { m_channels.release(); }
+    bool prepared() const { return m_channels.prepared(); }
+    int inChannels() const { return m_channels.inChannels(); }
+    int outChannels() const { return m_channels.outChannels(); }
     // Follows a change of the output channel count while streaming (the Output switch). Widening a
     // mono output gives channel 1 channel 0's line and low-pass state and re-aligns its LFO, so the
     // delayed copy under way continues on both sides.
     void setOutChannels(int outChannels);
 
     // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
-    // re-aligned to channel 0; the low-pass states are kept. The tail counter is left as it is.
+    // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
+    // the exponent changes. The tail counter is left as it is.
     void configure(const AmbrotFlangerSettings& settings);
     const AmbrotFlangerSettings& settings() const { return m_settings; }
-    const FoldingLfo& lfo(int channel) const { return m_lfos.lfo[channel]; }
+    const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
     void armTail() { m_tail.arm(m_settings.tailFrames); }
     int64_t tailLeft() const { return m_tail.left(); }
@@ -46,11 +47,9 @@ private:
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
     template <LfoShape Shape> void runShape(const float* in, float* out, int frames, int c);
 
-    DelayLine m_line[2];
+    FlangeChannels m_channels;
     BiquadState m_lowPass[2] = {};
-    FlangeLfos m_lfos;
+    PowerShaper m_shaper;
     AmbrotFlangerSettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     TailCounter m_tail;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "delay_line.h"
 #include "folding_lfo.h"
 
 // The line length for a sample rate: ceil(fs * 4 * 0.001) with 4 and 0.001 as single-precision
@@ -66,3 +67,55 @@ template <LfoShape Shape> inline double FlangeReadDelay(FoldingLfo& lfo, const F
     const double d = sweep.baseDelay + lfo.signedDepth * lfo.value(Shape);
     return d < 1.0 ? 1.0 : d;
 }
+
+// The lines and LFOs of a flanger's two channels, with the channel counts they stream for.
+class FlangeChannels {
+public:
+    // Streaming set-up: both lines for `sampleRateHz` (FlangeLineFrames), cleared, and the channel
+    // counts (1 or 2); both LFOs at position 0, rising. False, with nothing held, when out of
+    // memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels) {
+        release();
+        const int frames = FlangeLineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
+        if (!m_line[0].allocate(frames) || !m_line[1].allocate(frames)) {
+            release();
+            return false;
+        }
+        m_inChannels = inChannels;
+        m_outChannels = outChannels;
+        m_lfos.reset();
+        return true;
+    }
+    void release() {
+        m_line[0].release();
+        m_line[1].release();
+    }
+    bool prepared() const { return m_line[0].allocated(); }
+    int inChannels() const { return m_inChannels; }
+    int outChannels() const { return m_outChannels; }
+
+    // New settings: FlangeLfos::configure over the lines the rate of prepare sized.
+    void configure(FlangeSweep& sweep) { m_lfos.configure(sweep, m_line[0].length()); }
+    // A new output channel count while streaming (the Output switch). Widening re-aligns channel
+    // 1's LFO; widening a mono input's output also gives channel 1 channel 0's line, so the copy
+    // under way continues on both sides, and returns true (the caller copies its own loop state).
+    bool setOutChannels(int outChannels, const FlangeSweep& sweep) {
+        if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return false;
+        m_outChannels = outChannels;
+        if (outChannels != 2) return false;
+        m_lfos.realign(sweep);
+        if (m_inChannels != 1) return false;
+        m_line[1].copyFrom(m_line[0]);
+        return true;
+    }
+
+    DelayLine& line(int channel) { return m_line[channel]; }
+    FoldingLfo& lfo(int channel) { return m_lfos.lfo[channel]; }
+    const FoldingLfo& lfo(int channel) const { return m_lfos.lfo[channel]; }
+
+private:
+    DelayLine m_line[2];
+    FlangeLfos m_lfos;
+    int m_inChannels = 2;
+    int m_outChannels = 2;
+};

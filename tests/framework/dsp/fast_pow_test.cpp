@@ -1,11 +1,13 @@
 // The waveshaper's power against the library's: the logarithm over many octaves and both sides of
-// every mantissa fold, the signed power over the exponents a shaper uses, and what gives 0.
+// every mantissa fold, the signed power over the exponents a shaper uses, its table form for a
+// fixed exponent, and what gives 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "fast_pow.h"
+#include "power_shaper.h"
 
 TEST(FastPow, LogarithmMatchesTheLibrary) {
     double worst = 0.0;
@@ -38,4 +40,23 @@ TEST(FastPow, SignedPowerMatchesTheLibrary) {
     const double tiny = std::numeric_limits<double>::denorm_min();
     for (double x : {0.0, -0.0, tiny, -tiny, std::numeric_limits<double>::quiet_NaN()})
         EXPECT_EQ(SignedPower(x, 0.7), 0.0) << "case " << x;
+}
+
+// The table form for a fixed exponent, inside and outside its table's exponent range.
+TEST(FastPow, ShaperMatchesTheLibrary) {
+    for (double e : {0.7, 0.85, 0.9999, 1.0}) {
+        PowerShaper shaper;
+        shaper.setExponent(e);
+        double worst = 0.0;
+        for (int i = 0; i <= 100000; ++i) {
+            const double x = 1e-45 * std::pow(1e90, static_cast<double>(i) / 100000);
+            const double want = std::pow(x, e);
+            worst = std::fmax(worst, std::fabs(shaper(x) - want) / want);
+            EXPECT_EQ(shaper(-x), -shaper(x));
+        }
+        EXPECT_LT(worst, 1e-9) << "case e " << e;
+        const double tiny = std::numeric_limits<double>::denorm_min();
+        for (double x : {0.0, -0.0, tiny, -tiny})
+            EXPECT_EQ(shaper(x), 0.0) << "case e " << e << " x " << x;
+    }
 }
