@@ -40,12 +40,14 @@ public:
     int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
-    // out has outChannels. No allocation, no lock, no library call.
+    // out has outChannels. No allocation, no lock, no library call. A stereo output runs both
+    // channels in the two lanes of SSE2 registers, to the bit what the one-channel loop gives.
     void process(const float* in, float* out, int frames);
 
 private:
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
-    template <LfoShape Shape> void runShape(const float* in, float* out, int frames, int c);
+    template <LfoShape Shape, bool Shaped> void runStereo(const float* in, float* out, int frames);
+    template <LfoShape Shape> void runShape(const float* in, float* out, int frames);
 
     FlangeChannels m_channels;
     BiquadState m_lowPass[2] = {};

@@ -4,11 +4,14 @@
 // times (m / c)^e = (1 + r)^e with |r| <= 1/512, by its series to r^2. Relative error below 1e-9;
 // exponents k outside -128..127 go through FastExp2(e FastLog2(|y|)) instead. Magnitudes below the
 // smallest normal double give 0. setExponent fills the tables (384 powers of two): no allocation,
-// callable on the streaming thread.
+// callable on the streaming thread. The two-lane form (SSE2) gives each lane exactly what the
+// one-value form gives.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "fast_exp2.h"
 #include "fast_pow.h"
@@ -55,6 +58,38 @@ public:
         double z;
         std::memcpy(&z, &out, sizeof z);
         return z;
+    }
+
+    // Both lanes of `y`.
+    __m128d operator()(__m128d y) const {
+        const __m128i bits = _mm_castpd_si128(y);
+        const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m128i biased = _mm_srli_epi64(magnitude, 52);
+        const int k0 = static_cast<int>(_mm_cvtsi128_si64(biased)) - 1023 - kLowestExponent;
+        const int k1 =
+            static_cast<int>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(biased, biased))) - 1023 - kLowestExponent;
+        if (static_cast<unsigned>(k0) >= static_cast<unsigned>(kExponents) ||
+            static_cast<unsigned>(k1) >= static_cast<unsigned>(kExponents)) {
+            double lanes[2];
+            _mm_storeu_pd(lanes, y);
+            return _mm_set_pd((*this)(lanes[1]), (*this)(lanes[0]));
+        }
+        const __m128i bin = _mm_srli_epi64(magnitude, 52 - kMantissaBits);
+        const int j0 = static_cast<int>(_mm_cvtsi128_si64(bin)) & (kBins - 1);
+        const int j1 = static_cast<int>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bin, bin))) & (kBins - 1);
+        const __m128d m =
+            _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(magnitude, _mm_set1_epi64x(0x000FFFFFFFFFFFFFll)),
+                                          _mm_set1_epi64x(0x3FF0000000000000ll)));
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d r = _mm_sub_pd(_mm_mul_pd(m, _mm_set_pd(m_inverse[j1], m_inverse[j0])), one);
+        const __m128d series =
+            _mm_add_pd(one, _mm_mul_pd(r, _mm_add_pd(_mm_set1_pd(m_e), _mm_mul_pd(r, _mm_set1_pd(m_half)))));
+        const __m128d scale =
+            _mm_mul_pd(_mm_set_pd(m_scale[k1], m_scale[k0]), _mm_set_pd(m_centre[j1], m_centre[j0]));
+        const __m128d p = _mm_mul_pd(scale, series);
+        const __m128d sign = _mm_castsi128_pd(
+            _mm_and_si128(bits, _mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
+        return _mm_or_pd(p, sign);
     }
 
 private:
