@@ -278,3 +278,24 @@ TEST(AmbrotFlangerDsp, WideningCarriesTheLoop) {
             ASSERT_NEAR(stereo[2 * n + c], model.step(c, input[3000 + n]), 1e-5)
                 << "case stereo frame " << n << " ch " << c;
 }
+
+// A mono input: the stereo output (both channels in one pass) gives on channel 0 and, without a
+// phase lead, on channel 1 the mono output (one channel at a time) to the bit.
+TEST(AmbrotFlangerDsp, StereoPassMatchesTheOneChannelLoop) {
+    const std::vector<float> input = noise(40000, 9, 1.0f);
+    for (int shape = 0; shape < 2; ++shape)
+        for (float distortion : {0.0f, 0.6f}) {
+            const AmbrotFlangerProgram p =
+                program(0.7f, 1.0f, 0.3f, 0.9f, 0.6f, distortion, 0.0f, true, false, shape);
+            Rig mono(p, 48000, 1, 1), stereo(p, 48000, 1, 2);
+            const std::vector<float> one = mono.run(input, 999), two = stereo.run(input, 999);
+            int bad = 0;
+            for (size_t n = 0; n < one.size() && bad < 3; ++n)
+                for (int c = 0; c < 2; ++c)
+                    if (two[2 * n + c] != one[n]) {
+                        ++bad;
+                        ADD_FAILURE() << "case shape " << shape << " distortion " << distortion << " frame "
+                                      << n << " ch " << c << ": " << two[2 * n + c] << ", mono " << one[n];
+                    }
+        }
+}

@@ -60,3 +60,16 @@ TEST(FastPow, ShaperMatchesTheLibrary) {
             EXPECT_EQ(shaper(x), 0.0) << "case e " << e << " x " << x;
     }
 }
+
+TEST(FastPow, ShaperLanesMatchTheOneValueForm) {
+    PowerShaper shaper;
+    shaper.setExponent(0.7);
+    const double values[] = {0.0, -0.0, 1e-300, -3e-39, 2.5e-38, -0.3, 0.75, 1.0, -1.99, 123.0, 1e300};
+    for (double a : values)
+        for (double b : values) {
+            double lanes[2];
+            _mm_storeu_pd(lanes, shaper(_mm_set_pd(b, a)));
+            EXPECT_EQ(lanes[0], shaper(a)) << "case " << a << ", " << b;
+            EXPECT_EQ(lanes[1], shaper(b)) << "case " << a << ", " << b;
+        }
+}
