@@ -7,13 +7,8 @@
 #include "flange_sweep.h"
 #include "flanger_program.h"
 
-// The sweep (centre delay, depth, shape, LFO increment and lead), then the loop.
-struct FlangerSettings : FlangeSweep {
-    double sampleRateHz;
-    int lineFrames;  // each channel's line (FlangeLineFrames)
-    double dryGain;  // g (1 - mix)
-    double wetGain;  // g mix, negated for the inverted effect phase
-    double feedback; // -1..1, applied as it is
+// The sweep and its loop (FlangeLoop), then what is the flanger's own.
+struct FlangerSettings : FlangeLoop {
     int64_t tailFrames;
 };
 

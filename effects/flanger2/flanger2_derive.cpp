@@ -4,7 +4,6 @@
 
 #include "clamp.h"
 #include "corner_limit.h"
-#include "decibels.h"
 #include "sweep_tail.h"
 
 namespace flanger2 {
@@ -23,19 +22,13 @@ AmbrotFlangerSettings Derive(const AmbrotFlangerProgram& p, double sampleRateHz)
     using R = AmbrotFlangerRows;
     const ParamRow* rows = flanger2::kRows;
     AmbrotFlangerSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
-    s.sampleRateHz = fs;
-    s.lineFrames = FlangeLineFrames(fs);
-    const double g = DecibelsToGain(RowValue(rows[R::kRowGain], p.gain));
-    const double mix = RowValue(rows[R::kRowMix], p.mix) * 0.01;
-    const bool invert = p.mode[flanger2::kByteFxPhase] != 0;
-    s.dryGain = g * (1.0 - mix);
-    s.wetGain = invert ? -g * mix : g * mix;
-    s.feedback = RowValue(rows[R::kRowFeedback], p.feedback) * 0.01;
     const LfoShape shape = ClampValue(p.lfoShape, 0, 1) == 1 ? LfoShape::Sine : LfoShape::Triangle;
-    static_cast<FlangeSweep&>(s) =
-        MakeFlangeSweep(RowValue(rows[R::kRowDelay], p.delay), RowValue(rows[R::kRowSpeed], p.speed),
-                        RowValue(rows[R::kRowPhase], p.phase), shape, fs);
+    static_cast<FlangeLoop&>(s) =
+        MakeFlangeLoop(RowValue(rows[R::kRowGain], p.gain), RowValue(rows[R::kRowMix], p.mix),
+                       p.mode[flanger2::kByteFxPhase] != 0, RowValue(rows[R::kRowFeedback], p.feedback),
+                       RowValue(rows[R::kRowDelay], p.delay), RowValue(rows[R::kRowSpeed], p.speed),
+                       RowValue(rows[R::kRowPhase], p.phase), shape, sampleRateHz);
+    const double fs = s.sampleRateHz;
     // From the normalised word, clamped: Distortion 0 gives exactly 1, the unchanged signal.
     s.shapeExponent = 1.0 - 0.3 * static_cast<double>(ClampStored(rows[R::kRowDistortion], p.distortion));
     s.cutoffHz = 1000.0 * flanger2::LowPassKHz(p.lowPass, fs);

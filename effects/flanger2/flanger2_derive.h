@@ -8,14 +8,8 @@
 #include "flange_sweep.h"
 #include "flanger2_program.h"
 
-// The sweep (centre delay, depth, shape, LFO increment and lead), then the shaped and filtered
-// loop.
-struct AmbrotFlangerSettings : FlangeSweep {
-    double sampleRateHz;
-    int lineFrames;        // each channel's line (FlangeLineFrames)
-    double dryGain;        // g (1 - mix)
-    double wetGain;        // g mix, negated for the inverted effect phase
-    double feedback;       // -1..1, applied as it is
+// The sweep and its loop (FlangeLoop), then the waveshaper and the low pass inside the loop.
+struct AmbrotFlangerSettings : FlangeLoop {
     double shapeExponent;  // 1 - 0.3 Distortion: the waveshaper's sign(y) |y|^e, 0.7..1
     double cutoffHz;       // 1000 min(8^LowPass, fs / 2100)
     BiquadSection lowPass; // second-order Butterworth low pass at the cutoff

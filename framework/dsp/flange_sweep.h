@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "decibels.h"
 #include "delay_line.h"
 #include "folding_lfo.h"
 
@@ -36,6 +37,33 @@ inline FlangeSweep MakeFlangeSweep(double delayMs, double speedHz, double phaseD
     s.shape = shape;
     s.lfoIncrement = period * speedHz / sampleRateHz;
     s.phaseOffset = phaseDegrees * period / 370.0;
+    return s;
+}
+
+// The sweep and the loop around it: what both flangers' per-frame loops take alike.
+struct FlangeLoop : FlangeSweep {
+    double sampleRateHz;
+    int lineFrames;  // each channel's line (FlangeLineFrames)
+    double dryGain;  // g (1 - mix)
+    double wetGain;  // g mix, negated for the inverted effect phase
+    double feedback; // -1..1, applied as it is
+};
+
+// From the physical values: the gain in dB, the mix and the feedback in percent, the effect phase,
+// the centre delay in ms, the LFO rate in Hz, channel 1's lead in degrees; a rate of 0 or below
+// means 44100 Hz.
+inline FlangeLoop MakeFlangeLoop(double gainDb, double mixPercent, bool invert, double feedbackPercent,
+                                 double delayMs, double speedHz, double phaseDegrees, LfoShape shape,
+                                 double sampleRateHz) {
+    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    FlangeLoop s;
+    static_cast<FlangeSweep&>(s) = MakeFlangeSweep(delayMs, speedHz, phaseDegrees, shape, fs);
+    s.sampleRateHz = fs;
+    s.lineFrames = FlangeLineFrames(fs);
+    const double g = DecibelsToGain(gainDb), mix = mixPercent * 0.01;
+    s.dryGain = g * (1.0 - mix);
+    s.wetGain = invert ? -g * mix : g * mix;
+    s.feedback = feedbackPercent * 0.01;
     return s;
 }
 
