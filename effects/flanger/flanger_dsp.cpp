@@ -9,71 +9,40 @@ constexpr double kLineFlush = 1e-9;
 } // namespace
 
 bool FlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
-    release();
-    const int frames = flanger::LineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
-    if (!m_line[0].allocate(frames) || !m_line[1].allocate(frames)) {
-        release();
-        return false;
-    }
-    m_inChannels = inChannels;
-    m_outChannels = outChannels;
-    m_lfo[0] = FoldingLfo{};
-    m_lfo[1] = FoldingLfo{};
+    if (!m_channels.prepare(sampleRateHz, inChannels, outChannels)) return false;
     m_tail.arm(0);
     return true;
 }
 
-void FlangerDsp::release() {
-    m_line[0].release();
-    m_line[1].release();
-}
-
 void FlangerDsp::configure(const FlangerSettings& settings) {
     m_settings = settings;
-    // The lines were sized for the rate given to prepare; the sweep never reads beyond them.
-    const double longest = m_line[0].length() - 1.0 - kSinePolynomialPeak * m_settings.depth;
-    if (m_settings.baseDelay > longest) m_settings.baseDelay = longest;
-    m_lfo[0].renew(m_settings.depth);
-    m_lfo[1].renew(m_settings.depth);
-    m_lfo[1].alignTo(m_lfo[0], m_settings.phaseOffset, FoldOf(m_settings.shape));
+    m_channels.configure(m_settings);
 }
 
 void FlangerDsp::setOutChannels(int outChannels) {
-    if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
-    if (outChannels == 2) {
-        if (m_inChannels == 1) m_line[1].copyFrom(m_line[0]);
-        m_lfo[1].alignTo(m_lfo[0], m_settings.phaseOffset, FoldOf(m_settings.shape));
-    }
-    m_outChannels = outChannels;
+    m_channels.setOutChannels(outChannels, m_settings);
 }
 
 template <LfoShape Shape> void FlangerDsp::run(const float* in, float* out, int frames, int c) {
     // The channels are independent, so each runs through the whole block on its own line and LFO.
-    constexpr LfoFold fold = FoldOf(Shape);
     const FlangerSettings& s = m_settings;
-    const double base = s.baseDelay, increment = s.lfoIncrement;
     const double dry = s.dryGain, wet = s.wetGain, feedback = s.feedback;
-    const int inCh = m_inChannels, outCh = m_outChannels;
+    const int inCh = m_channels.inChannels(), outCh = m_channels.outChannels();
     const int inOffset = inCh == 1 ? 0 : c;
-    DelayLine& line = m_line[c];
-    FoldingLfo lfo = m_lfo[c];
+    DelayLine& line = m_channels.line(c);
+    FoldingLfo lfo = m_channels.lfo(c);
     for (int i = 0; i < frames; ++i) {
         const double x = in ? in[i * inCh + inOffset] : 0.0;
-        lfo.step(increment, fold);
-        double d = base + lfo.signedDepth * lfo.value(Shape);
-        // At least one frame: a shorter read would take the slot about to be written, which still
-        // holds the sample of a whole line ago.
-        if (d < 1.0) d = 1.0;
-        const double y = line.readInterpolated(d);
+        const double y = line.readInterpolated(FlangeReadDelay<Shape>(lfo, s));
         line.write(static_cast<float>(FlushBelow(x + feedback * y, kLineFlush)));
         line.advance();
         out[i * outCh + c] = static_cast<float>(dry * x + wet * y);
     }
-    m_lfo[c] = lfo;
+    m_channels.lfo(c) = lfo;
 }
 
 void FlangerDsp::process(const float* in, float* out, int frames) {
-    for (int c = 0; c < m_outChannels; ++c) {
+    for (int c = 0; c < m_channels.outChannels(); ++c) {
         if (m_settings.shape == LfoShape::Sine)
             run<LfoShape::Sine>(in, out, frames, c);
         else

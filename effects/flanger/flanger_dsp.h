@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-#include "delay_line.h"
+#include "flange_sweep.h"
 #include "flanger_derive.h"
-#include "folding_lfo.h"
 #include "tail_counter.h"
 
 class FlangerDsp {
@@ -16,10 +15,10 @@ public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2); both LFOs start at position 0, rising. False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release();
-    bool prepared() const { return m_line[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
+    void release() { m_channels.release(); }
+    bool prepared() const { return m_channels.prepared(); }
+    int inChannels() const { return m_channels.inChannels(); }
+    int outChannels() const { return m_channels.outChannels(); }
     // Follows a change of the output channel count while streaming (the Output switch). Widening a
     // mono output gives channel 1 channel 0's line and re-aligns its LFO, so the delayed copy
     // under way continues on both sides.
@@ -29,7 +28,7 @@ public:
     // re-aligned to channel 0. The tail counter is left as it is.
     void configure(const FlangerSettings& settings);
     const FlangerSettings& settings() const { return m_settings; }
-    const FoldingLfo& lfo(int channel) const { return m_lfo[channel]; }
+    const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
     void armTail() { m_tail.arm(m_settings.tailFrames); }
     int64_t tailLeft() const { return m_tail.left(); }
@@ -42,10 +41,7 @@ public:
 private:
     template <LfoShape Shape> void run(const float* in, float* out, int frames, int c);
 
-    DelayLine m_line[2];
-    FoldingLfo m_lfo[2];
+    FlangeChannels m_channels;
     FlangerSettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     TailCounter m_tail;
 };

@@ -1,6 +1,7 @@
 #include "flanger_page.h"
 
 #include "descriptor.h"
+#include "output_follower.h"
 
 namespace {
 
@@ -20,14 +21,5 @@ int FlangerPage::CreateControls() {
 }
 
 int FlangerPage::RefreshControls(int id) {
-    IFlangerParams* p = params<IFlangerParams>();
-    if (!p || !window()) return 0;
-    if (id == ID_EDITOR_REFRESH) {
-        EnableOutputSwitch(*this, kIdcOutput);
-        id = 0;
-    }
-    BoundPage::RefreshControls(id);
-    if (id == 0 || id == kIdcOutput)
-        if (HWND phase = control(kIdcPhase)) EnableWindow(phase, bindingTable().outputStereo(*this, p));
-    return 1;
+    return RefreshWithOutputFollower(*this, id, kIdcOutput, kIdcPhase);
 }

@@ -9,21 +9,22 @@
 #include "folding_lfo.h"
 
 // baseDelay and depth in frames (the sweep reaches baseDelay + kSinePolynomialPeak * depth), the
-// signed wet gain and feedback of the loop, the sample rate.
-//   reach  = floor(baseDelay + kSinePolynomialPeak * depth) + 1 frames (the longest read);
+// signed wet gain and feedback of the loop, the sample rate, and the frames a filter inside the
+// loop takes to settle (0 without one).
+//   reach  = floor(baseDelay + kSinePolynomialPeak * depth) + 1 + settleFrames (a round trip);
 //   trips  = ln(1000 |wet|) / -ln(min(|feedback|, 0.99)), 0 without feedback;
 //   tail   = max(reach, trunc(trips * reach)), 0 once |wet| <= 0.001;
 // and never shorter than the count in sweep depths, trunc(-ln(1000 wet) / ln(min(feedback, 0.99))
 // * depth) where that is a positive number.
 inline int64_t SweptDelayTail(double baseDelay, double depth, double wetGain, double feedback,
-                              double sampleRateHz) {
+                              double sampleRateHz, double settleFrames = 0.0) {
     const double cap = 60.0 * sampleRateHz;
     double bySweep = -std::log(1000.0 * wetGain) / std::log(feedback < 0.99 ? feedback : 0.99) * depth;
     if (!(bySweep > 0.0) || !std::isfinite(bySweep)) bySweep = 0.0;
     double needed = 0.0;
     const double wet = std::fabs(wetGain);
     if (wet > 0.001) {
-        const double reach = std::floor(baseDelay + kSinePolynomialPeak * depth) + 1.0;
+        const double reach = std::floor(baseDelay + kSinePolynomialPeak * depth) + 1.0 + settleFrames;
         const double fb = std::fabs(feedback) < 0.99 ? std::fabs(feedback) : 0.99;
         const double trips = fb > 0.0 ? std::log(1000.0 * wet) / -std::log(fb) : 0.0;
         needed = std::trunc(trips * reach);

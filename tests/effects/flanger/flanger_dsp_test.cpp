@@ -56,8 +56,8 @@ TEST(FlangerDerive, LineLengthAndDefaultProgram) {
         // ceil(fs * 4f * 0.001f) in double, at least two frames.
         const double expected =
             std::max(2.0, std::ceil(c.fs * static_cast<double>(4.0f) * static_cast<double>(0.001f)));
-        EXPECT_EQ(flanger::LineFrames(c.fs), static_cast<int>(expected)) << "case " << c.fs;
-        EXPECT_EQ(flanger::LineFrames(c.fs), c.frames) << "case " << c.fs;
+        EXPECT_EQ(FlangeLineFrames(c.fs), static_cast<int>(expected)) << "case " << c.fs;
+        EXPECT_EQ(FlangeLineFrames(c.fs), c.frames) << "case " << c.fs;
     }
     const FlangerSettings s =
         Derive(program(0.5f, 0.5f, 0.33333334f, 0.2f, 0.5f, 0.5f, false, false, 0), 44100);

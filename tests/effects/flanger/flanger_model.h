@@ -1,10 +1,13 @@
 // A naive double-precision model of the flanger, written from its formulas: the unfolded LFO
 // phase of each channel (channel 1 = channel 0 + offset at every new setting), the triangle or the
 // sine polynomial of that phase, the read delay at least one frame, the line as the whole history
-// of written values (stored as floats) read between two frames, feedback into the line.
+// of written values (stored as floats) read between two frames, feedback into the line. A loop
+// filter (the second flanger's waveshaper and low pass) may stand between the read and both the
+// output and the feedback.
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace flanger_model {
@@ -61,6 +64,8 @@ public:
     // Channel 1 takes channel 0's line (widening a mono output).
     void copyLine() { m_line[1] = m_line[0]; }
     double phase(int c) const { return m_phase[c]; }
+    // What the read value of channel c becomes before the output and the feedback take it.
+    std::function<double(int c, double y)> loopFilter;
     // One frame of channel c; returns the output.
     double step(int c, double x) {
         const double g = std::pow(10.0, m_v.gainDb / 20.0);
@@ -73,7 +78,8 @@ public:
         auto ago = [&](int k) {
             return k <= static_cast<int>(h.size()) ? static_cast<double>(h[h.size() - k]) : 0.0;
         };
-        const double y = (1.0 - f) * ago(i) + f * ago(i + 1);
+        double y = (1.0 - f) * ago(i) + f * ago(i + 1);
+        if (loopFilter) y = loopFilter(c, y);
         double w = x + m_v.feedback * y;
         if (std::fabs(w) < 1e-9) w = 0.0;
         h.push_back(static_cast<float>(w));

@@ -1,0 +1,57 @@
+// The second flanger's signal processing: per output channel a 4 ms line read at a delay swept by
+// a folding LFO around the centre delay; the delayed copy is bent by a power-law waveshaper and
+// low-pass filtered, and the filtered copy is both the effect signal and the feedback into the
+// line; dry/wet mixing; channel 1's LFO runs ahead of channel 0's by the phase offset. Settings in
+// (flanger2_derive.h), float buffers through.
+#pragma once
+
+#include <cstdint>
+
+#include "biquad.h"
+#include "flange_sweep.h"
+#include "flanger2_derive.h"
+#include "power_shaper.h"
+#include "tail_counter.h"
+
+class AmbrotFlangerDsp {
+public:
+    // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
+    // (1 or 2); both LFOs start at position 0, rising; the low-pass states are cleared. False, with
+    // nothing held, when out of memory.
+    bool prepare(double sampleRateHz, int inChannels, int outChannels);
+    void release() { m_channels.release(); }
+    bool prepared() const { return m_channels.prepared(); }
+    int inChannels() const { return m_channels.inChannels(); }
+    int outChannels() const { return m_channels.outChannels(); }
+    // Follows a change of the output channel count while streaming (the Output switch). Widening a
+    // mono output gives channel 1 channel 0's line and low-pass state and re-aligns its LFO, so the
+    // delayed copy under way continues on both sides.
+    void setOutChannels(int outChannels);
+
+    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
+    // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
+    // the exponent changes. The tail counter is left as it is.
+    void configure(const AmbrotFlangerSettings& settings);
+    const AmbrotFlangerSettings& settings() const { return m_settings; }
+    const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
+
+    void armTail() { m_tail.arm(m_settings.tailFrames); }
+    int64_t tailLeft() const { return m_tail.left(); }
+    int takeTail(int frames) { return m_tail.take(frames); }
+
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no library call. A stereo output runs both
+    // channels in the two lanes of SSE2 registers, to the bit what the one-channel loop gives.
+    void process(const float* in, float* out, int frames);
+
+private:
+    template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
+    template <LfoShape Shape, bool Shaped> void runStereo(const float* in, float* out, int frames);
+    template <LfoShape Shape> void runShape(const float* in, float* out, int frames);
+
+    FlangeChannels m_channels;
+    BiquadState m_lowPass[2] = {};
+    PowerShaper m_shaper;
+    AmbrotFlangerSettings m_settings{};
+    TailCounter m_tail;
+};

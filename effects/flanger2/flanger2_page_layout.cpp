@@ -1,0 +1,83 @@
+// The second flanger's page as data: frame, panels, control rows, fader set-up and the controls
+// bound to its parameter groups (no MIDI sends). No help popups: help opens the plug-in's context.
+#include "flanger2_page.h"
+
+namespace {
+
+using P = IAmbrotFlangerParams;
+const SingleParam<P> kGain = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
+const SingleParam<P> kMix = ZEPH_SINGLE_PARAM_NO_MIDI(P, Mix);
+const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM_NO_MIDI(P, Speed);
+const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM_NO_MIDI(P, Delay);
+const SingleParam<P> kFeedback = ZEPH_SINGLE_PARAM_NO_MIDI(P, Feedback);
+const SingleParam<P> kLowPass = ZEPH_SINGLE_PARAM_NO_MIDI(P, LowPass);
+const SingleParam<P> kDistortion = ZEPH_SINGLE_PARAM_NO_MIDI(P, Distortion);
+const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM_NO_MIDI(P, Phase);
+const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM_NO_MIDI(P, Output);
+const SwitchParam<P> kFxPhase = ZEPH_SWITCH_PARAM_NO_MIDI(P, FxPhase);
+const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM_NO_MIDI(P, LfoShape);
+
+const EditorFrame kFrame = {
+    SKIN_GREY, {0, 0, 632, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
+
+const DlgPanel kPanels[] = {
+    {{35, 4, 100, 257}, L"&Gain"},
+    {{103, 4, 528, 257}, L"Flanger"},
+    {{531, 4, 596, 257}, L"Mode"},
+};
+
+// clang-format off
+const ControlLayout kRows[] = {
+    // id            class               caption         left, top, right, bottom
+    {-1,             L"STATIC",          L"&Gain:",      39,  4,   96,  28},
+    {kIdcGain,       ZEPHCTRL_FADER,     L"",            39,  28,  96,  253},
+    {kIdcMix,        ZEPHCTRL_FADER,     L"&Mix",        107, 28,  164, 253},
+    {kIdcSpeed,      ZEPHCTRL_FADER,     L"&Speed",      167, 28,  224, 253},
+    {kIdcDelay,      ZEPHCTRL_FADER,     L"&Delay",      227, 28,  284, 253},
+    {kIdcFeedback,   ZEPHCTRL_FADER,     L"&Feedback",   287, 28,  344, 253},
+    {kIdcLowPass,    ZEPHCTRL_FADER,     L"&LowPass",    347, 28,  404, 253},
+    {kIdcDistortion, ZEPHCTRL_FADER,     L"Dis&tortion", 407, 28,  464, 253},
+    {kIdcPhase,      ZEPHCTRL_FADER,     L"&Phase",      467, 28,  524, 253},
+    {kIdcOutput,     ZEPHCTRL_BUTTON,    L"&Output",     535, 28,  592, 68},
+    {kIdcFxPhase,    ZEPHCTRL_BUTTON,    L"&Fx-Phase",   535, 72,  592, 112},
+    {kIdcLfoShape,   ZEPHCTRL_BUTTONROW, L"&LFO-Shape",  535, 116, 592, 180},
+};
+
+const FaderSetup kFaders[] = {
+    // id            default      scale        small step    big step     format
+    {kIdcGain,       0.5f,        0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
+    {kIdcMix,        0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
+    {kIdcSpeed,      2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcDelay,      0.4f,        0.2f,        0.04f,        0.2f,        L"%s ms"},
+    {kIdcFeedback,   0.5f,        0.1f,        0.025f,       0.1f,        L"%s %%"},
+    {kIdcLowPass,    2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+    {kIdcDistortion, 0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
+    {kIdcPhase,      0.5f,        1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
+};
+
+const PageBinding<P> kBindings[] = {
+    // id            control                      group
+    {kIdcGain,       BoundControl::Fader,         kGain},
+    {kIdcMix,        BoundControl::Fader,         kMix},
+    {kIdcSpeed,      BoundControl::Fader,         kSpeed},
+    {kIdcDelay,      BoundControl::Fader,         kDelay},
+    {kIdcFeedback,   BoundControl::Fader,         kFeedback},
+    {kIdcLowPass,    BoundControl::Fader,         kLowPass},
+    {kIdcDistortion, BoundControl::Fader,         kDistortion},
+    {kIdcPhase,      BoundControl::Fader,         kPhase},
+    {kIdcFxPhase,    BoundControl::Button,        kFxPhase},
+    {kIdcLfoShape,   BoundControl::Row,           kLfoShape},
+    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
+};
+// clang-format on
+
+} // namespace
+
+// clang-format off
+const EditorLayout kAmbrotFlangerPageLayout = {
+    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
+    nullptr, nullptr, 0, nullptr, 0,
+};
+// clang-format on
+
+const PageBindingTable<IAmbrotFlangerParams> kAmbrotFlangerPageBindings(kBindings);

@@ -1,0 +1,101 @@
+// A power-law waveshaper, sign(y) |y|^e, for an exponent set once per coefficient renewal and a
+// call per sample without a library call: |y| = 2^k m with m in 1..2 splits into 2^(e k) (a table
+// over k) times c^e (a table over the top eight bits of the mantissa, c the centre of the bin)
+// times (m / c)^e = (1 + r)^e with |r| <= 1/512, by its series to r^2. Relative error below 1e-9;
+// exponents k outside -128..127 go through FastExp2(e FastLog2(|y|)) instead. Magnitudes below the
+// smallest normal double give 0. setExponent fills the tables (384 powers of two): no allocation,
+// callable on the streaming thread. The two-lane form (SSE2) gives each lane exactly what the
+// one-value form gives.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include <emmintrin.h>
+
+#include "fast_exp2.h"
+#include "fast_pow.h"
+
+class PowerShaper {
+public:
+    static constexpr int kMantissaBits = 8;
+    static constexpr int kBins = 1 << kMantissaBits;
+    static constexpr int kLowestExponent = -128;
+    static constexpr int kExponents = 256;
+
+    PowerShaper() { setExponent(1.0); }
+
+    double exponent() const { return m_e; }
+    void setExponent(double e) {
+        m_e = e;
+        m_half = 0.5 * e * (e - 1.0);
+        for (int k = 0; k < kExponents; ++k)
+            m_scale[k] = FastExp2(e * (k + kLowestExponent));
+        for (int j = 0; j < kBins; ++j) {
+            const double c = 1.0 + (j + 0.5) / kBins;
+            m_centre[j] = FastExp2(e * FastLog2(c));
+            m_inverse[j] = 1.0 / c;
+        }
+    }
+
+    double operator()(double y) const {
+        uint64_t bits;
+        std::memcpy(&bits, &y, sizeof bits);
+        const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFFull;
+        const int k = static_cast<int>(magnitude >> 52) - 1023;
+        if (static_cast<unsigned>(k - kLowestExponent) >= static_cast<unsigned>(kExponents))
+            return SignedPower(y, m_e);
+        const int j = static_cast<int>((magnitude >> (52 - kMantissaBits)) & (kBins - 1));
+        uint64_t mantissaBits = (magnitude & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+        double m;
+        std::memcpy(&m, &mantissaBits, sizeof m);
+        const double r = m * m_inverse[j] - 1.0;
+        const double p = m_scale[k - kLowestExponent] * m_centre[j] * (1.0 + r * (m_e + r * m_half));
+        // y's sign onto the positive power, without a branch on it (noise flips it at random).
+        uint64_t out;
+        std::memcpy(&out, &p, sizeof out);
+        out |= bits & 0x8000000000000000ull;
+        double z;
+        std::memcpy(&z, &out, sizeof z);
+        return z;
+    }
+
+    // Both lanes of `y`.
+    __m128d operator()(__m128d y) const {
+        const __m128i bits = _mm_castpd_si128(y);
+        const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m128i biased = _mm_srli_epi64(magnitude, 52);
+        const int k0 = static_cast<int>(_mm_cvtsi128_si64(biased)) - 1023 - kLowestExponent;
+        const int k1 =
+            static_cast<int>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(biased, biased))) - 1023 - kLowestExponent;
+        if (static_cast<unsigned>(k0) >= static_cast<unsigned>(kExponents) ||
+            static_cast<unsigned>(k1) >= static_cast<unsigned>(kExponents)) {
+            double lanes[2];
+            _mm_storeu_pd(lanes, y);
+            return _mm_set_pd((*this)(lanes[1]), (*this)(lanes[0]));
+        }
+        const __m128i bin = _mm_srli_epi64(magnitude, 52 - kMantissaBits);
+        const int j0 = static_cast<int>(_mm_cvtsi128_si64(bin)) & (kBins - 1);
+        const int j1 = static_cast<int>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bin, bin))) & (kBins - 1);
+        const __m128d m =
+            _mm_castsi128_pd(_mm_or_si128(_mm_and_si128(magnitude, _mm_set1_epi64x(0x000FFFFFFFFFFFFFll)),
+                                          _mm_set1_epi64x(0x3FF0000000000000ll)));
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d r = _mm_sub_pd(_mm_mul_pd(m, _mm_set_pd(m_inverse[j1], m_inverse[j0])), one);
+        const __m128d series =
+            _mm_add_pd(one, _mm_mul_pd(r, _mm_add_pd(_mm_set1_pd(m_e), _mm_mul_pd(r, _mm_set1_pd(m_half)))));
+        const __m128d scale =
+            _mm_mul_pd(_mm_set_pd(m_scale[k1], m_scale[k0]), _mm_set_pd(m_centre[j1], m_centre[j0]));
+        const __m128d p = _mm_mul_pd(scale, series);
+        const __m128d sign = _mm_castsi128_pd(
+            _mm_and_si128(bits, _mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
+        return _mm_or_pd(p, sign);
+    }
+
+private:
+    double m_e = 1.0;
+    double m_half = 0.0; // e (e - 1) / 2
+    double m_scale[kExponents];
+    double m_centre[kBins];
+    double m_inverse[kBins];
+};

@@ -1,0 +1,161 @@
+// The second flanger's page: its size without the registry value ShowMeter (no meter row), the
+// value labels over AdditionalLabels, the enable rules of the Output switch and the Phase fader for
+// mono and stereo inputs, the switches' and the row's texts, help under the series' key, and that
+// nothing is sent as MIDI.
+#include <gtest/gtest.h>
+
+#include "flanger2_interface.h"
+#include "flanger2_page.h"
+#include "flanger2_params.h"
+#include "help/help.h"
+#include "page_test_support.h"
+#include "wave_formats.h"
+
+using namespace pagetest;
+
+namespace {
+
+std::vector<HelpRecord>& g_help = RecordedHelp();
+
+class RecordingAmbrotFlangerParams : public RecordingParams<AmbrotFlangerParams> {
+public:
+    RecordingAmbrotFlangerParams() : RecordingParams(0) {}
+    IAmbrotFlangerParams* face() {
+        return static_cast<IAmbrotFlangerParams*>(static_cast<void*>(privateInterface()));
+    }
+};
+
+std::wstring RowText(HWND row, int index) {
+    wchar_t text[64] = {};
+    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::wstring ButtonText(HWND button, int state) {
+    wchar_t text[64] = {};
+    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class AmbrotFlangerPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetWinHelpHandler(RecordHelp);
+        g_help.clear();
+        params.SetMidiOut(&midi);
+    }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        params.SetWaveFormat(nullptr, 0);
+        SetWinHelpHandler(nullptr);
+    }
+    void connectInput(int channels) {
+        m_input = Pcm(44100, channels);
+        params.SetWaveFormat(&m_input, 0);
+        params.NotifyEditors(0);
+        Pump();
+    }
+    IAmbrotFlangerParams* p() { return params.face(); }
+
+    ShowMeterSetting meter{0};
+    RecordingAmbrotFlangerParams params;
+    RecordingMidiOut midi;
+    WAVEFORMATEX m_input{};
+};
+
+} // namespace
+
+TEST_F(AmbrotFlangerPageTest, SizeFollowsShowMeterWhichDefaultsToOff) {
+    const PageInfoCase cases[] = {
+        {"meter missing", -1, 1, 632, L"AmbrotFlanger", 200},
+        {"meter on", 1, 1, 632 + kMeterColumnWidth, L"AmbrotFlanger", 200},
+        {"meter off", 0, 1, 632, L"AmbrotFlanger", 200},
+    };
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
+    ShowMeterSetting missing(-1);
+    OpenPage page(1, params.privateInterface());
+    ASSERT_TRUE(page.window());
+    EXPECT_EQ(page.object()->control(IDC_METER), nullptr) << "no meter row without the registry value";
+}
+
+TEST_F(AmbrotFlangerPageTest, ValueLabelsShowWhatTheControlsShow) {
+    AdditionalLabelsSetting labels(1);
+    OpenPage page(1, params.privateInterface());
+    EffectPage* o = page.object();
+    ASSERT_TRUE(page.window());
+    auto label = [&](int id) { return WindowText(o->valueLabel(id)); };
+    // The factory program as the labels show it.
+    EXPECT_EQ(label(kIdcGain), L"0.0 dB");
+    EXPECT_EQ(label(kIdcLowPass), L"2.8 kHz");
+    EXPECT_EQ(label(kIdcDistortion), L"100.0 %");
+    EXPECT_EQ(label(kIdcPhase), L"0.0 \u00B0");
+    EXPECT_EQ(label(kIdcOutput), L"mono");
+    EXPECT_EQ(label(kIdcFxPhase), L"normal");
+    EXPECT_EQ(label(kIdcLfoShape), L"Triangle");
+    // Through the controls.
+    page.notify(kIdcDistortion, FDN_VALUE0, ZephFloatToBits(0.5f));
+    float distortion = 0;
+    p()->GetDistortion(&distortion);
+    EXPECT_EQ(distortion, 0.5f);
+    EXPECT_EQ(label(kIdcDistortion), L"50.0 %");
+    page.notify(kIdcLfoShape, BRN_SELECT, 1);
+    EXPECT_EQ(label(kIdcLfoShape), L"Sine");
+    page.notify(kIdcFxPhase, BTN_CLICKED, 0);
+    EXPECT_EQ(label(kIdcFxPhase), L"invert");
+    page.notify(kIdcLowPass, FDN_TEXT0, reinterpret_cast<WPARAM>(L"8"));
+    EXPECT_EQ(label(kIdcLowPass), L"8.0 kHz");
+    EXPECT_TRUE(midi.messages.empty()) << "nothing is sent as MIDI";
+}
+
+TEST_F(AmbrotFlangerPageTest, InputDecidesOutputAndPhaseEnables) {
+    AdditionalLabelsSetting labels(1);
+    OpenPage page(1, params.privateInterface());
+    HWND output = page.object()->control(kIdcOutput), phase = page.object()->control(kIdcPhase);
+    struct Case {
+        const char* name;
+        int inputChannels;
+        BYTE outputSwitch;
+        bool outputEnabled, shownStereo, phaseEnabled;
+    } cases[] = {
+        {"stereo input, switch mono", 2, 0, false, true, true},
+        {"stereo input, switch stereo", 2, 1, false, true, true},
+        {"mono input, switch mono", 1, 0, true, false, false},
+        {"mono input, switch stereo", 1, 1, true, true, true},
+    };
+    for (const Case& c : cases) {
+        p()->SetOutput(c.outputSwitch);
+        connectInput(c.inputChannels);
+        EXPECT_EQ(IsWindowEnabled(output) != 0, c.outputEnabled) << "case " << c.name;
+        EXPECT_EQ(ButtonState(output), c.shownStereo) << "case " << c.name;
+        EXPECT_EQ(WindowText(page.object()->valueLabel(kIdcOutput)), c.shownStereo ? L"stereo" : L"mono")
+            << "case " << c.name;
+        EXPECT_EQ(IsWindowEnabled(phase) != 0, c.phaseEnabled) << "case " << c.name;
+    }
+    // With a mono input the Output click turns the Phase fader on and off.
+    p()->SetOutput(0);
+    connectInput(1);
+    page.notify(kIdcOutput, BTN_CLICKED, 0);
+    EXPECT_TRUE(IsWindowEnabled(phase));
+    page.notify(kIdcOutput, BTN_CLICKED, 0);
+    EXPECT_FALSE(IsWindowEnabled(phase));
+    EXPECT_TRUE(midi.messages.empty()) << "nothing is sent as MIDI";
+}
+
+TEST_F(AmbrotFlangerPageTest, TextsAndHelp) {
+    HelpFolder folder(L"C:\\help\\", L"Software\\pernitode\\AmbrotLine");
+    OpenPage page(1, params.privateInterface());
+    HWND fx = page.object()->control(kIdcFxPhase), shape = page.object()->control(kIdcLfoShape);
+    EXPECT_EQ(SendMessageW(shape, BRM_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(RowText(shape, 0), L"Triangle");
+    EXPECT_EQ(RowText(shape, 1), L"Sine");
+    EXPECT_EQ(ButtonText(fx, 0), L"normal");
+    EXPECT_EQ(ButtonText(fx, 1), L"invert");
+    EXPECT_EQ(ButtonText(page.object()->control(kIdcOutput), 0), L"mono");
+    EXPECT_EQ(ButtonText(page.object()->control(kIdcOutput), 1), L"stereo");
+    page.send(WM_COMMAND, MAKEWPARAM(IDM_HELP, 1), 0);
+    ASSERT_EQ(g_help.size(), 1u);
+    EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_CONTEXT));
+    EXPECT_EQ(g_help[0].data, 200u);
+    EXPECT_EQ(g_help[0].path, L"C:\\help\\AmbrotLine.HLP");
+}
