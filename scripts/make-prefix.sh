@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Creates a Wine prefix for tests and the main job: 64-bit, no Mono or Gecko, no audio driver,
-# the null graphics driver unless the prefix name ends in -x11, and no crash dialog: a program that
-# crashes prints its backtrace and ends at once (the dialog would wait, unseen, for a click).
-# Idempotent and safe to call from several processes at once.
+# the null graphics driver unless the prefix name ends in -x11. Idempotent and safe to call from
+# several processes at once.
 set -euo pipefail
 prefix=${1:?usage: make-prefix.sh PREFIX}
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-if [ ! -f "$prefix/.zeph-ready-2" ]; then
+if [ ! -f "$prefix/.zeph-ready" ]; then
   export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   graphics=null
   case "$prefix" in *-x11) graphics=x11 ;; esac
@@ -19,7 +18,6 @@ if [ ! -f "$prefix/.zeph-ready-2" ]; then
     wineboot -i </dev/null || true
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f </dev/null &&
       wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f </dev/null &&
-      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null &&
       wineserver -w
   }
   if ! configure >"$log" 2>&1; then
@@ -31,5 +29,5 @@ if [ ! -f "$prefix/.zeph-ready-2" ]; then
       exit 1
     fi
   fi
-  touch "$prefix/.zeph-ready-2"
+  touch "$prefix/.zeph-ready"
 fi
