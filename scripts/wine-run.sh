@@ -4,6 +4,7 @@
 #   ZEPH_WINEPREFIX  prefix folder (default: <build>/wineprefix, found from the working folder)
 #   ZEPH_WINE_X11=1  run with the X11 driver (needs DISPLAY, e.g. under xvfb-run) instead of
 #                    the null graphics driver.
+#   ZEPH_WINE_STATUS=1  say a failing program's exit status on stderr (the test command sets it).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -18,4 +19,15 @@ export WINEPREFIX=$ZEPH_WINEPREFIX
 
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-exec wine "$@"
+if [ "${ZEPH_WINE_STATUS:-0}" != 1 ]; then exec wine "$@"; fi
+# For the test command: a program that fails says with what status, also when it printed nothing
+# (its output still in its buffers). Signals to this script reach the program.
+wine "$@" <&0 &
+pid=$!
+trap 'kill -TERM "$pid" 2>/dev/null' TERM INT HUP
+set +e
+wait "$pid"
+status=$?
+while kill -0 "$pid" 2>/dev/null; do wait "$pid"; status=$?; done
+[ "$status" = 0 ] || echo "wine-run.sh: $(basename "$1") ended with status $status" >&2
+exit "$status"
