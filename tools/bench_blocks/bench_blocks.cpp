@@ -8,7 +8,8 @@
 // clock where it can be read finely (thread_clock.h; all of it runs on this thread); the figure is
 // frames per second per channel over several runs. A row "(no plug-in)" times the same source and
 // sink connected directly: the cost of the samples themselves.
-//   bench_blocks [--runs N] [--seconds S] [--programs NAME] [INPUT.wav]
+//   bench_blocks [--runs N] [--seconds S] [--programs NAME] [--only NAME] [INPUT.wav]
+// --only NAME times that plug-in alone (and the row without one).
 // --programs NAME also times every factory program of plug-in NAME at 4096 frames
 // ("name<TAB>program<TAB>median fps<TAB>lowest<TAB>highest<TAB>index: program name").
 // Prints first "(clock)<TAB>clock<TAB>thread CPU" (or "wall"), then one tab-separated line per
@@ -230,7 +231,7 @@ std::vector<float> loadInput(const std::wstring& path, double seconds) {
 int wmain(int argc, wchar_t** argv) {
     int runs = 3;
     double seconds = 10.0;
-    std::wstring input, everyProgram;
+    std::wstring input, everyProgram, only;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--runs" && i + 1 < argc)
@@ -239,6 +240,8 @@ int wmain(int argc, wchar_t** argv) {
             seconds = std::max(1.0, _wtof(argv[++i]));
         else if (arg == L"--programs" && i + 1 < argc)
             everyProgram = argv[++i];
+        else if (arg == L"--only" && i + 1 < argc)
+            only = argv[++i];
         else
             input = arg;
     }
@@ -261,6 +264,7 @@ int wmain(int argc, wchar_t** argv) {
         PluginModule module;
         std::string why;
         const BenchProgram* program = p < 0 ? nullptr : benchProgram(plugins[p]->name);
+        if (p >= 0 && !only.empty() && only != plugins[p]->name) continue;
         if (p >= 0) {
             const std::wstring dll = folder + plugins[p]->name + L".dll";
             if (GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
