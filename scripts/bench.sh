@@ -17,12 +17,13 @@
 #     noise;
 #   - the ratio of each plug-in to its best peer (per round, then the median);
 #   - each plug-in's block routine on silence right after noise against the same on noise;
-#   - the host's whole-graph time with and without a plug-in, on the input and on a short one;
-#     their difference is the cost per frame, free of Wine's start-up, set against the block
-#     routine (the plug-in's added cost in the graph) and against a plain sox copy (the host's).
+#   - the host's graph on the whole input with and without ZephDelay, as the CPU time of its
+#     streaming thread (zephhost --stream-time: the file read, the plug-in and the writer, none of
+#     Wine's start-up): the plug-in's added cost per frame against its block routine, and the host
+#     without a plug-in against a plain sox copy (per frame: the input less a short one).
 # About seven minutes on an idle machine with the default input.
 #   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  rounds (default 5)
-#   BENCH_SHORT_SECONDS  the short input's length (default 30)
+#   BENCH_SHORT_SECONDS  the short input of the sox copy's cost per frame (default 30)
 #   BENCH_BLOCK_SECONDS  the part of the input the block routines run (default 30)
 #   BUILD_DIR      build folder (default <repo>/build)
 set -euo pipefail
@@ -76,12 +77,6 @@ cpu_time() {
   local t
   t=$( { TIMEFORMAT='%3U %3S'; time "$@" >/dev/null 2>"$work/last.err"; } 2>&1 ) || return 1
   echo "$t" | awk '{print $1 + $2}'
-}
-# cpu_wall CMD...: "CPU WALL" seconds of one run (CPU: user + system of every thread).
-cpu_wall() {
-  local t
-  t=$( { TIMEFORMAT='%3U %3S %3R'; time "$@" >/dev/null 2>"$work/last.err"; } 2>&1 ) || return 1
-  echo "$t" | awk '{print $1 + $2, $3}'
 }
 
 # effect|peer name|sox effect arguments (labels as analyseplugin shows them)
@@ -179,28 +174,22 @@ for round in $(seq "$runs"); do
       --programs ZephDelay "$(win_path "$input")") >"$work/blocks.tsv" 2>"$work/blocks.err" || true
     sed "s/^/block\t$round\t/" "$work/blocks.tsv" >>"$results"
   fi
-done
-
-# --- the host's whole graph, with and without a plug-in, long and short input ------------------
-# The four runs of a round follow each other, so that the load of the machine falls on all alike.
-if [ -f "$bin/zephhost.exe" ]; then
-  win_out=$(win_path "$work/host-out.wav")
-  host() { (cd "$bin" && "$root/scripts/wine-run.sh" ./zephhost.exe -q "$1" "$win_out" "$2"); }
-  declare -A win_of=([long]=$(win_path "$input") [short]=$(win_path "$short_input"))
-  echo "timing the host graph with no plug-in and with ZephDelay, ${seconds} s and ${short_seconds} s" >&2
-  for _ in $(seq "$runs"); do
+  # The host's graph on the whole input, with no plug-in and with ZephDelay: the CPU time of its
+  # streaming thread, which reads the file, runs the plug-in and writes the output, and nothing of
+  # Wine's start-up or other threads.
+  if [ -f "$bin/zephhost.exe" ]; then
     for plugin in none ZephDelay; do
-      for length in long short; do
-        if t=$(cpu_wall host "${win_of[$length]}" "$plugin"); then
-          printf 'host\t%s\t%s\t%s\n' "$plugin" "$length" "${t// /$'\t'}" >>"$results"
-        else
-          printf 'hostfail\t%s\t%s\n' "$plugin" "$(head -1 "$work/last.err" | tr '\t' ' ')" >>"$results"
-        fi
-      done
+      if (cd "$bin" && "$root/scripts/wine-run.sh" ./zephhost.exe -q --stream-time "$(win_path "$input")" \
+        "$(win_path "$work/host-out.wav")" "$plugin") >"$work/host.txt" 2>"$work/last.err" &&
+        t=$(awk '$1 == "stream:" { print $2 }' "$work/host.txt") && [ -n "$t" ]; then
+        printf 'host\t%s\t%s\t%s\n' "$round" "$plugin" "$t" >>"$results"
+      else
+        printf 'hostfail\t%s\t%s\n' "$plugin" "$(head -1 "$work/last.err" | tr '\t' ' ')" >>"$results"
+      fi
     done
-  done
-  rm -f "$work/host-out.wav"
-fi
+    rm -f "$work/host-out.wav"
+  fi
+done
 
 python3 - "$results" "$frames" "$seconds" "$short_frames" "$block_frames" <<'EOF'
 import sys
@@ -242,7 +231,7 @@ for line in open(path):
             key = "silence" if what == "silence" else int(what)
             blocks.setdefault(name, {}).setdefault(key, {})[r] = float(f[4])
             if what != "silence" and len(f) >= 8: programs[name] = f[7]
-    elif f[0] == "host": host.setdefault((f[1], f[2]), []).append((float(f[3]), float(f[4])))
+    elif f[0] == "host": host.setdefault(f[2], {})[f[1]] = float(f[3])
     elif f[0] == "hostfail": host_failed[f[1]] = f[2]
 
 def median(values):
@@ -323,26 +312,19 @@ if every:
 print()
 for name, why in host_failed.items():
     print("Host with %s failed: %s" % (name, why))
-cells = {k: (median(c for c, _ in v), median(w for _, w in v)) for k, v in host.items()}
-span = frames - short_frames
-if span <= 0:
-    print("Host graph: the cost per frame needs BENCH_SECONDS longer than BENCH_SHORT_SECONDS.")
-elif all(k in cells for k in (("none", "long"), ("none", "short"), ("ZephDelay", "long"), ("ZephDelay", "short"))):
-    print("Host whole graph (zephhost, whole process incl. Wine start; median CPU / wall time, %d rounds):" % len(host[("none", "long")]))
-    for k in ("none", "ZephDelay"):
-        print("  %-10s %g s: %.2f / %.2f s   %g s: %.2f / %.2f s" % (k, seconds, *cells[(k, "long")],
-              short_frames / 44100, *cells[(k, "short")]))
-    # Cost per frame: the long input's time less the short one's, which cancels the start-up.
-    per_frame = {k: (cells[(k, "long")][0] - cells[(k, "short")][0]) / span for k in ("none", "ZephDelay")}
-    added = per_frame["ZephDelay"] - per_frame["none"]
-    print("  per frame (CPU, long less short): none %.1f ns, ZephDelay %.1f ns; the plug-in adds %.1f ns"
-          % (per_frame["none"] * 1e9, per_frame["ZephDelay"] * 1e9, added * 1e9))
-    b = median(blocks.get("ZephDelay", {}).get(4096, {}).values())
-    if b:
-        print("  ZephDelay's added cost in the graph / its block routine at 4096 (%.1f ns a frame): %.2f (goal: 1.5 at most)"
-              % (1e9 / b, added * b))
-    if copy is not None and copy_short is not None and copy > copy_short:
-        copy_frame = (copy - copy_short) / span
-        print("  host with none / plain sox copy, per frame (%.1f ns a frame): %.2f (goal: 3 at most)"
-              % (copy_frame * 1e9, per_frame["none"] / copy_frame))
+if "none" in host and "ZephDelay" in host:
+    print("Host graph (zephhost, the whole input; CPU time of its streaming thread, which reads, runs the plug-in")
+    print("and writes; ns a frame, median (lowest-highest) over the rounds):")
+    none = {r: t / frames for r, t in host["none"].items()}
+    added = {r: (host["ZephDelay"][r] - host["none"][r]) / frames for r in host["ZephDelay"] if r in host["none"]}
+    print("  none %s; ZephDelay adds %s" % (spread(none, 1e-9), spread(added, 1e-9)))
+    b = blocks.get("ZephDelay", {}).get(4096, {})
+    per = {r: added[r] * b[r] for r in added if r in b}
+    if per:
+        print("  ZephDelay's added cost in the graph / its block routine at 4096 (%.2f ns a frame): %s (goal: 1.5 at most)"
+              % (1e9 / median(b.values()), spread(per, 1.0, "%.2f")))
+    if copy is not None and copy_short is not None and copy > copy_short and frames > short_frames:
+        copy_frame = (copy - copy_short) / (frames - short_frames)
+        print("  host with none / plain sox copy (whole process, long less short input: %.2f ns a frame): %s (goal: 3 at most)"
+              % (copy_frame * 1e9, spread({r: v / copy_frame for r, v in none.items()}, 1.0, "%.2f")))
 EOF

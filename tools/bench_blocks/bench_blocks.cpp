@@ -95,7 +95,7 @@ public:
 // `program`: the factory program to load first (null: the plug-in's program 0). With `after`,
 // `audio` goes through first untimed and the pass of `after` that follows it on the same state is
 // timed (silence right after noise: decaying states must cost no more).
-double timedPass(const bench::ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
+double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
                  const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
                  std::string* why, const std::vector<float>* after = nullptr) {
     const WAVEFORMATEX format = [] {
@@ -182,7 +182,7 @@ double timedPass(const bench::ThreadClock& clock, PluginModule* module, const Pl
 }
 
 // `runs` timed passes into *times, sorted; false with *why at the first that fails.
-bool timeRuns(const bench::ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
+bool timeRuns(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
               const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
               const std::vector<float>* after, int runs, std::vector<double>* times, std::string* why) {
     times->clear();
@@ -246,7 +246,7 @@ int wmain(int argc, wchar_t** argv) {
             input = arg;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const bench::ThreadClock clock;
+    const ThreadClock clock;
     std::printf("(clock)\tclock\t%s\n", clock.kind());
     const std::vector<float> audio = loadInput(input, seconds);
     const double frames = double(audio.size() / 2);

@@ -81,6 +81,7 @@ void WavFileSource::stream() {
     const bool isFloat = m_layout.format.sample == SampleFormat::Float32;
     m_delivered = 0;
     m_nonFinite = NonFiniteCount();
+    const double begin = m_clock.now();
     while (!m_stopRequested && frame < m_layout.frames) {
         const uint64_t left = m_layout.frames - frame;
         const long frames = long(left < uint64_t(kSourceFramesPerSample) ? left : kSourceFramesPerSample);
@@ -109,6 +110,7 @@ void WavFileSource::stream() {
         first = false;
         frame += uint64_t(frames);
         m_delivered = frame;
+        m_streamSeconds = m_clock.now() - begin;
     }
     if (!m_stopRequested) DeliverEndOfStream();
 }

@@ -1,6 +1,6 @@
-// The benchmark's clock: CPU time of the calling thread, so that a pass preempted by other load on
-// the machine is not counted as slow, where it can be read finely; wall time otherwise.
-// Under Wine, GetThreadTimes counts in 10 ms ticks and makes a server round trip per call, far too
+// A fine thread clock for timing streams and benchmarks: CPU time of the calling thread, so that a pass
+// preempted by other load on the machine is not counted as slow, where it can be read finely; wall time
+// otherwise. Under Wine, GetThreadTimes counts in 10 ms ticks and makes a server round trip per call, far too
 // coarse for passes of a few milliseconds. On a Linux host, Wine runs a program's own system calls
 // as Linux calls, so the Linux thread clock (clock_gettime, CLOCK_THREAD_CPUTIME_ID) is read by its
 // system call; it is used only after it is seen to work (result 0, advancing no faster than wall
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace bench {
+namespace zephhost {
 
 class ThreadClock {
 public:
@@ -32,7 +32,7 @@ public:
             const double wall0 = wall();
             volatile double sink = 0.0;
             bool ok = linuxThreadCpu(&cpu0);
-            for (int i = 0; ok && i < 2000000; ++i)
+            for (int i = 0; ok && i < 200000; ++i)
                 sink = sink + 0.5 * i;
             ok = ok && linuxThreadCpu(&cpu1);
             const double wall1 = wall();
@@ -81,4 +81,4 @@ private:
     bool m_cpu = false;
 };
 
-} // namespace bench
+} // namespace zephhost
