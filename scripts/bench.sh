@@ -294,7 +294,7 @@ for effect, names in ours.items():
 base = blocks.get("(no plug-in)")
 if base:
     print()
-    print("Our source and sink connected directly (the samples' own cost): %s / %s / %s M frames/s at 64 / 512 / 4096."
+    print("Our source and sink connected directly (the benchmark's own cost per block): %s / %s / %s M frames/s at 64 / 512 / 4096."
           % tuple(mfps(median(base.get(n, {}).values())) for n in (64, 512, 4096)))
 if every:
     delay_best = max(((median(b.values()), n) for n, b in peers.get("delay", {}).items() if median(b.values())),

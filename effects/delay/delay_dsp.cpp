@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "cpu_features.h"
 #include "denormal.h"
 
 namespace {
@@ -233,11 +234,6 @@ constexpr OctLoop kOctLoops[2][3] = {
     {RunOcts<0, true>, RunOcts<1, true>, RunOcts<2, true>},
 };
 
-bool HasAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
-
 using QuadLoop = void (*)(const PairRun&, const QuadGains&);
 // By feedback (none on either channel, or some), then by input channels (0: the tail).
 constexpr QuadLoop kQuadLoops[2][3] = {
@@ -264,7 +260,7 @@ bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_wide = HasAvx2();
+    m_wide = CpuHasAvx2();
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};

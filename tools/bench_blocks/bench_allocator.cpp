@@ -8,7 +8,8 @@ namespace bench {
 
 class BenchAllocator::Sample final : public IMediaSample {
 public:
-    Sample(BenchAllocator* owner, BYTE* data, long size) : m_owner(owner), m_data(data), m_size(size) {}
+    Sample(BenchAllocator* owner, BYTE* data, long size)
+        : m_owner(owner), m_own(data), m_data(data), m_size(size) {}
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == IID_IMediaSample) {
@@ -69,7 +70,8 @@ public:
     STDMETHODIMP GetMediaTime(LONGLONG*, LONGLONG*) override { return VFW_E_MEDIA_TIME_NOT_SET; }
     STDMETHODIMP SetMediaTime(LONGLONG*, LONGLONG*) override { return S_OK; }
 
-    void reset() {
+    void reset(BYTE* lent) {
+        m_data = lent ? lent : m_own;
         m_refs = 1;
         m_length = 0;
         m_hasTime = m_sync = m_discontinuity = false;
@@ -77,6 +79,7 @@ public:
 
 private:
     BenchAllocator* m_owner;
+    BYTE* m_own;
     BYTE* m_data;
     long m_size;
     volatile LONG m_refs = 0;
@@ -181,8 +184,10 @@ STDMETHODIMP BenchAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*, R
         if (!m_free.empty()) {
             Sample* s = m_free.back();
             m_free.pop_back();
+            BYTE* const lent = m_lent;
+            m_lent = nullptr;
             LeaveCriticalSection(&m_lock);
-            s->reset();
+            s->reset(lent);
             *sample = s;
             return S_OK;
         }

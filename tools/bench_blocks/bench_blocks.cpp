@@ -2,12 +2,14 @@
 // through DllGetClassObject, runs float stereo audio with factory program 0 (or the program its
 // row in kBenchPrograms names: one that runs what its peers run) in a minimal graph of
 // our own (push source -> plug-in -> counting sink, pins connected directly, no graph manager and
-// no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), so what is
-// timed is the plug-in's Receive: its sample handling, conversion and block routine. The time is
+// no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), and the input
+// is lent to the source's samples rather than copied into them, so what is timed is the plug-in's
+// Receive: its sample handling, conversion and block routine, reading the input from memory as a
+// peer's benchmark does. The time is
 // that of pushing the input through, in blocks of 64, 512 and 4096 frames, on this thread's CPU
 // clock where it can be read finely (thread_clock.h; all of it runs on this thread); the figure is
 // frames per second per channel over several runs. A row "(no plug-in)" times the same source and
-// sink connected directly: the cost of the samples themselves.
+// sink connected directly: the benchmark's own cost per block.
 //   bench_blocks [--runs N] [--seconds S] [--programs NAME] [--only NAME] [INPUT.wav]
 // --only NAME times that plug-in alone (and the row without one).
 // --programs NAME also times every factory program of plug-in NAME at 4096 frames
@@ -114,7 +116,6 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
     bench::BenchAllocator* downstream = bench::BenchAllocator::Create();
     PushSourceFilter* source = PushSourceFilter::Create(&format, blockBytes, 4, upstream);
     SinkFilter* sink = SinkFilter::Create(&counter, downstream);
-    upstream->Release();
     downstream->Release();
     IBaseFilter* filter = nullptr;
     double seconds = -1.0;
@@ -127,6 +128,7 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
             filter->Release();
             if (sink) sink->Filter()->Release();
             if (source) source->Filter()->Release();
+            if (upstream) upstream->Release();
             return -1.0;
         }
     }
@@ -151,7 +153,15 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
             const size_t frames = part.size() / 2;
             for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
                 const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
-                hr = source->Deliver(&part[2 * at], n * 8, first && at == 0);
+                // The input itself goes downstream, lent to the sample: no copy.
+                upstream->Lend(reinterpret_cast<BYTE*>(const_cast<float*>(&part[2 * at])));
+                IMediaSample* sample = nullptr;
+                BYTE* buffer = nullptr;
+                hr = source->GetEmptySample(&sample, &buffer);
+                if (SUCCEEDED(hr)) {
+                    hr = source->DeliverFilled(sample, n * 8, first && at == 0);
+                    sample->Release();
+                }
             }
             return LONGLONG(frames) * 8;
         };
@@ -178,6 +188,7 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
     if (pluginFilter) pluginFilter->Release();
     if (sink) sink->Filter()->Release();
     if (source) source->Filter()->Release();
+    if (upstream) upstream->Release();
     return seconds;
 }
 
@@ -248,9 +259,10 @@ int wmain(int argc, wchar_t** argv) {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     const ThreadClock clock;
     std::printf("(clock)\tclock\t%s\n", clock.kind());
-    const std::vector<float> audio = loadInput(input, seconds);
+    // Not const: the plug-ins read it in place, from samples it is lent to.
+    std::vector<float> audio = loadInput(input, seconds);
     const double frames = double(audio.size() / 2);
-    const std::vector<float> silence(audio.size(), 0.0f);
+    std::vector<float> silence(audio.size(), 0.0f);
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
