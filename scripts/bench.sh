@@ -174,11 +174,11 @@ for round in $(seq "$runs"); do
       --programs ZephDelay "$(win_path "$input")") >"$work/blocks.tsv" 2>"$work/blocks.err" || true
     sed "s/^/block\t$round\t/" "$work/blocks.tsv" >>"$results"
   fi
-  # The host's graph on the whole input, with no plug-in and with ZephDelay: the CPU time of its
-  # streaming thread, which reads the file, runs the plug-in and writes the output, and nothing of
-  # Wine's start-up or other threads.
+  # The host's graph on the whole input, with no plug-in and with ZephDelay, twice: the CPU time
+  # of its streaming thread less the file reads (the samples, the plug-in and the writer run on
+  # it), and nothing of Wine's start-up or other threads.
   if [ -f "$bin/zephhost.exe" ]; then
-    for plugin in none ZephDelay; do
+    for plugin in none ZephDelay none ZephDelay; do
       if (cd "$bin" && "$root/scripts/wine-run.sh" ./zephhost.exe -q --stream-time "$(win_path "$input")" \
         "$(win_path "$work/host-out.wav")" "$plugin") >"$work/host.txt" 2>"$work/last.err" &&
         t=$(awk '$1 == "stream:" { print $2 }' "$work/host.txt") && [ -n "$t" ]; then
@@ -231,7 +231,7 @@ for line in open(path):
             key = "silence" if what == "silence" else int(what)
             blocks.setdefault(name, {}).setdefault(key, {})[r] = float(f[4])
             if what != "silence" and len(f) >= 8: programs[name] = f[7]
-    elif f[0] == "host": host.setdefault(f[2], {})[f[1]] = float(f[3])
+    elif f[0] == "host": host.setdefault(f[2], {}).setdefault(f[1], []).append(float(f[3]))
     elif f[0] == "hostfail": host_failed[f[1]] = f[2]
 
 def median(values):
@@ -313,10 +313,11 @@ print()
 for name, why in host_failed.items():
     print("Host with %s failed: %s" % (name, why))
 if "none" in host and "ZephDelay" in host:
-    print("Host graph (zephhost, the whole input; CPU time of its streaming thread, which reads, runs the plug-in")
-    print("and writes; ns a frame, median (lowest-highest) over the rounds):")
-    none = {r: t / frames for r, t in host["none"].items()}
-    added = {r: (host["ZephDelay"][r] - host["none"][r]) / frames for r in host["ZephDelay"] if r in host["none"]}
+    print("Host graph (zephhost, the whole input; CPU time of its streaming thread less the file reads: the samples,")
+    print("the plug-in and the writer; two pairs a round; ns a frame, median (lowest-highest) over the rounds):")
+    none = {r: median(t) / frames for r, t in host["none"].items()}
+    added = {r: (median(host["ZephDelay"][r]) - median(host["none"][r])) / frames
+             for r in host["ZephDelay"] if r in host["none"]}
     print("  none %s; ZephDelay adds %s" % (spread(none, 1e-9), spread(added, 1e-9)))
     b = blocks.get("ZephDelay", {}).get(4096, {})
     per = {r: added[r] * b[r] for r in added if r in b}

@@ -28,8 +28,9 @@ public:
     // passed on as they are). Read once the filter has stopped.
     uint64_t DeliveredFrames() const { return m_delivered; }
     const NonFiniteCount& NonFinite() const { return m_nonFinite; }
-    // CPU seconds of the streaming thread from its first sample to the end of the stream (the
-    // read, the plug-in and the writer all run on it; thread_clock.h). Read once stopped.
+    // CPU seconds of the streaming thread from its first sample to its last, less the file reads:
+    // the samples' allocation and delivery, the plug-in and the writer, which run on it
+    // (thread_clock.h). Read once stopped.
     double StreamSeconds() const { return m_streamSeconds; }
     const char* StreamClock() const { return m_clock.kind(); }
 
