@@ -241,6 +241,24 @@ constexpr QuadLoop kQuadLoops[2][3] = {
     {RunQuad<0, true>, RunQuad<1, true>, RunQuad<2, true>},
 };
 
+// The next run from frame `done` on, of at most `most` frames, in which no read or write position
+// wraps: both rings are walked downwards by plain pointers.
+PairRun NextRun(DelayLine (&line)[2], const int (&delay)[2], const float* in, int inCh, float* out, int done,
+                int most) {
+    PairRun run{in ? in + static_cast<ptrdiff_t>(done) * inCh : nullptr,
+                out + 2 * static_cast<ptrdiff_t>(done),
+                most,
+                {},
+                {}};
+    for (int c = 0; c < 2; ++c) {
+        const int write = line[c].writePosition(), read = line[c].readPosition(delay[c]);
+        run.frames = std::min(run.frames, std::min(write, read) + 1);
+        run.read[c] = line[c].data() + read;
+        run.write[c] = line[c].data() + write;
+    }
+    return run;
+}
+
 using PairLoop = void (*)(const PairRun&, const PairGains&, const PairSection*, PairState*);
 // By section count, then by input channels (0: the tail, no input).
 constexpr PairLoop kPairLoops[3][3] = {
@@ -340,25 +358,13 @@ void DelayDsp::processPair(const float* in, float* out, int frames) {
     }
     const int inCh = in ? m_inChannels : 0;
     const int sections = m_settings.sectionCount;
-    const int delayL = m_settings.channel[0].delayFrames;
-    const int delayR = m_settings.channel[1].delayFrames;
+    const int delay[2] = {m_settings.channel[0].delayFrames, m_settings.channel[1].delayFrames};
     for (int done = 0; done < frames;) {
-        // A run of frames in which no read or write position wraps: both rings are walked
-        // downwards by plain pointers.
-        const int writeL = m_line[0].writePosition(), readL = m_line[0].readPosition(delayL);
-        const int writeR = m_line[1].writePosition(), readR = m_line[1].readPosition(delayR);
-        int n = frames - done;
-        n = std::min(n, std::min(writeL, readL) + 1);
-        n = std::min(n, std::min(writeR, readR) + 1);
-        PairRun run{in ? in + static_cast<ptrdiff_t>(done) * inCh : nullptr,
-                    out + 2 * static_cast<ptrdiff_t>(done),
-                    n,
-                    {m_line[0].data() + readL, m_line[1].data() + readR},
-                    {m_line[0].data() + writeL, m_line[1].data() + writeR}};
+        const PairRun run = NextRun(m_line, delay, in, inCh, out, done, frames - done);
         kPairLoops[sections][inCh](run, gains, sec, st);
-        m_line[0].advance(n);
-        m_line[1].advance(n);
-        done += n;
+        m_line[0].advance(run.frames);
+        m_line[1].advance(run.frames);
+        done += run.frames;
     }
     for (int k = 0; k < 2; ++k) {
         for (int c = 0; c < 2; ++c) {
@@ -384,21 +390,12 @@ void DelayDsp::processQuads(const float* in, float* out, int frames) {
     const QuadLoop loop = kQuadLoops[feedback ? 1 : 0][in ? m_inChannels : 0];
     const OctLoop wide = m_wide ? kOctLoops[feedback ? 1 : 0][in ? m_inChannels : 0] : nullptr;
     const int inCh = in ? m_inChannels : 0;
-    const int delayL = m_settings.channel[0].delayFrames;
-    const int delayR = m_settings.channel[1].delayFrames;
+    const int delay[2] = {m_settings.channel[0].delayFrames, m_settings.channel[1].delayFrames};
     // A run reads nothing it writes itself when it is no longer than the shorter delay.
-    const int reach = std::min(delayL, delayR);
+    const int reach = std::min(delay[0], delay[1]);
     for (int done = 0; done < frames;) {
-        const int writeL = m_line[0].writePosition(), readL = m_line[0].readPosition(delayL);
-        const int writeR = m_line[1].writePosition(), readR = m_line[1].readPosition(delayR);
-        int n = std::min(frames - done, reach);
-        n = std::min(n, std::min(writeL, readL) + 1);
-        n = std::min(n, std::min(writeR, readR) + 1);
-        PairRun run{in ? in + static_cast<ptrdiff_t>(done) * inCh : nullptr,
-                    out + 2 * static_cast<ptrdiff_t>(done),
-                    n,
-                    {m_line[0].data() + readL, m_line[1].data() + readR},
-                    {m_line[0].data() + writeL, m_line[1].data() + writeR}};
+        PairRun run = NextRun(m_line, delay, in, inCh, out, done, std::min(frames - done, reach));
+        const int n = run.frames;
         if (wide) {
             // The eight-frame loop first, the four-frame loop from where it stopped.
             const int d = wide(run, gains);

@@ -9,7 +9,8 @@
 
 class CMemoryAllocator::Sample final : public IMediaSample {
 public:
-    Sample(CMemoryAllocator* owner, BYTE* data, long size) : m_owner(owner), m_data(data), m_size(size) {}
+    Sample(CMemoryAllocator* owner, BYTE* data, long size)
+        : m_owner(owner), m_own(data), m_data(data), m_size(size) {}
     ~Sample() { DeleteMediaType(m_type); }
 
     STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
@@ -117,14 +118,17 @@ public:
         return S_OK;
     }
 
-    // Handed out: one reference, the whole buffer as its data length.
-    void handOut() {
+    // Handed out: one reference, the whole buffer as its data length, in its own memory or in
+    // `lent`.
+    void handOut(BYTE* lent) {
+        m_data = lent ? lent : m_own;
         m_refs = 1;
         m_length = m_size;
     }
 
 private:
     CMemoryAllocator* m_owner;
+    BYTE* m_own;
     BYTE* m_data;
     long m_size;
     volatile LONG m_refs = 0;
@@ -273,7 +277,8 @@ STDMETHODIMP CMemoryAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*,
         if (!m_free.empty()) {
             Sample* s = m_free.back();
             m_free.pop_back();
-            s->handOut();
+            s->handOut(m_lent);
+            m_lent = nullptr;
             AddRef(); // the sample's reference, given back when it returns
             *sample = s;
             break;
@@ -295,6 +300,12 @@ STDMETHODIMP CMemoryAllocator::GetBuffer(IMediaSample** sample, REFERENCE_TIME*,
     LeaveCriticalSection(&m_lock);
     if (pass) SetEvent(m_freed);
     return hr;
+}
+
+void CMemoryAllocator::LendNext(BYTE* data) {
+    EnterCriticalSection(&m_lock);
+    m_lent = data;
+    LeaveCriticalSection(&m_lock);
 }
 
 STDMETHODIMP CMemoryAllocator::ReleaseBuffer(IMediaSample* sample) {

@@ -7,6 +7,8 @@
 // SetProperties refuses a bad alignment (VFW_E_BADALIGN) and works only while decommitted with
 // every sample back (VFW_E_ALREADY_COMMITTED, VFW_E_BUFFERS_OUTSTANDING). A sample out holds a
 // reference to the allocator. Any thread.
+// A source that already holds its samples' bytes may lend the next sample its own memory
+// (LendNext) instead of copying into it: the benchmark feeds the plug-ins so.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +33,10 @@ public:
                            DWORD flags) override;
     STDMETHODIMP ReleaseBuffer(IMediaSample* sample) override;
 
+    // The next sample GetBuffer hands out holds `data` (at least the buffer size; it must stay
+    // valid until the sample returns) in place of its own buffer.
+    void LendNext(BYTE* data);
+
 private:
     class Sample;
     CMemoryAllocator();
@@ -47,6 +53,7 @@ private:
     bool m_committed = false;
     int m_waiters = 0;
     BYTE* m_memory = nullptr;
+    BYTE* m_lent = nullptr;
     std::vector<Sample*> m_samples;
     std::vector<Sample*> m_free;
 };

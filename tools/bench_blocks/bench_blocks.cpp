@@ -2,7 +2,9 @@
 // through DllGetClassObject, runs float stereo audio with factory program 0 (or the program its
 // row in kBenchPrograms names: one that runs what its peers run) in a minimal graph of
 // our own (push source -> plug-in -> counting sink, pins connected directly, no graph manager and
-// no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), and the input
+// no clock). Both hops use our own allocator (memory_allocator.h, which the plug-ins' input pins
+// offer anyway, rather than the system's, whose kernel objects per sample would drown the plug-ins'
+// own cost at short blocks under Wine), and the input
 // is lent to the source's samples rather than copied into them, so what is timed is the plug-in's
 // Receive: its sample handling, conversion and block routine, reading the input from memory as a
 // peer's benchmark does. The time is
@@ -26,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "bench_allocator.h"
 #include "thread_clock.h"
 #include "known_plugins.h"
 #include "plugin_catalog.h"
@@ -35,6 +36,7 @@
 #include "push_source.h"
 #include "sink_filter.h"
 #include "wav_file.h"
+#include "platform/dshow/memory_allocator.h"
 #include "platform/dshow/pin_lookup.h"
 
 using namespace zephhost;
@@ -112,11 +114,11 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
     }();
     const long blockBytes = blockFrames * 8;
     Counter counter;
-    bench::BenchAllocator* upstream = bench::BenchAllocator::Create();
-    bench::BenchAllocator* downstream = bench::BenchAllocator::Create();
+    CMemoryAllocator* upstream = CMemoryAllocator::Create();
+    CMemoryAllocator* downstream = CMemoryAllocator::Create();
     PushSourceFilter* source = PushSourceFilter::Create(&format, blockBytes, 4, upstream);
     SinkFilter* sink = SinkFilter::Create(&counter, downstream);
-    downstream->Release();
+    if (downstream) downstream->Release();
     IBaseFilter* filter = nullptr;
     double seconds = -1.0;
     HRESULT hr = source && sink ? S_OK : E_OUTOFMEMORY;
@@ -154,7 +156,7 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
             for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
                 const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
                 // The input itself goes downstream, lent to the sample: no copy.
-                upstream->Lend(reinterpret_cast<BYTE*>(const_cast<float*>(&part[2 * at])));
+                upstream->LendNext(reinterpret_cast<BYTE*>(const_cast<float*>(&part[2 * at])));
                 IMediaSample* sample = nullptr;
                 BYTE* buffer = nullptr;
                 hr = source->GetEmptySample(&sample, &buffer);

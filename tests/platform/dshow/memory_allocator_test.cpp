@@ -224,3 +224,25 @@ TEST(MemoryAllocator, SampleOutKeepsTheAllocatorAlive) {
     p[127] = 1; // still the sample's memory
     s->Release();
 }
+
+TEST(MemoryAllocator, LentMemoryServesTheNextSampleOnly) {
+    Ref r;
+    ALLOCATOR_PROPERTIES request = Props(1, 64), actual{};
+    ASSERT_EQ(r.a->SetProperties(&request, &actual), S_OK);
+    ASSERT_EQ(r.a->Commit(), S_OK);
+    BYTE lent[64] = {};
+    IMediaSample* s = nullptr;
+    BYTE *own = nullptr, *p = nullptr;
+    ASSERT_EQ(r.a->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    s->GetPointer(&own);
+    s->Release();
+    r.a->LendNext(lent);
+    ASSERT_EQ(r.a->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    s->GetPointer(&p);
+    EXPECT_EQ(p, lent);
+    s->Release();
+    ASSERT_EQ(r.a->GetBuffer(&s, nullptr, nullptr, 0), S_OK);
+    s->GetPointer(&p);
+    EXPECT_EQ(p, own) << "case the sample after it";
+    s->Release();
+}
