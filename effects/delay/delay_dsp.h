@@ -42,11 +42,14 @@ public:
 private:
     // Both channels of a stereo output in one pass.
     void processPair(const float* in, float* out, int frames);
+    // The same without feedback sections, four frames at a time.
+    void processQuads(const float* in, float* out, int frames);
 
     DelayLine m_line[2];
     BiquadState m_state[2][2] = {};
     DelaySettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;
+    bool m_wide = false; // the processor has AVX2
     TailCounter m_tail;
 };

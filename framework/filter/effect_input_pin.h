@@ -18,6 +18,11 @@ public:
     // proposed output type; never blocks beyond downstream's QueryAccept.
     HRESULT CheckMediaType(const CMediaType* mt) override;
 
+protected:
+    // Our own allocator (memory_allocator.h): upstream that takes it hands the effect samples
+    // without the system allocator's kernel objects on every one.
+    HRESULT CreateAllocator(IMemAllocator** allocator) override { return CreateOwnAllocator(allocator); }
+
 private:
     EffectFilter* m_effect;
 };

@@ -3,6 +3,17 @@
 #include <uuids.h>
 
 #include "base_filter.h"
+#include "memory_allocator.h"
+
+HRESULT CBaseInputPin::CreateAllocator(IMemAllocator** allocator) {
+    return CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
+                            reinterpret_cast<void**>(allocator));
+}
+
+HRESULT CBaseInputPin::CreateOwnAllocator(IMemAllocator** allocator) {
+    *allocator = CMemoryAllocator::Create();
+    return *allocator ? S_OK : E_OUTOFMEMORY;
+}
 
 CBaseInputPin::CBaseInputPin(CBaseFilter* filter, CCritSec* lock, HRESULT* hr, const WCHAR* name)
     : CBasePin(filter, lock, hr, name, PINDIR_INPUT) {}
@@ -21,12 +32,11 @@ STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
     if (!allocator) return E_POINTER;
     CAutoLock lock(m_lock);
     if (!m_allocator) {
-        HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                                      reinterpret_cast<void**>(&m_allocator));
-        if (FAILED(hr)) {
+        HRESULT hr = CreateAllocator(&m_allocator);
+        if (FAILED(hr) || !m_allocator) {
             m_allocator = nullptr;
             *allocator = nullptr;
-            return hr;
+            return FAILED(hr) ? hr : E_OUTOFMEMORY;
         }
     }
     *allocator = m_allocator;

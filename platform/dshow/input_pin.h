@@ -12,7 +12,7 @@ public:
     DECLARE_IUNKNOWN
     HRESULT STDMETHODCALLTYPE NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
 
-    // IMemInputPin. GetAllocator creates a system memory allocator when none was notified yet.
+    // IMemInputPin. GetAllocator creates one by CreateAllocator when none was notified yet.
     STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
     STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
     STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
@@ -39,6 +39,11 @@ public:
     void SetRuntimeError() { m_runtimeError = 1; }
 
 protected:
+    // The allocator GetAllocator offers: the system's memory allocator; a pin may offer ours
+    // (CreateOwnAllocator, memory_allocator.h). Under the pin's lock.
+    virtual HRESULT CreateAllocator(IMemAllocator** allocator);
+    static HRESULT CreateOwnAllocator(IMemAllocator** allocator);
+
     IMemAllocator* m_allocator = nullptr;
     bool m_readOnly = false;
     volatile LONG m_flushing = 0;

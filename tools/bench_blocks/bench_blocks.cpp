@@ -2,15 +2,24 @@
 // through DllGetClassObject, runs float stereo audio with factory program 0 (or the program its
 // row in kBenchPrograms names: one that runs what its peers run) in a minimal graph of
 // our own (push source -> plug-in -> counting sink, pins connected directly, no graph manager and
-// no clock). Both hops use the benchmark's own light allocator (bench_allocator.h), so what is
-// timed is the plug-in's Receive: its sample handling, conversion and block routine. The time is
-// that of pushing the input through, in blocks of 64, 512 and 4096 frames; the figure is frames
-// per second per channel, the median of several runs. A row "(no plug-in)" times the same source
-// and sink connected directly: the cost of the samples themselves.
-//   bench_blocks [--runs N] [--seconds S] [INPUT.wav]
-// Prints one tab-separated line per plug-in and block size ("name<TAB>frames<TAB>fps", followed by
+// no clock). Both hops use our own allocator (memory_allocator.h, which the plug-ins' input pins
+// offer anyway, rather than the system's, whose kernel objects per sample would drown the plug-ins'
+// own cost at short blocks under Wine), and the input
+// is lent to the source's samples rather than copied into them, so what is timed is the plug-in's
+// Receive: its sample handling, conversion and block routine, reading the input from memory as a
+// peer's benchmark does. The time is
+// that of pushing the input through, in blocks of 64, 512 and 4096 frames, on this thread's CPU
+// clock where it can be read finely (thread_clock.h; all of it runs on this thread); the figure is
+// frames per second per channel over several runs. A row "(no plug-in)" times the same source and
+// sink connected directly: the benchmark's own cost per block.
+//   bench_blocks [--runs N] [--seconds S] [--programs NAME] [--only NAME] [INPUT.wav]
+// --only NAME times that plug-in alone (and the row without one).
+// --programs NAME also times every factory program of plug-in NAME at 4096 frames
+// ("name<TAB>program<TAB>median fps<TAB>lowest<TAB>highest<TAB>index: program name").
+// Prints first "(clock)<TAB>clock<TAB>thread CPU" (or "wall"), then one tab-separated line per
+// plug-in and block size ("name<TAB>frames<TAB>median fps<TAB>lowest<TAB>highest", followed by
 // "<TAB>program" for a program other than factory program 0), one for silence right after noise at
-// 4096 ("name<TAB>silence<TAB>fps"), or "name<TAB>absent<TAB>reason".
+// 4096 ("name<TAB>silence<TAB>median fps<TAB>lowest<TAB>highest"), or "name<TAB>absent<TAB>reason".
 #include <windows.h>
 #include <objbase.h>
 #include <algorithm>
@@ -19,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_allocator.h"
+#include "thread_clock.h"
 #include "known_plugins.h"
 #include "plugin_catalog.h"
 #include "params/ieffect_params.h"
@@ -27,6 +36,7 @@
 #include "push_source.h"
 #include "sink_filter.h"
 #include "wav_file.h"
+#include "platform/dshow/memory_allocator.h"
 #include "platform/dshow/pin_lookup.h"
 
 using namespace zephhost;
@@ -89,9 +99,9 @@ public:
 // `program`: the factory program to load first (null: the plug-in's program 0). With `after`,
 // `audio` goes through first untimed and the pass of `after` that follows it on the same state is
 // timed (silence right after noise: decaying states must cost no more).
-double timedPass(PluginModule* module, const PluginDescriptor* plugin, const BenchProgram* program,
-                 const std::vector<float>& audio, long blockFrames, std::string* why,
-                 const std::vector<float>* after = nullptr) {
+double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
+                 const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
+                 std::string* why, const std::vector<float>* after = nullptr) {
     const WAVEFORMATEX format = [] {
         WAVEFORMATEX wf{};
         wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -104,12 +114,11 @@ double timedPass(PluginModule* module, const PluginDescriptor* plugin, const Ben
     }();
     const long blockBytes = blockFrames * 8;
     Counter counter;
-    bench::BenchAllocator* upstream = bench::BenchAllocator::Create();
-    bench::BenchAllocator* downstream = bench::BenchAllocator::Create();
+    CMemoryAllocator* upstream = CMemoryAllocator::Create();
+    CMemoryAllocator* downstream = CMemoryAllocator::Create();
     PushSourceFilter* source = PushSourceFilter::Create(&format, blockBytes, 4, upstream);
     SinkFilter* sink = SinkFilter::Create(&counter, downstream);
-    upstream->Release();
-    downstream->Release();
+    if (downstream) downstream->Release();
     IBaseFilter* filter = nullptr;
     double seconds = -1.0;
     HRESULT hr = source && sink ? S_OK : E_OUTOFMEMORY;
@@ -121,6 +130,7 @@ double timedPass(PluginModule* module, const PluginDescriptor* plugin, const Ben
             filter->Release();
             if (sink) sink->Filter()->Release();
             if (source) source->Filter()->Release();
+            if (upstream) upstream->Release();
             return -1.0;
         }
     }
@@ -141,26 +151,32 @@ double timedPass(PluginModule* module, const PluginDescriptor* plugin, const Ben
         sink->Filter()->Run(0);
         if (pluginFilter) pluginFilter->Run(0);
         source->Filter()->Run(0);
-        LARGE_INTEGER frequency, start, end;
-        QueryPerformanceFrequency(&frequency);
         auto push = [&](const std::vector<float>& part, bool first) {
             const size_t frames = part.size() / 2;
             for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
                 const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
-                hr = source->Deliver(&part[2 * at], n * 8, first && at == 0);
+                // The input itself goes downstream, lent to the sample: no copy.
+                upstream->LendNext(reinterpret_cast<BYTE*>(const_cast<float*>(&part[2 * at])));
+                IMediaSample* sample = nullptr;
+                BYTE* buffer = nullptr;
+                hr = source->GetEmptySample(&sample, &buffer);
+                if (SUCCEEDED(hr)) {
+                    hr = source->DeliverFilled(sample, n * 8, first && at == 0);
+                    sample->Release();
+                }
             }
             return LONGLONG(frames) * 8;
         };
         LONGLONG expected = after ? push(audio, true) : 0;
-        QueryPerformanceCounter(&start);
+        const double start = clock.now();
         expected += after ? push(*after, false) : push(audio, true);
-        QueryPerformanceCounter(&end);
+        const double end = clock.now();
         if (hr != S_OK)
             *why = "stream failed";
         else if (counter.m_bytes < expected)
             *why = "delivered less than its input"; // a plug-in that drops audio is not measured
         else
-            seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+            seconds = end - start;
         sink->Filter()->Stop();
         if (pluginFilter) pluginFilter->Stop();
         source->Filter()->Stop();
@@ -174,7 +190,28 @@ double timedPass(PluginModule* module, const PluginDescriptor* plugin, const Ben
     if (pluginFilter) pluginFilter->Release();
     if (sink) sink->Filter()->Release();
     if (source) source->Filter()->Release();
+    if (upstream) upstream->Release();
     return seconds;
+}
+
+// `runs` timed passes into *times, sorted; false with *why at the first that fails.
+bool timeRuns(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
+              const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
+              const std::vector<float>* after, int runs, std::vector<double>* times, std::string* why) {
+    times->clear();
+    for (int r = 0; r < runs; ++r) {
+        const double t = timedPass(clock, module, plugin, program, audio, blockFrames, why, after);
+        if (t <= 0.0) return false;
+        times->push_back(t);
+    }
+    std::sort(times->begin(), times->end());
+    return true;
+}
+
+// "median<TAB>lowest<TAB>highest" frames per second of sorted pass times.
+void printRates(double frames, const std::vector<double>& times) {
+    std::printf("%.0f\t%.0f\t%.0f", frames / times[times.size() / 2], frames / times.back(),
+                frames / times.front());
 }
 
 std::vector<float> loadInput(const std::wstring& path, double seconds) {
@@ -207,20 +244,27 @@ std::vector<float> loadInput(const std::wstring& path, double seconds) {
 int wmain(int argc, wchar_t** argv) {
     int runs = 3;
     double seconds = 10.0;
-    std::wstring input;
+    std::wstring input, everyProgram, only;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--runs" && i + 1 < argc)
             runs = std::max(1, _wtoi(argv[++i]));
         else if (arg == L"--seconds" && i + 1 < argc)
             seconds = std::max(1.0, _wtof(argv[++i]));
+        else if (arg == L"--programs" && i + 1 < argc)
+            everyProgram = argv[++i];
+        else if (arg == L"--only" && i + 1 < argc)
+            only = argv[++i];
         else
             input = arg;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const std::vector<float> audio = loadInput(input, seconds);
+    const ThreadClock clock;
+    std::printf("(clock)\tclock\t%s\n", clock.kind());
+    // Not const: the plug-ins read it in place, from samples it is lent to.
+    std::vector<float> audio = loadInput(input, seconds);
     const double frames = double(audio.size() / 2);
-    const std::vector<float> silence(audio.size(), 0.0f);
+    std::vector<float> silence(audio.size(), 0.0f);
 
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -234,6 +278,7 @@ int wmain(int argc, wchar_t** argv) {
         PluginModule module;
         std::string why;
         const BenchProgram* program = p < 0 ? nullptr : benchProgram(plugins[p]->name);
+        if (p >= 0 && !only.empty() && only != plugins[p]->name) continue;
         if (p >= 0) {
             const std::wstring dll = folder + plugins[p]->name + L".dll";
             if (GetFileAttributesW(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -247,34 +292,45 @@ int wmain(int argc, wchar_t** argv) {
         }
         for (long block : {64L, 512L, 4096L}) {
             std::vector<double> times;
-            for (int r = 0; r < runs; ++r) {
-                const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program,
-                                           audio, block, &why);
-                if (t <= 0.0) break;
-                times.push_back(t);
-            }
-            if (int(times.size()) < runs) {
+            if (!timeRuns(clock, p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program, audio,
+                          block, nullptr, runs, &times, &why)) {
                 std::printf("%s\tabsent\t%s\n", name.c_str(), why.c_str());
                 break;
             }
-            std::sort(times.begin(), times.end());
-            std::printf("%s\t%ld\t%.0f", name.c_str(), block, frames / times[times.size() / 2]);
+            std::printf("%s\t%ld\t", name.c_str(), block);
+            printRates(frames, times);
             if (program) std::printf("\t%s", narrow(program->label).c_str());
             std::printf("\n");
             std::fflush(stdout);
         }
         // Silence right after noise, in blocks of 4096.
         std::vector<double> times;
-        for (int r = 0; r < runs; ++r) {
-            const double t = timedPass(p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program,
-                                       audio, 4096, &why, &silence);
-            if (t <= 0.0) break;
-            times.push_back(t);
-        }
-        if (int(times.size()) == runs) {
-            std::sort(times.begin(), times.end());
-            std::printf("%s\tsilence\t%.0f\n", name.c_str(), frames / times[times.size() / 2]);
+        if (timeRuns(clock, p < 0 ? nullptr : &module, p < 0 ? nullptr : plugins[p], program, audio, 4096,
+                     &silence, runs, &times, &why)) {
+            std::printf("%s\tsilence\t", name.c_str());
+            printRates(frames, times);
+            std::printf("\n");
             std::fflush(stdout);
+        }
+        if (p >= 0 && everyProgram == plugins[p]->name) {
+            std::vector<std::wstring> programNames;
+            IBaseFilter* filter = nullptr;
+            if (SUCCEEDED(module.createFilter(&filter)) && filter) {
+                factoryProgramNames(filter, &programNames);
+                filter->Release();
+            }
+            for (size_t k = 0; k < programNames.size(); ++k) {
+                const std::wstring index = std::to_wstring(k);
+                const BenchProgram each{plugins[p]->name, index.c_str(), programNames[k].c_str()};
+                if (!timeRuns(clock, &module, plugins[p], &each, audio, 4096, nullptr, runs, &times, &why)) {
+                    std::fprintf(stderr, "%s: program %zu not timed: %s\n", name.c_str(), k, why.c_str());
+                    continue;
+                }
+                std::printf("%s\tprogram\t", name.c_str());
+                printRates(frames, times);
+                std::printf("\t%zu: %s\n", k, narrow(programNames[k]).c_str());
+                std::fflush(stdout);
+            }
         }
     }
     CoUninitialize();

@@ -53,6 +53,8 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
             listGiven = true;
         } else if (arg == L"-q" || arg == L"--quiet") {
             result.quiet = true;
+        } else if (arg == L"--stream-time") {
+            result.streamTime = true;
         } else if (arg == L"-p" || arg == L"--plugin") {
             if (!value(&pluginOption)) return false;
         } else if (arg == L"-P" || arg == L"--program") {
@@ -154,6 +156,9 @@ const char* usageText() {
            "      --source S       input filter: auto (default), parser (the system's WAVE\n"
            "                       parser) or own (the host's WAV source)\n"
            "  -q, --quiet          no progress line\n"
+           "      --stream-time    also print the CPU time of the host's own WAV source's\n"
+           "                       streaming thread, less its file reads: the samples, the\n"
+           "                       plug-in and the writer, which run on it (for benchmarks)\n"
            "      --shown-input NAME, --shown-output NAME, --shown-fxp NAME\n"
            "                       how messages name the files (for wrappers that translate paths)\n"
            "  -h, --help           this text\n"

@@ -26,6 +26,7 @@ struct HostOptions {
     double demoSeconds = 6.0;
     SourceChoice source = SourceChoice::Auto;
     bool quiet = false;
+    bool streamTime = false; // print the streaming thread's CPU time
     // The files as the user spelt them, for messages (a wrapper that translates paths passes
     // these); empty: the path itself.
     std::wstring inputShown;

@@ -474,6 +474,10 @@ int runHost(const HostOptions& options) {
     std::printf("  output %s, peak %.1f dBFS\n", formatText(outFormat).c_str(), peakDb);
     std::printf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
                 elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0);
+    if (options.streamTime && ownSource)
+        std::printf("  stream: %.6f s of %s time streaming the %llu input frames, less the file reads\n",
+                    ownSource->StreamSeconds(), ownSource->StreamClock(),
+                    static_cast<unsigned long long>(ownSource->DeliveredFrames()));
     return 0;
 }
 

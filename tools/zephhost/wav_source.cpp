@@ -81,6 +81,10 @@ void WavFileSource::stream() {
     const bool isFloat = m_layout.format.sample == SampleFormat::Float32;
     m_delivered = 0;
     m_nonFinite = NonFiniteCount();
+    // Everything of the loop but the file reads, which cost the same whatever runs downstream.
+    m_streamSeconds = 0.0;
+    double reading = 0.0;
+    const double begin = m_clock.now();
     while (!m_stopRequested && frame < m_layout.frames) {
         const uint64_t left = m_layout.frames - frame;
         const long frames = long(left < uint64_t(kSourceFramesPerSample) ? left : kSourceFramesPerSample);
@@ -90,8 +94,11 @@ void WavFileSource::stream() {
         if (GetEmptySample(sample.out(), &buffer) != S_OK) return; // stopped: the graph knows why
         std::string error;
         if (sample->GetSize() < frames * frameBytes) error = "internal error: the sample buffer is too small";
-        if (!error.empty() || !m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer,
-                                             size_t(frames) * frameBytes, &error)) {
+        const double readStart = m_clock.now();
+        const bool read = error.empty() && m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer,
+                                                         size_t(frames) * frameBytes, &error);
+        reading += m_clock.now() - readStart;
+        if (!read) {
             {
                 CAutoLock lock(&m_errorLock);
                 m_readError = error;
@@ -109,6 +116,8 @@ void WavFileSource::stream() {
         first = false;
         frame += uint64_t(frames);
         m_delivered = frame;
+        sample.reset(); // released before the clock is read
+        m_streamSeconds = m_clock.now() - begin - reading;
     }
     if (!m_stopRequested) DeliverEndOfStream();
 }

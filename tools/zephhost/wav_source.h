@@ -8,6 +8,7 @@
 
 #include "non_finite.h"
 #include "push_source.h"
+#include "thread_clock.h"
 #include "wav_file.h"
 
 namespace zephhost {
@@ -27,6 +28,11 @@ public:
     // passed on as they are). Read once the filter has stopped.
     uint64_t DeliveredFrames() const { return m_delivered; }
     const NonFiniteCount& NonFinite() const { return m_nonFinite; }
+    // CPU seconds of the streaming thread from its first sample to its last, less the file reads:
+    // the samples' allocation and delivery, the plug-in and the writer, which run on it
+    // (thread_clock.h). Read once stopped.
+    double StreamSeconds() const { return m_streamSeconds; }
+    const char* StreamClock() const { return m_clock.kind(); }
 
 private:
     WavFileSource(HRESULT* hr, const WavLayout& layout, const WAVEFORMATEX* format);
@@ -43,6 +49,8 @@ private:
     std::string m_readError;
     uint64_t m_delivered = 0;
     NonFiniteCount m_nonFinite;
+    const ThreadClock m_clock;
+    double m_streamSeconds = 0.0;
 };
 
 // Frames per media sample of the host's sources and its preferred buffer size. Large: under Wine

@@ -73,9 +73,11 @@ TEST(CommandLine, AcceptsPositionalAndOptionForms) {
     EXPECT_EQ(demo.demoPath, L"d.wav");
     EXPECT_DOUBLE_EQ(demo.demoSeconds, 2.5);
     HostOptions forced;
-    ASSERT_TRUE(parseArgs({L"--source", L"own", L"-q", L"a.wav", L"b.wav", L"none"}, &forced, &error));
+    ASSERT_TRUE(parseArgs({L"--source", L"own", L"-q", L"--stream-time", L"a.wav", L"b.wav", L"none"},
+                          &forced, &error));
     EXPECT_EQ(int(forced.source), int(SourceChoice::Own));
     EXPECT_TRUE(forced.quiet);
+    EXPECT_TRUE(forced.streamTime);
     EXPECT_EQ(forced.input, L"a.wav");
 }
 
