@@ -71,7 +71,7 @@ block_frames=$(( (block_seconds < seconds ? block_seconds : seconds) * 44100 ))
 block_raw=$work/input-${seconds}s-first-${block_seconds}s.f32
 [ -f "$block_raw" ] || sox "$input" -t raw -e floating-point -b 32 "$block_raw" trim 0 "$block_seconds"
 
-win_path() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
+. "$root/scripts/win-path.sh"
 # cpu_time CMD...: CPU seconds (user + system) of one run of a single-threaded process.
 cpu_time() {
   local t

@@ -24,7 +24,7 @@ bin=$BUILD_DIR/bin
 export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 wine_run() { (cd "$bin" && "$root/scripts/wine-run.sh" "$@"); }
-win_path() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
+. "$root/scripts/win-path.sh"
 
 # Registration: each plug-in once per build of its DLL (a stamp in the prefix remembers it).
 if [ -n "${ZEPH_PLUGINS:-}" ]; then

@@ -17,7 +17,8 @@ log=$work/wine.log
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX" >"$log" 2>&1 </dev/null
 trap 'WINEPREFIX=$ZEPH_WINEPREFIX wineserver -k >/dev/null 2>&1 </dev/null' EXIT
 run() { (cd "$bin" && "$root/scripts/wine-run.sh" "$@") </dev/null; }
-win() { WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null </dev/null; }
+. "$root/scripts/win-path.sh"
+win() { win_path "$1"; }
 
 passed=0
 failed=0
