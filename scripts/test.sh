@@ -17,7 +17,6 @@ step "Windows build"
 "$root/scripts/build.sh"
 
 export ZEPH_WINEPREFIX=$BUILD_DIR/wineprefix
-export ZEPH_WINE_STATUS=1
 step "Wine prefixes"
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 # One warm wineserver per prefix for the whole run keeps the start-up of each test program small.

@@ -4,7 +4,7 @@
 #   ZEPH_WINEPREFIX  prefix folder (default: <build>/wineprefix, found from the working folder)
 #   ZEPH_WINE_X11=1  run with the X11 driver (needs DISPLAY, e.g. under xvfb-run) instead of
 #                    the null graphics driver.
-#   ZEPH_WINE_STATUS=1  say a failing program's exit status on stderr (the test command sets it).
+#   ZEPH_WINE_STATUS=1  say a failing program's exit status on stderr (set for the test programs).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "channel_map.h"
+#include "cpu_features.h"
 
 // GCC and Clang vector extensions: the loops below are written once over a vector type V and
 // compiled for two widths. The AVX entry points carry a target attribute and take the kernel
@@ -248,11 +249,7 @@ void loadSections(VocoderDsp::Sections& dst, const BiquadSection* src) {
 
 int VocoderDsp::WidestVectors() {
 #ifdef VOCODER_AVX
-    static const int widest = [] {
-        __builtin_cpu_init(); // the processor's features may not be read yet in a DLL's start-up
-        return __builtin_cpu_supports("avx") ? 4 : 2;
-    }();
-    return widest;
+    return CpuHasAvx() ? 4 : 2;
 #else
     return 2;
 #endif

@@ -3,6 +3,19 @@
 // __attribute__((target("avx2")))). Looked up once; the answer never changes while running.
 #pragma once
 
+// True when the processor and the system support AVX.
+inline bool CpuHasAvx() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = [] {
+        __builtin_cpu_init(); // a DLL's code may run before the processor's features are read
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 // True when the processor and the system support AVX2.
 inline bool CpuHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
