@@ -11,6 +11,22 @@ add_subdirectory(${ZEPH_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FRO
 #   X11: the program needs a real display (run under Xvfb with Wine's X11 driver); implies DESKTOP.
 #   DESKTOP: the program shows windows or its result depends on focus, activation, real input,
 #            the cursor or timers; it takes the desktop lock (tests/README.md).
+# The environment of a test program run by scripts/wine-run.sh: its exit status said on failure,
+# and the stacks of its processes said a minute before its timeout (three quarters into a short
+# one), late enough that a slow but healthy program on a loaded machine is left alone (ctest's
+# --timeout 600 of the test command when it sets none).
+function(_zeph_test_watch_env out timeout)
+  if(NOT timeout)
+    set(timeout 600)
+  endif()
+  if(timeout GREATER_EQUAL 240)
+    math(EXPR report "${timeout} - 60")
+  else()
+    math(EXPR report "${timeout} * 3 / 4")
+  endif()
+  set(${out} "ZEPH_WINE_STATUS=1;ZEPH_HANG_REPORT_S=${report}" PARENT_SCOPE)
+endfunction()
+
 function(zeph_add_test)
   cmake_parse_arguments(T "X11;DESKTOP" "NAME;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -21,8 +37,9 @@ function(zeph_add_test)
     add_dependencies(${T_NAME} ${T_DEPENDS})
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  # A program that fails says its exit status (scripts/wine-run.sh), also when it printed nothing.
-  set(env "ZEPH_WINE_STATUS=1")
+  # A program that fails says its exit status (scripts/wine-run.sh), also when it printed nothing;
+  # one that hangs says where, before its timeout.
+  _zeph_test_watch_env(env "${T_TIMEOUT}")
   if(T_X11)
     list(APPEND env "ZEPH_WINE_X11=1")
   endif()
@@ -77,7 +94,8 @@ function(zeph_add_plugin_tests program prefix)
   foreach(plugin ${plugins})
     add_test(NAME ${prefix}_${plugin} COMMAND ${program} --gtest_filter=*/${plugin}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-    set_tests_properties(${prefix}_${plugin} PROPERTIES RESOURCE_LOCK user_settings_${plugin})
+    _zeph_test_watch_env(env "${T_TIMEOUT}")
+    set_tests_properties(${prefix}_${plugin} PROPERTIES RESOURCE_LOCK user_settings_${plugin} ENVIRONMENT "${env}")
     if(T_TIMEOUT)
       set_tests_properties(${prefix}_${plugin} PROPERTIES TIMEOUT ${T_TIMEOUT})
     endif()

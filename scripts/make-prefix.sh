@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Creates a Wine prefix for tests and the main job: 64-bit, no Mono or Gecko, no audio driver,
-# the null graphics driver unless the prefix name ends in -x11. Idempotent and safe to call from
-# several processes at once.
+# the null graphics driver unless the prefix name ends in -x11, and no debugger for a crashed
+# program: it ends at once with its exception code as exit status (Wine says where it faulted),
+# where Wine's crash dialog would wait unseen for a click and hang the run. Idempotent and safe
+# to call from several processes at once.
 set -euo pipefail
 prefix=${1:?usage: make-prefix.sh PREFIX}
 mkdir -p "$(dirname "$prefix")"
@@ -18,6 +20,7 @@ if [ ! -f "$prefix/.zeph-ready" ]; then
     wineboot -i </dev/null || true
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$graphics" /f </dev/null &&
       wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d "" /f </dev/null &&
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d "" /f </dev/null &&
       wineserver -w
   }
   if ! configure >"$log" 2>&1; then

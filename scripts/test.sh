@@ -22,17 +22,24 @@ step "Wine prefixes"
 # One warm wineserver per prefix for the whole run keeps the start-up of each test program small.
 # The prefix's services and its desktop process are started here, detached from ctest's output
 # pipes: started by the first test, they would inherit that test's pipes and keep ctest waiting
-# for it as long as they live. hold_desktop keeps the desktop open until the server ends.
+# for it as long as they live. hold_desktop keeps the desktop open until the server ends. What
+# the desktop process says (Wine's errors, a crash) goes to <prefix>.desktop.log, shown when
+# the tests fail.
 warm() {
   WINEPREFIX=$1 wineserver -p >/dev/null 2>&1 || true
   WINEPREFIX=$1 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
-  WINEPREFIX=$1 WINEDEBUG=-all wine "$BUILD_DIR/bin/hold_desktop.exe" >/dev/null 2>&1 </dev/null &
+  WINEPREFIX=$1 WINEDEBUG=-all,err+all wine "$BUILD_DIR/bin/hold_desktop.exe" >/dev/null 2>"$1.desktop.log" </dev/null &
+}
+desktop_log() {
+  [ -s "$1.desktop.log" ] || return 0
+  echo "== what the desktop process of $(basename "$1") said (the last 40 lines of $1.desktop.log)"
+  tail -n 40 "$1.desktop.log"
 }
 stop() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }
 trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX-x11"
 warm "$ZEPH_WINEPREFIX"
-export -f warm
+export -f warm desktop_log
 
 cd "$BUILD_DIR"
 step "tests in Wine"
@@ -42,4 +49,5 @@ step "tests in Wine"
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
   rc=$?
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
+  if [ $rc != 0 ]; then desktop_log "$ZEPH_WINEPREFIX"; desktop_log "$ZEPH_WINEPREFIX-x11"; fi
   exit $rc' ctest-run "$@"

@@ -30,7 +30,8 @@ WINEPREFIX=$run wineserver -k >/dev/null 2>&1 || true
 rm -rf "$run" "$snapshots"
 cp -a "$base" "$run"
 mkdir -p "$snapshots"
-export WINEPREFIX=$run WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine's error channel stays on: what Wine says when a step fails is in the output.
+export WINEPREFIX=$run WINEARCH=win64 WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
