@@ -35,19 +35,42 @@ desktop_log() {
   echo "== what the desktop process of $(basename "$1") said (the last 40 lines of $1.desktop.log)"
   tail -n 40 "$1.desktop.log"
 }
+# The process id of a prefix's running wineserver (its working folder is the server folder named
+# after the prefix's device and inode), or nothing.
+server_pid() {
+  local want p
+  want=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")
+  for p in /proc/[0-9]*; do
+    case "$(cat "$p/comm" 2>/dev/null)" in wineserver*) ;; *) continue ;; esac
+    case "$(readlink "$p/cwd" 2>/dev/null)" in */"$want") echo "${p#/proc/}"; return 0 ;; esac
+  done
+}
+# The warm server must live through the run: when it ends, the programs of its prefix running
+# then fail, hang or end early as if they had passed, so the run fails, saying why.
+check_server() {
+  [ -n "$2" ] && [ ! -d "/proc/$2" ] || return 0
+  echo "error: the wineserver of $(basename "$1") (process $2) ended during the test run; the" \
+    "programs of that prefix running at that moment failed, hung or ended early with it"
+  return 1
+}
 stop() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }
 trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX-x11"
 warm "$ZEPH_WINEPREFIX"
-export -f warm desktop_log
+ZEPH_SERVER_PID=$(server_pid "$ZEPH_WINEPREFIX")
+export ZEPH_SERVER_PID
+export -f warm desktop_log server_pid check_server
 
 cd "$BUILD_DIR"
 step "tests in Wine"
 # Tests that need a real display use the X11 prefix under a private Xvfb server.
 "$root/scripts/with-display.sh" -s 1280x1024x24 bash -c '
   warm "$ZEPH_WINEPREFIX-x11"
+  x11_server=$(server_pid "$ZEPH_WINEPREFIX-x11")
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
   rc=$?
+  check_server "$ZEPH_WINEPREFIX" "$ZEPH_SERVER_PID" || rc=1
+  check_server "$ZEPH_WINEPREFIX-x11" "$x11_server" || rc=1
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
   if [ $rc != 0 ]; then desktop_log "$ZEPH_WINEPREFIX"; desktop_log "$ZEPH_WINEPREFIX-x11"; fi
   exit $rc' ctest-run "$@"
