@@ -31,17 +31,20 @@ step "Wine prefixes"
 # The prefix's services and its desktop process are started here, detached from ctest's output
 # pipes: started by the first test, they would inherit that test's pipes and keep ctest waiting
 # for it as long as they live. hold_desktop keeps the desktop open until the server ends. What
-# the desktop process says (Wine's errors, a crash) goes to <prefix>.desktop.log, shown when
-# the tests fail.
+# the server and the desktop process say (Wine's errors, a crash) goes to <prefix>.server.log and
+# <prefix>.desktop.log, shown when the tests fail.
 warm() {
-  WINEPREFIX=$1 wineserver -p >/dev/null 2>&1 || true
+  WINEPREFIX=$1 wineserver -p >"$1.server.log" 2>&1 </dev/null || true
   WINEPREFIX=$1 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
   WINEPREFIX=$1 WINEDEBUG=-all,err+all wine "$BUILD_DIR/bin/hold_desktop.exe" >/dev/null 2>"$1.desktop.log" </dev/null &
 }
-desktop_log() {
-  [ -s "$1.desktop.log" ] || return 0
-  echo "== what the desktop process of $(basename "$1") said (the last 40 lines of $1.desktop.log)"
-  tail -n 40 "$1.desktop.log"
+prefix_logs() {
+  local log
+  for log in "$1.server.log" "$1.desktop.log"; do
+    [ -s "$log" ] || continue
+    echo "== what the $(basename "$log" .log | sed 's/.*\.//') process of $(basename "$1") said (the last 40 lines of $log)"
+    tail -n 40 "$log"
+  done
 }
 # The process id of a prefix's running wineserver (its working folder is the server folder named
 # after the prefix's device and inode), or nothing.
@@ -67,7 +70,7 @@ trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 warm "$ZEPH_WINEPREFIX"
 ZEPH_SERVER_PID=$(server_pid "$ZEPH_WINEPREFIX")
 export ZEPH_SERVER_PID
-export -f warm desktop_log server_pid check_server
+export -f warm prefix_logs server_pid check_server
 
 cd "$BUILD_DIR"
 step "tests in Wine"
@@ -80,5 +83,5 @@ step "tests in Wine"
   check_server "$ZEPH_WINEPREFIX" "$ZEPH_SERVER_PID" || rc=1
   check_server "$ZEPH_WINEPREFIX-x11" "$x11_server" || rc=1
   WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
-  if [ $rc != 0 ]; then desktop_log "$ZEPH_WINEPREFIX"; desktop_log "$ZEPH_WINEPREFIX-x11"; fi
+  if [ $rc != 0 ]; then prefix_logs "$ZEPH_WINEPREFIX"; prefix_logs "$ZEPH_WINEPREFIX-x11"; fi
   exit $rc' ctest-run "$@"
