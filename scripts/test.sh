@@ -33,8 +33,10 @@ step "Wine prefixes"
 # for it as long as they live. hold_desktop keeps the desktop open until the server ends. What
 # the server and the desktop process say (Wine's errors, a crash) goes to <prefix>.server.log and
 # <prefix>.desktop.log, shown when the tests fail.
+# Core dumps are on for the server alone: a crash of it leaves its core for a debugger (kept as
+# <prefix>.server-core).
 warm() {
-  WINEPREFIX=$1 wineserver -p >"$1.server.log" 2>&1 </dev/null || true
+  (ulimit -c unlimited 2>/dev/null; WINEPREFIX=$1 wineserver -p >"$1.server.log" 2>&1 </dev/null) || true
   WINEPREFIX=$1 WINEDEBUG=-all wine wineboot >/dev/null 2>&1 </dev/null || true
   WINEPREFIX=$1 WINEDEBUG=-all,err+all wine "$BUILD_DIR/bin/hold_desktop.exe" >/dev/null 2>"$1.desktop.log" </dev/null &
 }
@@ -57,31 +59,86 @@ server_pid() {
   done
 }
 # The warm server must live through the run: when it ends, the programs of its prefix running
-# then fail, hang or end early as if they had passed, so the run fails, saying why.
+# then fail, hang or end early as if they had passed. check_server says so, with the core the
+# server left and its stack where gdb is there to read it. Arguments: the prefix, and the server's
+# process id, folder and program as they were at the start.
 check_server() {
   [ -n "$2" ] && [ ! -d "/proc/$2" ] || return 0
   echo "error: the wineserver of $(basename "$1") (process $2) ended during the test run; the" \
     "programs of that prefix running at that moment failed, hung or ended early with it"
+  local core
+  core=$(ls -t "$3"/core* 2>/dev/null | head -n 1)
+  if [ -n "$core" ]; then
+    mv -f "$core" "$1.server-core"
+    echo "  it crashed; its core is $1.server-core"
+    if command -v gdb >/dev/null; then
+      gdb -batch -ex bt "$4" "$1.server-core" 2>/dev/null | grep '^#' | awk '!seen[$0]++' | head -n 20 |
+        sed 's/^/  /'
+    fi
+  fi
   return 1
+}
+# Every process below $1 but the subtree of $2, deepest first.
+descendants() {
+  local child
+  for child in $(ps -o pid= --ppid "$1" 2>/dev/null); do
+    [ "$child" = "${2:-}" ] && continue
+    descendants "$child" "${2:-}"
+    echo "$child"
+  done
+}
+# The programs of a prefix: those whose environment names it.
+prefix_processes() {
+  local p vars var
+  for p in /proc/[0-9]*; do
+    mapfile -d '' vars 2>/dev/null <"$p/environ" || continue
+    for var in "${vars[@]}"; do
+      [ "$var" = "WINEPREFIX=$1" ] && echo "${p#/proc/}" && break
+    done
+  done
+}
+# Stops the tests as soon as one of the warm servers has ended: the run has failed, and the
+# programs stuck on the lost server would only wait for their timeouts. Arguments: the shell that
+# runs the tests, then a prefix and its server's process id, twice.
+watch_servers() {
+  local round=$1 me=$BASHPID i j
+  shift
+  while sleep 1; do
+    for ((i = 1; i < $#; i += 2)); do
+      j=$((i + 1))
+      [ -z "${!j}" ] || [ -d "/proc/${!j}" ] && continue
+      echo "== $(date +%T): the wineserver of $(basename "${!i}") (process ${!j}) has ended; the tests stop"
+      # shellcheck disable=SC2046
+      kill -KILL $(descendants "$round" "$me") 2>/dev/null
+      # shellcheck disable=SC2046
+      kill -KILL $(prefix_processes "${!i}") 2>/dev/null
+      return 0
+    done
+  done
 }
 stop() { WINEPREFIX=$1 wineserver -k >/dev/null 2>&1 || true; }
 trap 'stop "$ZEPH_WINEPREFIX"; stop "$ZEPH_WINEPREFIX-x11"' EXIT
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX-x11"
-warm "$ZEPH_WINEPREFIX"
-ZEPH_SERVER_PID=$(server_pid "$ZEPH_WINEPREFIX")
-export ZEPH_SERVER_PID
-export -f warm prefix_logs server_pid check_server
+export -f warm prefix_logs server_pid check_server descendants prefix_processes watch_servers stop
 
 cd "$BUILD_DIR"
 step "tests in Wine"
 # Tests that need a real display use the X11 prefix under a private Xvfb server.
 "$root/scripts/with-display.sh" -s 1280x1024x24 bash -c '
-  warm "$ZEPH_WINEPREFIX-x11"
-  x11_server=$(server_pid "$ZEPH_WINEPREFIX-x11")
+  main=$ZEPH_WINEPREFIX x11=$ZEPH_WINEPREFIX-x11
+  warm "$main"
+  warm "$x11"
+  m=$(server_pid "$main") x=$(server_pid "$x11")
+  servers=("$m" "$(readlink "/proc/$m/cwd" 2>/dev/null)" "$(readlink "/proc/$m/exe" 2>/dev/null)"
+    "$x" "$(readlink "/proc/$x/cwd" 2>/dev/null)" "$(readlink "/proc/$x/exe" 2>/dev/null)")
+  watch_servers $$ "$main" "$m" "$x11" "$x" &
+  watcher=$!
   ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
   rc=$?
-  check_server "$ZEPH_WINEPREFIX" "$ZEPH_SERVER_PID" || rc=1
-  check_server "$ZEPH_WINEPREFIX-x11" "$x11_server" || rc=1
-  WINEPREFIX=$ZEPH_WINEPREFIX-x11 wineserver -k >/dev/null 2>&1 || true
-  if [ $rc != 0 ]; then prefix_logs "$ZEPH_WINEPREFIX"; prefix_logs "$ZEPH_WINEPREFIX-x11"; fi
+  kill "$watcher" 2>/dev/null
+  wait "$watcher"
+  check_server "$main" "${servers[@]:0:3}" || rc=1
+  check_server "$x11" "${servers[@]:3:3}" || rc=1
+  stop "$x11"
+  if [ $rc != 0 ]; then prefix_logs "$main"; prefix_logs "$x11"; fi
   exit $rc' ctest-run "$@"

@@ -129,8 +129,9 @@ TEST_P(ProgramWriterTest, StreamsWhileOtherThreadsWriteParametersAndState) {
     } while (WaitForSingleObject(writer, 0) == WAIT_TIMEOUT && GetTickCount() - started < 20000);
     t.stop = true;
     EXPECT_EQ(WaitForSingleObject(writer, 20000), WAIT_OBJECT_0) << "case " << name << ": the writer hangs";
-    if (saver)
+    if (saver) {
         EXPECT_EQ(WaitForSingleObject(saver, 20000), WAIT_OBJECT_0) << "case " << name << ": the saver hangs";
+    }
     // One more round after the writes, checked in full.
     ASSERT_EQ(rig.push(input.data(), input.size(), 4096), S_OK);
     ASSERT_TRUE(rig.finish(60000)) << "case " << name << ": no end of stream";
@@ -159,39 +160,39 @@ struct ProcessCounts {
     SIZE_T privateBytes = 0; // busy heap bytes
 };
 
-// Handles of this process from the system's handle table (NtQuerySystemInformation class 16,
-// SystemHandleInformation); Wine answers it where GetProcessHandleCount is a stub. 0 when neither
-// works.
+// Handles of this process. Where GetProcessHandleCount is a stub (Wine answers 0), every handle
+// value from the first up is asked for its flags, until a long run of values names nothing: a
+// process's handles take the lowest free slots, so they sit together below that run. (Asking the
+// system's handle table instead, NtQuerySystemInformation class 16, crashes Wine 8.0's server when
+// some process of the prefix is being created at that moment, with its table still empty.)
 DWORD handleCount() {
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
-    using Query = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return 0;
-    struct Entry {
-        ULONG ownerPid;
-        BYTE objectType;
-        BYTE flags;
-        USHORT handle;
-        void* object;
-        ACCESS_MASK access;
-    };
-    std::vector<BYTE> buffer(1 << 20);
-    ULONG needed = 0;
-    for (int tries = 0; tries < 6; ++tries) {
-        const LONG status = query(16, buffer.data(), ULONG(buffer.size()), &needed);
-        if (status == 0) {
-            const ULONG entries = *reinterpret_cast<const ULONG*>(buffer.data());
-            const auto* entry = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
-            for (ULONG i = 0; i < entries; ++i)
-                if (entry[i].ownerPid == GetCurrentProcessId()) ++count;
-            return count;
+    constexpr UINT_PTR kGapAfterLast = 4096; // unused values in a row that end the walk
+    UINT_PTR unused = 0;
+    for (UINT_PTR value = 4; unused < kGapAfterLast; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+            unused = 0;
+        } else {
+            ++unused;
         }
-        if (status != LONG(0xC0000004)) return 0; // STATUS_INFO_LENGTH_MISMATCH: grow and retry
-        buffer.resize(buffer.size() * 2 > needed ? buffer.size() * 2 : size_t(needed) + 65536);
     }
-    return 0;
+    return count;
+}
+
+// The count the cycle test compares sees handles come and go one by one.
+void expectHandleCountFollowsHandles() {
+    const DWORD start = handleCount();
+    ASSERT_GT(start, 0u) << "no handle count from the system";
+    HANDLE events[8];
+    for (HANDLE& event : events)
+        ASSERT_NE(event = CreateEventW(nullptr, TRUE, FALSE, nullptr), nullptr);
+    EXPECT_EQ(handleCount(), start + 8);
+    for (HANDLE event : events)
+        CloseHandle(event);
+    EXPECT_EQ(handleCount(), start);
 }
 
 ProcessCounts processCounts() {
@@ -236,6 +237,7 @@ TEST_P(CycleTest, ThousandCyclesLeaveTheProcessAsTheyFoundItAndTheDllUnloads) {
     const std::string name = nameOf(built);
     const std::wstring dll = built.name + L".dll";
     const std::vector<BYTE> input = noise(waveFormat(false, 2, 44100), 1024, 0.5, 11);
+    expectHandleCountFollowsHandles();
     ProcessCounts before, after;
     {
         zephhost::PluginModule module;
