@@ -16,6 +16,7 @@
 #                 every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/fixed-layout.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" main_job >&2

@@ -5,14 +5,7 @@
 # Extra arguments go to both ctest runs (e.g. -R fxp).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# Wine maps a page of its own at a fixed address in every new process (the shared user data); with
-# the kernel's address-space randomization something else now and then sits there already, and the
-# program fails at its start ("failed to map the shared user data: c0000018"), at random. The run
-# turns the randomization off for itself and all it starts, where the system allows it.
-if [ -z "${ZEPH_FIXED_LAYOUT:-}" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
-  export ZEPH_FIXED_LAYOUT=1
-  exec setarch "$(uname -m)" -R bash "${BASH_SOURCE[0]}" "$@"
-fi
+. "$root/scripts/fixed-layout.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 # A failing step names itself, so a run that stops between two tools says where.
 trap 'echo "error: the test command stopped at: $BASH_COMMAND (exit $?)" >&2' ERR
