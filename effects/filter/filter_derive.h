@@ -5,6 +5,9 @@
 #pragma once
 
 #include "biquad.h"
+#include "biquad_pair.h"
+#include "double_pair.h"
+#include "fast_tan.h"
 #include "filter_program.h"
 
 struct FilterSettings {
@@ -55,5 +58,107 @@ void DesignModulated(const FilterSettings& s, double frequencyHz, double q, Biqu
 
 // The LFO's value -1..+1 at phase `ph` samples of a period P with half period H.
 double LfoValue(int shape, double ph, double period, double halfPeriod);
+
+// The constants of the original designs: its square root of 2 and the four-pole dampings.
+constexpr double kDesignSqrt2 = 1.414213562373;
+constexpr double kFourPoleDamping0 = 0.7653;
+constexpr double kFourPoleDamping1 = 1.84776;
+constexpr double kExactPi = 3.14159265358979323846;
+constexpr double kMinModulatedHz = 1.0;
+constexpr double kMinModulatedQ = 1.0 / 64.0;
+constexpr double kMaxModulatedQ = 64.0;
+
+// The modulated low-pass and high-pass designs lane by lane, one form for one design (T double,
+// Section BiquadSection) and for two channels side by side (T DoublePair, Section
+// BiquadSectionPair). f and q are limited NaN-safely to 1 Hz .. `limit` and 1/64 .. 64;
+// K = tan(pi f / fs) = N / D by FastTan's rational (f stays below 0.46 fs, so the argument is
+// positive and below pi/2), folded into each section's one division: a second-order section of
+// damping c / Q' (Q' = q, or q sqrt 2 in the four-pole forms' first section) multiplied through by
+// Q' D^2, a first-order one by D:
+//   LP2 b0 = w Q' N^2 / S, HP2 b0 = w Q' D^2 / S, a1 = 2 Q' (D^2 - N^2) / S,
+//   a2 = -(Q' D^2 - c N D + Q' N^2) / S, S = Q' D^2 + c N D + Q' N^2;
+//   LP1 b0 = b1 = w N / (D + N), HP1 b0 = -b1 = w D / (D + N), a1 = (D - N) / (D + N).
+// The same sections as the designs from K (bilinear_sections.h) to the rounding of the fold.
+template <typename T> inline T LaneSplat(double v) {
+    return v;
+}
+template <> inline DoublePair LaneSplat<DoublePair>(double v) {
+    return DoublePair{v, v};
+}
+
+template <bool Low, typename T, typename Section>
+inline Section FoldedSecondOrder(T nn, T dd, T nd, T qq, double c, double w) {
+    const T qdd = qq * dd, qnn = qq * nn, cnd = c * nd;
+    const T inv = 1.0 / (qdd + cnd + qnn);
+    const T b0 = w * (Low ? qnn : qdd) * inv;
+    return Section{b0, (Low ? 2.0 : -2.0) * b0, b0, 2.0 * (qdd - qnn) * inv, -(qdd - cnd + qnn) * inv};
+}
+
+template <bool Low, typename T, typename Section> inline Section FoldedFirstOrder(T n, T d, double w) {
+    const T inv = 1.0 / (d + n);
+    const T b0 = w * (Low ? n : d) * inv;
+    const T zero = LaneSplat<T>(0.0);
+    return Section{b0, Low ? b0 : -b0, zero, (d - n) * inv, zero};
+}
+
+// `poles` 0..3 as the Poles word; `angle` = pi / fs; `w` the wet gain of section 0.
+template <bool Low, int Poles, typename T, typename Section>
+inline void DesignLowHighFolded(T f, T q, double limit, double angle, double w, Section out[2]) {
+    const T fLo = LaneSplat<T>(kMinModulatedHz), fHi = LaneSplat<T>(limit);
+    const T qLo = LaneSplat<T>(kMinModulatedQ), qHi = LaneSplat<T>(kMaxModulatedQ);
+    f = f >= fLo ? f : fLo;
+    f = f > fHi ? fHi : f;
+    q = q >= qLo ? q : qLo;
+    q = q > qHi ? qHi : q;
+    const T x = f * angle;
+    const auto upper = x > LaneSplat<T>(kFastTanQuarterPi);
+    T n, d;
+    FastTanRational(upper ? LaneSplat<T>(kFastTanHalfPi) - x : x, &n, &d);
+    const T kn = upper ? d : n, kd = upper ? n : d;
+    const Section identity = {LaneSplat<T>(1.0), LaneSplat<T>(0.0), LaneSplat<T>(0.0), LaneSplat<T>(0.0),
+                              LaneSplat<T>(0.0)};
+    if constexpr (Poles == 0) {
+        out[0] = FoldedFirstOrder<Low, T, Section>(kn, kd, w);
+        out[1] = identity;
+    } else {
+        const T nn = kn * kn, dd = kd * kd, nd = kn * kd;
+        if constexpr (Poles == 1) {
+            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q, 1.0, w);
+            out[1] = identity;
+        } else if constexpr (Poles == 2) {
+            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q * kDesignSqrt2, 1.0, w);
+            out[1] = FoldedFirstOrder<Low, T, Section>(kn, kd, 1.0);
+        } else {
+            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q * kDesignSqrt2, kFourPoleDamping0, w);
+            out[1] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, LaneSplat<T>(1.0), kFourPoleDamping1, 1.0);
+        }
+    }
+}
+
+template <bool Low, int Poles, typename T, typename Section>
+inline void DesignLowHighRun(const FilterSettings& s, const T* f, const T* q, int count, Section (*out)[2]) {
+    const double limit = FrequencyLimit(s.mode, s.sampleRateHz);
+    const double angle = kExactPi / s.sampleRateHz;
+    for (int u = 0; u < count; ++u)
+        DesignLowHighFolded<Low, Poles>(f[u], q[u], limit, angle, s.wetGain, out[u]);
+}
+
+// `count` modulated designs of the settings' low-pass or high-pass mode and pole count (the mode
+// and the pole count chosen once for all of them).
+template <typename T, typename Section>
+inline void DesignLowHighModulated(const FilterSettings& s, const T* f, const T* q, int count,
+                                   Section (*out)[2]) {
+    const int poles = s.poles < 0 ? 0 : s.poles > 3 ? 3 : s.poles;
+    switch (s.mode == kModeLowpass ? poles : poles + 4) {
+    case 0: return DesignLowHighRun<true, 0>(s, f, q, count, out);
+    case 1: return DesignLowHighRun<true, 1>(s, f, q, count, out);
+    case 2: return DesignLowHighRun<true, 2>(s, f, q, count, out);
+    case 3: return DesignLowHighRun<true, 3>(s, f, q, count, out);
+    case 4: return DesignLowHighRun<false, 0>(s, f, q, count, out);
+    case 5: return DesignLowHighRun<false, 1>(s, f, q, count, out);
+    case 6: return DesignLowHighRun<false, 2>(s, f, q, count, out);
+    default: return DesignLowHighRun<false, 3>(s, f, q, count, out);
+    }
+}
 
 } // namespace filter
