@@ -4,6 +4,7 @@
 
 #include "channel_map.h"
 #include "biquad_pair.h"
+#include "biquad_pair_chain.h"
 #include "denormal.h"
 #include "double_pair.h"
 #include "fast_exp2_pair.h"
@@ -62,11 +63,22 @@ V2 Splat(double v) {
     return V2{v, v};
 }
 
-// One frame of the input level: level' = 0.95 level + 0.05 x^2, flushed below kTrackFlush.
-V2 StepLevel(V2 level, V2 x) {
-    const V2 decay = {0.95, 0.95}, rise = {0.05, 0.05};
-    return FlushBelow(decay * level + rise * x * x, kTrackFlush);
-}
+// The input level: level' = 0.95 level + 0.05 x^2, flushed below kTrackFlush. The level is never
+// negative, so the flush is one compare; the recursion runs on the sums before the flush, a decayed
+// sum whose flushed level is 0 giving +0 as 0.95 * 0 does, so that the chain from frame to frame is
+// the product (beside the compare), a mask and the sum, and every flushed level is the same.
+struct LevelRun {
+    V2 sum; // the last sum before its flush (a flushed level is its own)
+    V2 level() const {
+        return reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(sum) & ~small());
+    }
+    DoublePairMask small() const { return sum < V2{kTrackFlush, kTrackFlush}; }
+    void step(V2 x) {
+        const V2 decay = {0.95, 0.95}, rise = {0.05, 0.05};
+        const V2 decayed = reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(decay * sum) & ~small());
+        sum = decayed + rise * x * x;
+    }
+};
 
 // A chunk's worth of zero exponents, for a destination nothing moves.
 const V2 kNoExponents[kChunkUpdates] = {};
@@ -184,6 +196,8 @@ void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection
     SectionPair s1 = PairOf(m_sections[0][1], m_sections[second][1]);
     HistoryPair h0 = PairOf(m_state[0][0], m_state[second][0]);
     HistoryPair h1 = PairOf(m_state[0][1], m_state[second][1]);
+    // The sections' last sums before the flush (biquad_pair_chain.h).
+    DoublePair z0 = h0.y1, z1 = h1.y1;
     // Frame first + u * kUpdateFrames takes the u-th design of the table.
     int next = updates > 0 ? first : frames;
     int u = 0;
@@ -195,8 +209,8 @@ void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection
         }
         const float* f = in + i * inCh;
         const DoublePair x = {f[0], f[right]};
-        DoublePair y = ProcessBiquadPair(s0, h0, x, kSectionFlush);
-        if (TwoSections) y = ProcessBiquadPair(s1, h1, y, kSectionFlush);
+        DoublePair y = ProcessBiquadPairChained(s0, h0, z0, x, kSectionFlush);
+        if (TwoSections) y = ProcessBiquadPairChained(s1, h1, z1, y, kSectionFlush);
         const DoublePair o = y + dry * x;
         // Channel 1 first: a mono output's one sample is channel 0's.
         out[i * outCh + outCh - 1] = static_cast<float>(o[1]);
@@ -208,15 +222,16 @@ void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection
         // side): its updates fall on the same frames of the chunk as this one's, so the level
         // before frame i is the next chunk's update's where frame i takes a design here.
         const int levelRight = inCh > 1 ? 1 : 0;
-        DoublePair level = {m_level[0], m_level[1]};
+        LevelRun level{DoublePair{m_level[0], m_level[1]}};
         for (; i < aheadFrames; ++i) {
-            if (i == next) aheadLevelAt[u] = level;
+            if (i == next) aheadLevelAt[u] = level.level();
             frame(i);
             const float* a = ahead + i * inCh;
-            level = StepLevel(level, DoublePair{a[0], a[levelRight]});
+            level.step(DoublePair{a[0], a[levelRight]});
         }
-        m_level[0] = level[0];
-        m_level[1] = level[1];
+        const DoublePair last = level.level();
+        m_level[0] = last[0];
+        m_level[1] = last[1];
     }
     for (; i < frames; ++i)
         frame(i);
@@ -250,18 +265,19 @@ void FilterDsp::process(const float* in, float* out, int frames) {
 
 void FilterDsp::levels(const float* in, int frames, int first, int updates, DoublePair* levelAt) {
     const int right = m_inChannels > 1 ? 1 : 0;
-    DoublePair level = {m_level[0], m_level[1]};
+    LevelRun level{DoublePair{m_level[0], m_level[1]}};
     int i = 0;
     for (int u = 0; u <= updates; ++u) {
         const int end = u < updates ? first + u * kUpdateFrames : frames;
         for (; i < end; ++i) {
             const float* frame = in + i * m_inChannels;
-            level = StepLevel(level, DoublePair{frame[0], frame[right]});
+            level.step(DoublePair{frame[0], frame[right]});
         }
-        if (u < updates) levelAt[u] = level;
+        if (u < updates) levelAt[u] = level.level();
     }
-    m_level[0] = level[0];
-    m_level[1] = level[1];
+    const DoublePair last = level.level();
+    m_level[0] = last[0];
+    m_level[1] = last[1];
 }
 
 void FilterDsp::processModulated(const float* in, float* out, int frames) {
