@@ -79,58 +79,56 @@ constexpr double kMaxModulatedQ = 64.0;
 //   a2 = -(Q' D^2 - c N D + Q' N^2) / S, S = Q' D^2 + c N D + Q' N^2;
 //   LP1 b0 = b1 = w N / (D + N), HP1 b0 = -b1 = w D / (D + N), a1 = (D - N) / (D + N).
 // The same sections as the designs from K (bilinear_sections.h) to the rounding of the fold.
-template <typename T> inline T LaneSplat(double v) {
-    return v;
-}
-template <> inline DoublePair LaneSplat<DoublePair>(double v) {
-    return DoublePair{v, v};
-}
-
+// T{} + v is v in every lane. The lanes go by reference, never by value, so that the same forms
+// serve a wider vector inside a function built for it.
 template <bool Low, typename T, typename Section>
-inline Section FoldedSecondOrder(T nn, T dd, T nd, T qq, double c, double w) {
+inline void FoldedSecondOrder(const T& nn, const T& dd, const T& nd, const T& qq, double c, double w,
+                              Section& out) {
     const T qdd = qq * dd, qnn = qq * nn, cnd = c * nd;
     const T inv = 1.0 / (qdd + cnd + qnn);
     const T b0 = w * (Low ? qnn : qdd) * inv;
-    return Section{b0, (Low ? 2.0 : -2.0) * b0, b0, 2.0 * (qdd - qnn) * inv, -(qdd - cnd + qnn) * inv};
+    out = Section{b0, (Low ? 2.0 : -2.0) * b0, b0, 2.0 * (qdd - qnn) * inv, -(qdd - cnd + qnn) * inv};
 }
 
-template <bool Low, typename T, typename Section> inline Section FoldedFirstOrder(T n, T d, double w) {
+template <bool Low, typename T, typename Section>
+inline void FoldedFirstOrder(const T& n, const T& d, double w, Section& out) {
     const T inv = 1.0 / (d + n);
     const T b0 = w * (Low ? n : d) * inv;
-    const T zero = LaneSplat<T>(0.0);
-    return Section{b0, Low ? b0 : -b0, zero, (d - n) * inv, zero};
+    const T zero = T{} + 0.0;
+    out = Section{b0, Low ? b0 : -b0, zero, (d - n) * inv, zero};
 }
 
 // `poles` 0..3 as the Poles word; `angle` = pi / fs; `w` the wet gain of section 0.
 template <bool Low, int Poles, typename T, typename Section>
-inline void DesignLowHighFolded(T f, T q, double limit, double angle, double w, Section out[2]) {
-    const T fLo = LaneSplat<T>(kMinModulatedHz), fHi = LaneSplat<T>(limit);
-    const T qLo = LaneSplat<T>(kMinModulatedQ), qHi = LaneSplat<T>(kMaxModulatedQ);
-    f = f >= fLo ? f : fLo;
+inline void DesignLowHighFolded(const T& frequency, const T& quality, double limit, double angle, double w,
+                                Section out[2]) {
+    const T fLo = T{} + kMinModulatedHz, fHi = T{} + limit;
+    const T qLo = T{} + kMinModulatedQ, qHi = T{} + kMaxModulatedQ;
+    T f = frequency >= fLo ? frequency : fLo;
     f = f > fHi ? fHi : f;
-    q = q >= qLo ? q : qLo;
+    T q = quality >= qLo ? quality : qLo;
     q = q > qHi ? qHi : q;
     const T x = f * angle;
-    const auto upper = x > LaneSplat<T>(kFastTanQuarterPi);
+    const auto upper = x > T{} + kFastTanQuarterPi;
     T n, d;
-    FastTanRational(upper ? LaneSplat<T>(kFastTanHalfPi) - x : x, &n, &d);
+    FastTanRational(upper ? (T{} + kFastTanHalfPi) - x : x, &n, &d);
     const T kn = upper ? d : n, kd = upper ? n : d;
-    const Section identity = {LaneSplat<T>(1.0), LaneSplat<T>(0.0), LaneSplat<T>(0.0), LaneSplat<T>(0.0),
-                              LaneSplat<T>(0.0)};
+    const T one = T{} + 1.0, zero = T{} + 0.0;
+    const Section identity = {one, zero, zero, zero, zero};
     if constexpr (Poles == 0) {
-        out[0] = FoldedFirstOrder<Low, T, Section>(kn, kd, w);
+        FoldedFirstOrder<Low>(kn, kd, w, out[0]);
         out[1] = identity;
     } else {
         const T nn = kn * kn, dd = kd * kd, nd = kn * kd;
         if constexpr (Poles == 1) {
-            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q, 1.0, w);
+            FoldedSecondOrder<Low>(nn, dd, nd, q, 1.0, w, out[0]);
             out[1] = identity;
         } else if constexpr (Poles == 2) {
-            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q * kDesignSqrt2, 1.0, w);
-            out[1] = FoldedFirstOrder<Low, T, Section>(kn, kd, 1.0);
+            FoldedSecondOrder<Low>(nn, dd, nd, T(q * kDesignSqrt2), 1.0, w, out[0]);
+            FoldedFirstOrder<Low>(kn, kd, 1.0, out[1]);
         } else {
-            out[0] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, q * kDesignSqrt2, kFourPoleDamping0, w);
-            out[1] = FoldedSecondOrder<Low, T, Section>(nn, dd, nd, LaneSplat<T>(1.0), kFourPoleDamping1, 1.0);
+            FoldedSecondOrder<Low>(nn, dd, nd, T(q * kDesignSqrt2), kFourPoleDamping0, w, out[0]);
+            FoldedSecondOrder<Low>(nn, dd, nd, one, kFourPoleDamping1, 1.0, out[1]);
         }
     }
 }
@@ -150,14 +148,22 @@ inline void DesignLowHighModulated(const FilterSettings& s, const T* f, const T*
                                    Section (*out)[2]) {
     const int poles = s.poles < 0 ? 0 : s.poles > 3 ? 3 : s.poles;
     switch (s.mode == kModeLowpass ? poles : poles + 4) {
-    case 0: return DesignLowHighRun<true, 0>(s, f, q, count, out);
-    case 1: return DesignLowHighRun<true, 1>(s, f, q, count, out);
-    case 2: return DesignLowHighRun<true, 2>(s, f, q, count, out);
-    case 3: return DesignLowHighRun<true, 3>(s, f, q, count, out);
-    case 4: return DesignLowHighRun<false, 0>(s, f, q, count, out);
-    case 5: return DesignLowHighRun<false, 1>(s, f, q, count, out);
-    case 6: return DesignLowHighRun<false, 2>(s, f, q, count, out);
-    default: return DesignLowHighRun<false, 3>(s, f, q, count, out);
+    case 0:
+        return DesignLowHighRun<true, 0>(s, f, q, count, out);
+    case 1:
+        return DesignLowHighRun<true, 1>(s, f, q, count, out);
+    case 2:
+        return DesignLowHighRun<true, 2>(s, f, q, count, out);
+    case 3:
+        return DesignLowHighRun<true, 3>(s, f, q, count, out);
+    case 4:
+        return DesignLowHighRun<false, 0>(s, f, q, count, out);
+    case 5:
+        return DesignLowHighRun<false, 1>(s, f, q, count, out);
+    case 6:
+        return DesignLowHighRun<false, 2>(s, f, q, count, out);
+    default:
+        return DesignLowHighRun<false, 3>(s, f, q, count, out);
     }
 }
 

@@ -1,8 +1,18 @@
+// The four-lane designs run the two-lane forms' templates on DoubleQuad inside functions built for
+// AVX2, which inline them whole (flatten); the tangent's rational takes its lanes by value, so the
+// compilers note that such a call would change the ABI without AVX, which no call here does.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 #include "filter_dsp.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "channel_map.h"
+#include "cpu_features.h"
 #include "biquad_pair.h"
 #include "biquad_pair_chain.h"
 #include "denormal.h"
@@ -21,6 +31,87 @@ constexpr int kChunkUpdates = kChunkFrames / kUpdateFrames + 1;
 
 } // namespace
 
+namespace {
+
+// Two updates of both channels: the sections' coefficients of updates u and u + 1 side by side.
+struct SectionQuad {
+    DoubleQuad b0, b1, b2, a1, a2;
+};
+
+__attribute__((target("avx2"))) inline void StoreHalves(const SectionQuad& q, BiquadSectionPair* lo,
+                                                        BiquadSectionPair* hi) {
+    const DoubleQuad* field[5] = {&q.b0, &q.b1, &q.b2, &q.a1, &q.a2};
+    DoublePair* low[5] = {&lo->b0, &lo->b1, &lo->b2, &lo->a1, &lo->a2};
+    DoublePair* high[5] = {&hi->b0, &hi->b1, &hi->b2, &hi->a1, &hi->a2};
+    for (int k = 0; k < 5; ++k) {
+        *low[k] = _mm256_castpd256_pd128(*field[k]);
+        *high[k] = _mm256_extractf128_pd(*field[k], 1);
+    }
+}
+
+// The factors and the designs of processModulated for `pairs` pairs of updates: the exponents of
+// updates u and u + 1 (both channels each) side by side through FastExp2 and DesignLowHighFolded,
+// as the two-lane stages take them. A one-section design leaves table[u][1] as it is (the frame
+// loop reads it only with two sections).
+template <bool Low, int Poles>
+__attribute__((target("avx2"), flatten)) void
+DesignPairs(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* frequencyExponent,
+            const DoublePair* qExponent, int pairs, BiquadSectionPair (*table)[2]) {
+    const double limit = filter::FrequencyLimit(st.mode, st.sampleRateHz);
+    const double angle = filter::kExactPi / st.sampleRateHz;
+    const DoubleQuad f0 = DoubleQuad{} + st.frequencyHz, q0 = DoubleQuad{} + st.q;
+    for (int p = 0; p < pairs; ++p) {
+        DoubleQuad ef, eq;
+        std::memcpy(&ef, frequencyExponent + 2 * p, sizeof ef);
+        std::memcpy(&eq, qExponent + 2 * p, sizeof eq);
+        const DoubleQuad f = moveF ? st.frequencyHz * FastExp2(2.0 * ef) : f0;
+        const DoubleQuad q = moveQ ? st.q * FastExp2(2.0 * eq) : q0;
+        SectionQuad out[2];
+        filter::DesignLowHighFolded<Low, Poles>(f, q, limit, angle, st.wetGain, out);
+        StoreHalves(out[0], &table[2 * p][0], &table[2 * p + 1][0]);
+        if (Poles >= 2) StoreHalves(out[1], &table[2 * p][1], &table[2 * p + 1][1]);
+    }
+}
+
+// The updates designed so: all but an odd one at the end.
+int DesignWide(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* frequencyExponent,
+               const DoublePair* qExponent, int updates, BiquadSectionPair (*table)[2]) {
+    const int pairs = updates / 2;
+    const int poles = st.poles < 0 ? 0 : st.poles > 3 ? 3 : st.poles;
+    void (*design)(const FilterSettings&, bool, bool, const DoublePair*, const DoublePair*, int,
+                   BiquadSectionPair(*)[2]);
+    switch (st.mode == filter::kModeLowpass ? poles : poles + 4) {
+    case 0:
+        design = DesignPairs<true, 0>;
+        break;
+    case 1:
+        design = DesignPairs<true, 1>;
+        break;
+    case 2:
+        design = DesignPairs<true, 2>;
+        break;
+    case 3:
+        design = DesignPairs<true, 3>;
+        break;
+    case 4:
+        design = DesignPairs<false, 0>;
+        break;
+    case 5:
+        design = DesignPairs<false, 1>;
+        break;
+    case 6:
+        design = DesignPairs<false, 2>;
+        break;
+    default:
+        design = DesignPairs<false, 3>;
+        break;
+    }
+    design(st, moveF, moveQ, frequencyExponent, qExponent, pairs, table);
+    return 2 * pairs;
+}
+
+} // namespace
+
 bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the settings carry the rate
     m_inChannels = inChannels;
@@ -30,6 +121,7 @@ bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
         m_state[c][0] = m_state[c][1] = BiquadState{};
         m_level[c] = m_envelope[c] = 0.0;
     }
+    m_wide = CpuHasAvx2();
     m_prepared = true;
     return true;
 }
@@ -69,9 +161,7 @@ V2 Splat(double v) {
 // the product (beside the compare), a mask and the sum, and every flushed level is the same.
 struct LevelRun {
     V2 sum; // the last sum before its flush (a flushed level is its own)
-    V2 level() const {
-        return reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(sum) & ~small());
-    }
+    V2 level() const { return reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(sum) & ~small()); }
     DoublePairMask small() const { return sum < V2{kTrackFlush, kTrackFlush}; }
     void step(V2 x) {
         const V2 decay = {0.95, 0.95}, rise = {0.05, 0.05};
@@ -313,12 +403,15 @@ void FilterDsp::processModulated(const float* in, float* out, int frames) {
         // envelopes' steps), the factors 4^e = 2^(2 e), the sections, each stage over all updates
         // of the chunk at once and both channels lane by lane, so that the updates overlap.
         exponents(levelAt[current], updates, frequencyAt, qAt);
-        for (int u = 0; u < updates; ++u) {
+        // Where the processor has AVX2, the low-pass and high-pass factors and designs two updates
+        // at a time, lane by lane the same operations; the two-lane stages take the rest.
+        const int wide = m_wide && !band ? DesignWide(st, moveF, moveQ, frequencyAt, qAt, updates, table) : 0;
+        for (int u = wide; u < updates; ++u) {
             frequencyAt[u] = moveF ? st.frequencyHz * FastExp2(2.0 * frequencyAt[u]) : Splat(st.frequencyHz);
             qAt[u] = moveQ ? st.q * FastExp2(2.0 * qAt[u]) : Splat(st.q);
         }
         if (!band) {
-            filter::DesignLowHighModulated(st, frequencyAt, qAt, updates, table);
+            filter::DesignLowHighModulated(st, frequencyAt + wide, qAt + wide, updates - wide, table + wide);
         } else {
             for (int u = 0; u < updates; ++u) {
                 BiquadSection lane[2][2];

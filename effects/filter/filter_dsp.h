@@ -76,4 +76,5 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
+    bool m_wide = false; // the processor has AVX2
 };

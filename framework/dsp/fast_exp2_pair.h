@@ -2,10 +2,10 @@
 // channels side by side: the same clamps, the same whole part n = trunc(x + 1024.5) - 1024, the same
 // Taylor series of 2^r in r ln 2 (its coefficients 1/k!, each the double nearest to it as in the
 // one-lane form) and the same exponent bits, so each lane equals FastExp2 of its value to the bit.
-// SSE2 only: the x86-64 baseline.
+// SSE2 only (the x86-64 baseline); a four-lane form for AVX2 below.
 #pragma once
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include "double_pair.h"
 
@@ -17,9 +17,18 @@ constexpr double Factorial(int k) {
 
 // 1/k!, k = 0..11, rounded once as the one-lane form's literals are.
 constexpr double kInverseFactorial[12] = {
-    1.0,                 1.0,                 1.0 / Factorial(2),  1.0 / Factorial(3),
-    1.0 / Factorial(4),  1.0 / Factorial(5),  1.0 / Factorial(6),  1.0 / Factorial(7),
-    1.0 / Factorial(8),  1.0 / Factorial(9),  1.0 / Factorial(10), 1.0 / Factorial(11),
+    1.0,
+    1.0,
+    1.0 / Factorial(2),
+    1.0 / Factorial(3),
+    1.0 / Factorial(4),
+    1.0 / Factorial(5),
+    1.0 / Factorial(6),
+    1.0 / Factorial(7),
+    1.0 / Factorial(8),
+    1.0 / Factorial(9),
+    1.0 / Factorial(10),
+    1.0 / Factorial(11),
 };
 
 } // namespace fast_exp2_pair_detail
@@ -43,5 +52,31 @@ inline DoublePair FastExp2(DoublePair x) {
     const __m128i biased = _mm_add_epi32(n32, _mm_set1_epi32(1023));
     const __m128i bits = _mm_slli_epi64(_mm_unpacklo_epi32(biased, _mm_setzero_si128()), 52);
     const DoublePair y = p * reinterpret_cast<DoublePair>(bits);
+    return nan ? x : y;
+}
+
+// Four doubles side by side in one AVX register (two updates of two channels), and FastExp2 on
+// them where the processor has AVX2 (cpu_features.h): the same steps, each lane FastExp2 of its
+// value to the bit. Call only from code built for AVX2 (target("avx2")).
+using DoubleQuad = double __attribute__((vector_size(32)));
+using DoubleQuadMask = long long __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline DoubleQuad FastExp2(DoubleQuad x) {
+    using fast_exp2_pair_detail::kInverseFactorial;
+    const DoubleQuad lo = {-1022.0, -1022.0, -1022.0, -1022.0}, hi = {1023.0, 1023.0, 1023.0, 1023.0};
+    const DoubleQuad zero = {0.0, 0.0, 0.0, 0.0};
+    const DoubleQuadMask nan = x != x;
+    DoubleQuad c = nan ? zero : x;
+    c = c < lo ? lo : c;
+    c = c > hi ? hi : c;
+    const __m128i n32 = _mm_sub_epi32(_mm256_cvttpd_epi32(c + 1024.5), _mm_set1_epi32(1024));
+    const DoubleQuad r = (c - _mm256_cvtepi32_pd(n32)) * 0.69314718055994530942;
+    const double top = kInverseFactorial[11];
+    DoubleQuad p = {top, top, top, top};
+    for (int k = 10; k >= 0; --k)
+        p = p * r + kInverseFactorial[k];
+    const __m128i biased = _mm_add_epi32(n32, _mm_set1_epi32(1023));
+    const __m256i bits = _mm256_slli_epi64(_mm256_cvtepu32_epi64(biased), 52);
+    const DoubleQuad y = p * reinterpret_cast<DoubleQuad>(bits);
     return nan ? x : y;
 }

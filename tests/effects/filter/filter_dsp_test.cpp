@@ -261,7 +261,8 @@ TEST(FilterDesign, ModulatedLowAndHighPassAreTheStaticDesignsAndTwoChannelsAtOnc
                         filter::DesignModulated(s, f, q, got);
                         filter::DesignSections(mode, poles, f, q, s.wetGain, fs, want);
                         EXPECT_TRUE(sameSections(got, want, 1e-9))
-                            << "fs " << fs << " mode " << mode << " poles " << poles << " f " << f << " q " << q;
+                            << "fs " << fs << " mode " << mode << " poles " << poles << " f " << f << " q "
+                            << q;
                         // Beside another design in the other lane, to the bit.
                         const DoublePair fp = {f, 0.5 * cap}, qp = {q, 2.0};
                         BiquadSectionPair pair[1][2];
@@ -270,8 +271,10 @@ TEST(FilterDesign, ModulatedLowAndHighPassAreTheStaticDesignsAndTwoChannelsAtOnc
                         filter::DesignModulated(s, 0.5 * cap, 2.0, other);
                         for (int k = 0; k < 2; ++k) {
                             const BiquadSection lanes[2] = {LaneOf(pair[0][k], 0), LaneOf(pair[0][k], 1)};
-                            EXPECT_EQ(std::memcmp(&lanes[0], &got[k], sizeof got[k]), 0) << fs << mode << poles << f << q;
-                            EXPECT_EQ(std::memcmp(&lanes[1], &other[k], sizeof got[k]), 0) << fs << mode << poles;
+                            EXPECT_EQ(std::memcmp(&lanes[0], &got[k], sizeof got[k]), 0)
+                                << fs << mode << poles << f << q;
+                            EXPECT_EQ(std::memcmp(&lanes[1], &other[k], sizeof got[k]), 0)
+                                << fs << mode << poles;
                         }
                     }
             }
