@@ -143,28 +143,25 @@ inline void DesignLowHighRun(const FilterSettings& s, const T* f, const T* q, in
 
 // `count` modulated designs of the settings' low-pass or high-pass mode and pole count (the mode
 // and the pole count chosen once for all of them).
+// The index 0..7 of the settings' low-pass or high-pass form: Poles (clamped), plus 4 in HP.
+inline int LowHighForm(const FilterSettings& s) {
+    const int poles = s.poles < 0 ? 0 : s.poles > 3 ? 3 : s.poles;
+    return s.mode == kModeLowpass ? poles : poles + 4;
+}
+
+// `count` modulated designs of the settings' low-pass or high-pass mode and pole count (the mode
+// and the pole count chosen once for all of them).
 template <typename T, typename Section>
 inline void DesignLowHighModulated(const FilterSettings& s, const T* f, const T* q, int count,
                                    Section (*out)[2]) {
-    const int poles = s.poles < 0 ? 0 : s.poles > 3 ? 3 : s.poles;
-    switch (s.mode == kModeLowpass ? poles : poles + 4) {
-    case 0:
-        return DesignLowHighRun<true, 0>(s, f, q, count, out);
-    case 1:
-        return DesignLowHighRun<true, 1>(s, f, q, count, out);
-    case 2:
-        return DesignLowHighRun<true, 2>(s, f, q, count, out);
-    case 3:
-        return DesignLowHighRun<true, 3>(s, f, q, count, out);
-    case 4:
-        return DesignLowHighRun<false, 0>(s, f, q, count, out);
-    case 5:
-        return DesignLowHighRun<false, 1>(s, f, q, count, out);
-    case 6:
-        return DesignLowHighRun<false, 2>(s, f, q, count, out);
-    default:
-        return DesignLowHighRun<false, 3>(s, f, q, count, out);
-    }
+    using Run = void (*)(const FilterSettings&, const T*, const T*, int, Section(*)[2]);
+    static constexpr Run kForms[8] = {
+        DesignLowHighRun<true, 0, T, Section>,  DesignLowHighRun<true, 1, T, Section>,
+        DesignLowHighRun<true, 2, T, Section>,  DesignLowHighRun<true, 3, T, Section>,
+        DesignLowHighRun<false, 0, T, Section>, DesignLowHighRun<false, 1, T, Section>,
+        DesignLowHighRun<false, 2, T, Section>, DesignLowHighRun<false, 3, T, Section>,
+    };
+    kForms[LowHighForm(s)](s, f, q, count, out);
 }
 
 } // namespace filter

@@ -77,35 +77,13 @@ DesignPairs(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* 
 int DesignWide(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* frequencyExponent,
                const DoublePair* qExponent, int updates, BiquadSectionPair (*table)[2]) {
     const int pairs = updates / 2;
-    const int poles = st.poles < 0 ? 0 : st.poles > 3 ? 3 : st.poles;
-    void (*design)(const FilterSettings&, bool, bool, const DoublePair*, const DoublePair*, int,
-                   BiquadSectionPair(*)[2]);
-    switch (st.mode == filter::kModeLowpass ? poles : poles + 4) {
-    case 0:
-        design = DesignPairs<true, 0>;
-        break;
-    case 1:
-        design = DesignPairs<true, 1>;
-        break;
-    case 2:
-        design = DesignPairs<true, 2>;
-        break;
-    case 3:
-        design = DesignPairs<true, 3>;
-        break;
-    case 4:
-        design = DesignPairs<false, 0>;
-        break;
-    case 5:
-        design = DesignPairs<false, 1>;
-        break;
-    case 6:
-        design = DesignPairs<false, 2>;
-        break;
-    default:
-        design = DesignPairs<false, 3>;
-        break;
-    }
+    using Design = void (*)(const FilterSettings&, bool, bool, const DoublePair*, const DoublePair*, int,
+                            BiquadSectionPair(*)[2]);
+    static constexpr Design kForms[8] = {
+        DesignPairs<true, 0>,  DesignPairs<true, 1>,  DesignPairs<true, 2>,  DesignPairs<true, 3>,
+        DesignPairs<false, 0>, DesignPairs<false, 1>, DesignPairs<false, 2>, DesignPairs<false, 3>,
+    };
+    const Design design = kForms[filter::LowHighForm(st)];
     design(st, moveF, moveQ, frequencyExponent, qExponent, pairs, table);
     return 2 * pairs;
 }

@@ -31,52 +31,51 @@ constexpr double kInverseFactorial[12] = {
     1.0 / Factorial(11),
 };
 
+// The steps both widths share, lanes by reference (so that a wider vector's code built for it takes
+// them whole). V{} + v is v in every lane.
+// The argument the series runs on: NaN lanes on 0 (they give their NaN back at the end), the others
+// clamped to -1022..1023.
+template <typename V> inline void ClampArgument(const V& x, V& c) {
+    const V lo = V{} - 1022.0, hi = V{} + 1023.0, zero = V{};
+    c = x != x ? zero : x;
+    c = c < lo ? lo : c;
+    c = c > hi ? hi : c;
+}
+
+// e^r, Horner from 1/11!.
+template <typename V> inline void ExpSeries(const V& r, V& p) {
+    p = V{} + kInverseFactorial[11];
+    for (int k = 10; k >= 0; --k)
+        p = p * r + kInverseFactorial[k];
+}
+
 } // namespace fast_exp2_pair_detail
 
 inline DoublePair FastExp2(DoublePair x) {
-    using fast_exp2_pair_detail::kInverseFactorial;
-    const DoublePair lo = {-1022.0, -1022.0}, hi = {1023.0, 1023.0}, zero = {0.0, 0.0};
-    const DoublePairMask nan = x != x;
-    // NaN lanes run on 0 and give their NaN back at the end.
-    DoublePair c = nan ? zero : x;
-    c = c < lo ? lo : c;
-    c = c > hi ? hi : c;
+    using namespace fast_exp2_pair_detail;
+    DoublePair c, p;
+    ClampArgument(x, c);
     // c + 1024.5 lies in [2.5, 2047.5]: truncation is the floor, and n <= 1023.
     const __m128i n32 = _mm_sub_epi32(_mm_cvttpd_epi32(c + 1024.5), _mm_set1_epi32(1024));
-    const DoublePair r = (c - _mm_cvtepi32_pd(n32)) * 0.69314718055994530942;
-    // e^r, Horner from 1/11!.
-    DoublePair p = {kInverseFactorial[11], kInverseFactorial[11]};
-    for (int k = 10; k >= 0; --k)
-        p = p * r + kInverseFactorial[k];
+    ExpSeries(DoublePair((c - _mm_cvtepi32_pd(n32)) * 0.69314718055994530942), p);
     // (n + 1023) << 52, n + 1023 in 1..2046 widened to 64 bits with zeros.
     const __m128i biased = _mm_add_epi32(n32, _mm_set1_epi32(1023));
     const __m128i bits = _mm_slli_epi64(_mm_unpacklo_epi32(biased, _mm_setzero_si128()), 52);
-    const DoublePair y = p * reinterpret_cast<DoublePair>(bits);
-    return nan ? x : y;
+    return x != x ? x : p * reinterpret_cast<DoublePair>(bits);
 }
 
 // Four doubles side by side in one AVX register (two updates of two channels), and FastExp2 on
 // them where the processor has AVX2 (cpu_features.h): the same steps, each lane FastExp2 of its
 // value to the bit. Call only from code built for AVX2 (target("avx2")).
 using DoubleQuad = double __attribute__((vector_size(32)));
-using DoubleQuadMask = long long __attribute__((vector_size(32)));
 
 __attribute__((target("avx2"))) inline DoubleQuad FastExp2(DoubleQuad x) {
-    using fast_exp2_pair_detail::kInverseFactorial;
-    const DoubleQuad lo = {-1022.0, -1022.0, -1022.0, -1022.0}, hi = {1023.0, 1023.0, 1023.0, 1023.0};
-    const DoubleQuad zero = {0.0, 0.0, 0.0, 0.0};
-    const DoubleQuadMask nan = x != x;
-    DoubleQuad c = nan ? zero : x;
-    c = c < lo ? lo : c;
-    c = c > hi ? hi : c;
+    using namespace fast_exp2_pair_detail;
+    DoubleQuad c, p;
+    ClampArgument(x, c);
     const __m128i n32 = _mm_sub_epi32(_mm256_cvttpd_epi32(c + 1024.5), _mm_set1_epi32(1024));
-    const DoubleQuad r = (c - _mm256_cvtepi32_pd(n32)) * 0.69314718055994530942;
-    const double top = kInverseFactorial[11];
-    DoubleQuad p = {top, top, top, top};
-    for (int k = 10; k >= 0; --k)
-        p = p * r + kInverseFactorial[k];
+    ExpSeries(DoubleQuad((c - _mm256_cvtepi32_pd(n32)) * 0.69314718055994530942), p);
     const __m128i biased = _mm_add_epi32(n32, _mm_set1_epi32(1023));
     const __m256i bits = _mm256_slli_epi64(_mm256_cvtepu32_epi64(biased), 52);
-    const DoubleQuad y = p * reinterpret_cast<DoubleQuad>(bits);
-    return nan ? x : y;
+    return x != x ? x : p * reinterpret_cast<DoubleQuad>(bits);
 }
