@@ -29,10 +29,6 @@ constexpr int kUpdateFrames = 4;
 constexpr int kChunkFrames = 256;
 constexpr int kChunkUpdates = kChunkFrames / kUpdateFrames + 1;
 
-} // namespace
-
-namespace {
-
 // Two updates of both channels: the sections' coefficients of updates u and u + 1 side by side.
 struct SectionQuad {
     DoubleQuad b0, b1, b2, a1, a2;
