@@ -6,7 +6,6 @@
 #include "bilinear_sections.h"
 #include "clamp.h"
 #include "decibels.h"
-#include "fast_tan.h"
 
 namespace {
 
@@ -18,14 +17,7 @@ constexpr double kLowHighCap = 0.45454544f;
 constexpr double kBandCap = 0.4f;
 constexpr double kBandEdge = 0.47619047619047616; // 1 / 2.1
 constexpr double kPi = 3.14159265359;
-constexpr double kExactPi = 3.14159265358979323846;
-constexpr double kSqrt2 = 1.414213562373;
-constexpr double kFourPoleDamping0 = 0.7653;
-constexpr double kFourPoleDamping1 = 1.84776;
-
-constexpr double kMinModulatedHz = 1.0;
-constexpr double kMinModulatedQ = 1.0 / 64.0;
-constexpr double kMaxModulatedQ = 64.0;
+constexpr double kSqrt2 = filter::kDesignSqrt2;
 
 } // namespace
 
@@ -113,19 +105,21 @@ int DesignSections(int mode, int poles, double f, double q, double w, double fs,
 }
 
 void DesignModulated(const FilterSettings& s, double f, double q, BiquadSection out[2]) {
-    const double fs = s.sampleRateHz;
-    f = ClampValue(f, kMinModulatedHz, FrequencyLimit(s.mode, fs));
-    q = ClampValue(q, kMinModulatedQ, kMaxModulatedQ);
     if (IsBand(s.mode)) {
+        const double fs = s.sampleRateHz;
+        f = ClampValue(f, kMinModulatedHz, FrequencyLimit(s.mode, fs));
+        q = ClampValue(q, kMinModulatedQ, kMaxModulatedQ);
         const double qmin = BandMinQ(f, fs);
         if (q < qmin) q = qmin;
         DesignSections(s.mode, s.poles, f, q, s.wetGain, fs, out);
         return;
     }
-    // The low-pass and high-pass designs on the rational tangent (f stays below 0.46 fs).
-    out[1] = BiquadSection{1.0, 0.0, 0.0, 0.0, 0.0};
-    DesignLowHigh(s.mode == kModeLowpass, ClampValue(s.poles, 0, 3), FastTan(kExactPi * f / fs), q, s.wetGain,
-                  out);
+    // The low-pass and high-pass designs on the rational tangent, as the block routine makes them
+    // two channels at a time.
+    BiquadSection one[1][2];
+    DesignLowHighModulated(s, &f, &q, 1, one);
+    out[0] = one[0][0];
+    out[1] = one[0][1];
 }
 
 double LfoValue(int shape, double ph, double period, double half) {

@@ -1,12 +1,23 @@
+// The four-lane designs run the two-lane forms' templates on DoubleQuad inside functions built for
+// AVX2, which inline them whole (flatten); the tangent's rational takes its lanes by value, so the
+// compilers note that such a call would change the ABI without AVX, which no call here does.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 #include "filter_dsp.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "channel_map.h"
+#include "cpu_features.h"
 #include "biquad_pair.h"
+#include "biquad_pair_chain.h"
 #include "denormal.h"
 #include "double_pair.h"
-#include "fast_exp2.h"
+#include "fast_exp2_pair.h"
 
 namespace {
 
@@ -17,6 +28,61 @@ constexpr int kUpdateFrames = 4;
 // Frames of a modulated run whose updates are made ahead (the designs of one chunk on the stack).
 constexpr int kChunkFrames = 256;
 constexpr int kChunkUpdates = kChunkFrames / kUpdateFrames + 1;
+
+// Two updates of both channels: the sections' coefficients of updates u and u + 1 side by side.
+struct SectionQuad {
+    DoubleQuad b0, b1, b2, a1, a2;
+};
+
+__attribute__((target("avx2"))) inline void StoreHalves(const SectionQuad& q, BiquadSectionPair* lo,
+                                                        BiquadSectionPair* hi) {
+    const DoubleQuad* field[5] = {&q.b0, &q.b1, &q.b2, &q.a1, &q.a2};
+    DoublePair* low[5] = {&lo->b0, &lo->b1, &lo->b2, &lo->a1, &lo->a2};
+    DoublePair* high[5] = {&hi->b0, &hi->b1, &hi->b2, &hi->a1, &hi->a2};
+    for (int k = 0; k < 5; ++k) {
+        *low[k] = _mm256_castpd256_pd128(*field[k]);
+        *high[k] = _mm256_extractf128_pd(*field[k], 1);
+    }
+}
+
+// The factors and the designs of processModulated for `pairs` pairs of updates: the exponents of
+// updates u and u + 1 (both channels each) side by side through FastExp2 and DesignLowHighFolded,
+// as the two-lane stages take them. A one-section design leaves table[u][1] as it is (the frame
+// loop reads it only with two sections).
+template <bool Low, int Poles>
+__attribute__((target("avx2"), flatten)) void
+DesignPairs(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* frequencyExponent,
+            const DoublePair* qExponent, int pairs, BiquadSectionPair (*table)[2]) {
+    const double limit = filter::FrequencyLimit(st.mode, st.sampleRateHz);
+    const double angle = filter::kExactPi / st.sampleRateHz;
+    const DoubleQuad f0 = DoubleQuad{} + st.frequencyHz, q0 = DoubleQuad{} + st.q;
+    for (int p = 0; p < pairs; ++p) {
+        DoubleQuad ef, eq;
+        std::memcpy(&ef, frequencyExponent + 2 * p, sizeof ef);
+        std::memcpy(&eq, qExponent + 2 * p, sizeof eq);
+        const DoubleQuad f = moveF ? st.frequencyHz * FastExp2(2.0 * ef) : f0;
+        const DoubleQuad q = moveQ ? st.q * FastExp2(2.0 * eq) : q0;
+        SectionQuad out[2];
+        filter::DesignLowHighFolded<Low, Poles>(f, q, limit, angle, st.wetGain, out);
+        StoreHalves(out[0], &table[2 * p][0], &table[2 * p + 1][0]);
+        if (Poles >= 2) StoreHalves(out[1], &table[2 * p][1], &table[2 * p + 1][1]);
+    }
+}
+
+// The updates designed so: all but an odd one at the end.
+int DesignWide(const FilterSettings& st, bool moveF, bool moveQ, const DoublePair* frequencyExponent,
+               const DoublePair* qExponent, int updates, BiquadSectionPair (*table)[2]) {
+    const int pairs = updates / 2;
+    using Design = void (*)(const FilterSettings&, bool, bool, const DoublePair*, const DoublePair*, int,
+                            BiquadSectionPair(*)[2]);
+    static constexpr Design kForms[8] = {
+        DesignPairs<true, 0>,  DesignPairs<true, 1>,  DesignPairs<true, 2>,  DesignPairs<true, 3>,
+        DesignPairs<false, 0>, DesignPairs<false, 1>, DesignPairs<false, 2>, DesignPairs<false, 3>,
+    };
+    const Design design = kForms[filter::LowHighForm(st)];
+    design(st, moveF, moveQ, frequencyExponent, qExponent, pairs, table);
+    return 2 * pairs;
+}
 
 } // namespace
 
@@ -29,6 +95,7 @@ bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
         m_state[c][0] = m_state[c][1] = BiquadState{};
         m_level[c] = m_envelope[c] = 0.0;
     }
+    m_wide = CpuHasAvx2();
     m_prepared = true;
     return true;
 }
@@ -54,45 +121,121 @@ void FilterDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
-void FilterDsp::exponents(int c, double level, double* freqExponent, double* qExponent) {
+namespace {
+
+using V2 = DoublePair;
+
+V2 Splat(double v) {
+    return V2{v, v};
+}
+
+// The input level: level' = 0.95 level + 0.05 x^2, flushed below kTrackFlush. The level is never
+// negative, so the flush is one compare; the recursion runs on the sums before the flush, a decayed
+// sum whose flushed level is 0 giving +0 as 0.95 * 0 does, so that the chain from frame to frame is
+// the product (beside the compare), a mask and the sum, and every flushed level is the same.
+struct LevelRun {
+    V2 sum; // the last sum before its flush (a flushed level is its own)
+    V2 level() const { return reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(sum) & ~small()); }
+    DoublePairMask small() const { return sum < V2{kTrackFlush, kTrackFlush}; }
+    void step(V2 x) {
+        const V2 decay = {0.95, 0.95}, rise = {0.05, 0.05};
+        const V2 decayed = reinterpret_cast<V2>(reinterpret_cast<DoublePairMask>(decay * sum) & ~small());
+        sum = decayed + rise * x * x;
+    }
+};
+
+// A chunk's worth of zero exponents, for a destination nothing moves.
+const V2 kNoExponents[kChunkUpdates] = {};
+
+// Wrapped into [0, period) whatever the period was when the phase was reached (the LFO frequency
+// may have been raised, or the stream restarted at another rate).
+double WrapPhase(double ph, double period) {
+    if (ph >= period) ph -= period;
+    if (ph >= period) ph = std::fmod(ph, period);
+    return ph;
+}
+
+} // namespace
+
+void FilterDsp::lfoPhases(int updates, V2* phase) {
+    const FilterSettings& s = m_settings;
+    const double period = s.lfoPeriod;
+    const double offset = m_outChannels > 1 ? s.lfoPhaseOffset : 0.0;
+    double ph = m_lfoPhase;
+    for (int u = 0; u < updates; ++u) {
+        ph = WrapPhase(ph + kUpdateFrames, period);
+        if (!(ph >= 0.0)) ph = 0.0;
+        phase[u] = V2{ph, offset != 0.0 ? WrapPhase(ph + offset, period) : ph};
+    }
+    m_lfoPhase = ph;
+}
+
+void FilterDsp::exponents(const V2* levelAt, int updates, V2* freqExponent, V2* qExponent) {
     const FilterSettings& s = m_settings;
     // The factors 4^e of the LFO and the tracking, gathered per destination as exponents: one
     // exponential per destination and update.
-    double exponent[3] = {0.0, 0.0, 0.0}; // by destination: off, frequency, Q
+    V2 lfoTerm[kChunkUpdates], trackTerm[kChunkUpdates];
     if (s.lfoDest != filter::kDestOff) {
-        const double period = s.lfoPeriod;
-        double ph;
-        if (c == 0) {
-            // Wrapped into [0, period) whatever the period was when the phase was reached (the LFO
-            // frequency may have been raised, or the stream restarted at another rate).
-            m_lfoPhase += kUpdateFrames;
-            if (m_lfoPhase >= period) m_lfoPhase -= period;
-            if (m_lfoPhase >= period) m_lfoPhase = std::fmod(m_lfoPhase, period);
-            if (!(m_lfoPhase >= 0.0)) m_lfoPhase = 0.0;
-            ph = m_lfoPhase;
-        } else {
-            ph = m_lfoPhase + s.lfoPhaseOffset;
-            if (ph >= period) ph -= period;
-            if (ph >= period) ph = std::fmod(ph, period);
+        V2 ph[kChunkUpdates];
+        lfoPhases(updates, ph);
+        // filter::LfoValue lane by lane, the shape chosen once for the chunk.
+        const double period = s.lfoPeriod, half = s.lfoHalfPeriod;
+        const V2 periodV = Splat(period), halfV = Splat(half), one = Splat(1.0);
+        V2* v = lfoTerm;
+        switch (s.lfoShape) {
+        case filter::kShapeRect:
+            for (int u = 0; u < updates; ++u)
+                v[u] = ph[u] <= halfV ? -one : one;
+            break;
+        case filter::kShapeSaw:
+            for (int u = 0; u < updates; ++u)
+                v[u] = 2.0 * ph[u] / periodV - 1.0;
+            break;
+        case filter::kShapeTriangle:
+            for (int u = 0; u < updates; ++u) {
+                const V2 t = ph[u] < halfV ? ph[u] : periodV - ph[u];
+                v[u] = -1.0 + 2.0 * t / halfV;
+            }
+            break;
+        default:
+            for (int u = 0; u < updates; ++u)
+                for (int lane = 0; lane < 2; ++lane)
+                    v[u][lane] = filter::LfoValue(filter::kShapeSine, ph[u][lane], period, half);
+            break;
         }
-        exponent[s.lfoDest] +=
-            s.lfoAmountPercent * filter::LfoValue(s.lfoShape, ph, period, s.lfoHalfPeriod) * 0.01;
+        for (int u = 0; u < updates; ++u)
+            v[u] = s.lfoAmountPercent * v[u] * 0.01;
     }
     if (s.trackDest != filter::kDestOff) {
-        const double k = s.trackCoefficient;
-        m_envelope[c] = FlushBelow(k * m_envelope[c] + (1.0 - k) * 1.4 * level, kTrackFlush);
-        // The percent value itself scales the exponent.
-        exponent[s.trackDest] += m_envelope[c] * s.trackAmountPercent;
+        const double k = s.trackCoefficient, rise = (1.0 - k) * 1.4;
+        const bool stereo = m_outChannels > 1;
+        V2 envelope = {m_envelope[0], stereo ? m_envelope[1] : m_envelope[0]};
+        for (int u = 0; u < updates; ++u) {
+            const V2 level = stereo ? levelAt[u] : Splat(levelAt[u][0]);
+            envelope = FlushBelow(k * envelope + rise * level, kTrackFlush);
+            // The percent value itself scales the exponent.
+            trackTerm[u] = envelope * s.trackAmountPercent;
+        }
+        m_envelope[0] = envelope[0];
+        if (stereo) m_envelope[1] = envelope[1];
     }
-    *freqExponent = exponent[filter::kDestFrequency];
-    *qExponent = exponent[filter::kDestQ];
+    using filter::kDestFrequency;
+    using filter::kDestQ;
+    const V2* fLfo = s.lfoDest == kDestFrequency ? lfoTerm : kNoExponents;
+    const V2* qLfo = s.lfoDest == kDestQ ? lfoTerm : kNoExponents;
+    const V2* fTrack = s.trackDest == kDestFrequency ? trackTerm : kNoExponents;
+    const V2* qTrack = s.trackDest == kDestQ ? trackTerm : kNoExponents;
+    for (int u = 0; u < updates; ++u) {
+        freqExponent[u] = fLfo[u] + fTrack[u];
+        qExponent[u] = qLfo[u] + qTrack[u];
+    }
 }
 
 void FilterDsp::runChannels(const float* in, float* out, int frames) {
     if (m_settings.sectionCount > 1)
-        run<true>(in, out, frames, nullptr, 0, 0);
+        run<true, false>(in, out, frames, nullptr, 0, 0, nullptr, 0, nullptr);
     else
-        run<false>(in, out, frames, nullptr, 0, 0);
+        run<false, false>(in, out, frames, nullptr, 0, 0, nullptr, 0, nullptr);
 }
 
 namespace {
@@ -104,9 +247,9 @@ using HistoryPair = BiquadStatePair;
 
 // Both channels lane by lane; with a mono output the second lane runs channel 0's sections on
 // channel 0's input and is neither written out nor kept.
-template <bool TwoSections>
-void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection (*table)[2][2], int first,
-                    int updates) {
+template <bool TwoSections, bool Ahead>
+void FilterDsp::run(const float* in, float* out, int frames, const BiquadSectionPair (*table)[2], int first,
+                    int updates, const float* ahead, int aheadFrames, DoublePair* aheadLevelAt) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
     const int right = outCh > 1 ? InputChannelOf(1, inCh) : 0;
@@ -117,23 +260,45 @@ void FilterDsp::run(const float* in, float* out, int frames, const BiquadSection
     SectionPair s1 = PairOf(m_sections[0][1], m_sections[second][1]);
     HistoryPair h0 = PairOf(m_state[0][0], m_state[second][0]);
     HistoryPair h1 = PairOf(m_state[0][1], m_state[second][1]);
+    // The sections' last sums before the flush (biquad_pair_chain.h).
+    DoublePair z0 = h0.y1, z1 = h1.y1;
     // Frame first + u * kUpdateFrames takes the u-th design of the table.
     int next = updates > 0 ? first : frames;
-    for (int u = 0, i = 0; i < frames; ++i) {
+    int u = 0;
+    auto frame = [&](int i) {
         if (i == next) {
-            s0 = PairOf(table[u][0][0], table[u][second][0]);
-            s1 = PairOf(table[u][0][1], table[u][second][1]);
+            s0 = table[u][0];
+            if (TwoSections) s1 = table[u][1];
             next = ++u < updates ? next + kUpdateFrames : frames;
         }
-        const float* frame = in + i * inCh;
-        const DoublePair x = {frame[0], frame[right]};
-        DoublePair y = ProcessBiquadPair(s0, h0, x, kSectionFlush);
-        if (TwoSections) y = ProcessBiquadPair(s1, h1, y, kSectionFlush);
+        const float* f = in + i * inCh;
+        const DoublePair x = {f[0], f[right]};
+        DoublePair y = ProcessBiquadPairChained(s0, h0, z0, x, kSectionFlush);
+        if (TwoSections) y = ProcessBiquadPairChained(s1, h1, z1, y, kSectionFlush);
         const DoublePair o = y + dry * x;
         // Channel 1 first: a mono output's one sample is channel 0's.
         out[i * outCh + outCh - 1] = static_cast<float>(o[1]);
         out[i * outCh] = static_cast<float>(o[0]);
+    };
+    int i = 0;
+    if (Ahead) {
+        // The next chunk's levels beside this chunk's samples (two independent recursions side by
+        // side): its updates fall on the same frames of the chunk as this one's, so the level
+        // before frame i is the next chunk's update's where frame i takes a design here.
+        const int levelRight = inCh > 1 ? 1 : 0;
+        LevelRun level{DoublePair{m_level[0], m_level[1]}};
+        for (; i < aheadFrames; ++i) {
+            if (i == next) aheadLevelAt[u] = level.level();
+            frame(i);
+            const float* a = ahead + i * inCh;
+            level.step(DoublePair{a[0], a[levelRight]});
+        }
+        const DoublePair last = level.level();
+        m_level[0] = last[0];
+        m_level[1] = last[1];
     }
+    for (; i < frames; ++i)
+        frame(i);
     for (int c = 0; c < outCh; ++c) {
         m_sections[c][0] = LaneOf(s0, c);
         m_sections[c][1] = LaneOf(s1, c);
@@ -162,66 +327,94 @@ void FilterDsp::process(const float* in, float* out, int frames) {
     recoverChannels();
 }
 
+void FilterDsp::levels(const float* in, int frames, int first, int updates, DoublePair* levelAt) {
+    const int right = m_inChannels > 1 ? 1 : 0;
+    LevelRun level{DoublePair{m_level[0], m_level[1]}};
+    int i = 0;
+    for (int u = 0; u <= updates; ++u) {
+        const int end = u < updates ? first + u * kUpdateFrames : frames;
+        for (; i < end; ++i) {
+            const float* frame = in + i * m_inChannels;
+            level.step(DoublePair{frame[0], frame[right]});
+        }
+        if (u < updates) levelAt[u] = level.level();
+    }
+    const DoublePair last = level.level();
+    m_level[0] = last[0];
+    m_level[1] = last[1];
+}
+
 void FilterDsp::processModulated(const float* in, float* out, int frames) {
-    const bool track = m_settings.trackDest != filter::kDestOff;
-    const bool two = m_settings.sectionCount > 1;
+    const FilterSettings& st = m_settings;
+    const bool track = st.trackDest != filter::kDestOff;
+    const bool two = st.sectionCount > 1;
+    const bool band = filter::IsBand(st.mode);
+    const bool moveF = st.lfoDest == filter::kDestFrequency || st.trackDest == filter::kDestFrequency;
+    const bool moveQ = st.lfoDest == filter::kDestQ || st.trackDest == filter::kDestQ;
     const int inCh = m_inChannels;
     const int outCh = m_outChannels;
-    // Channel 1's level follows the input channel it reads (a mono output keeps it unused).
-    const int right = inCh > 1 ? 1 : 0;
-    const DoublePair decay = {0.95, 0.95}, rise = {0.05, 0.05};
-    BiquadSection table[kChunkUpdates][2][2];
-    DoublePair levelAt[kChunkUpdates];
-    double frequencyAt[kChunkUpdates][2], qAt[kChunkUpdates][2];
+    BiquadSectionPair table[kChunkUpdates][2];
+    // The levels before each update of this chunk and of the next.
+    V2 levelAt[2][kChunkUpdates];
+    V2 frequencyAt[kChunkUpdates], qAt[kChunkUpdates];
+    int current = 0;
     for (int done = 0; done < frames;) {
         const int n = frames - done < kChunkFrames ? frames - done : kChunkFrames;
         const float* chunkIn = in + done * inCh;
         // The chunk's updates fall on frame `first` and every kUpdateFrames after it (the count
-        // reaching 0 before the frame).
+        // reaching 0 before the frame). A whole chunk is whole updates long: the next chunk's fall
+        // on the same frames.
+        static_assert(kChunkFrames % kUpdateFrames == 0, "chunks of whole update periods");
         const int first = m_counter - 1;
         const int updates = first < n ? (n - 1 - first) / kUpdateFrames + 1 : 0;
         m_counter =
             updates ? kUpdateFrames - (n - 1 - (first + (updates - 1) * kUpdateFrames)) : m_counter - n;
         // First the levels, which follow the input alone: each update sees the levels of the
-        // frames before it. Both channels lane by lane.
-        DoublePair level = {m_level[0], m_level[1]};
-        if (track) {
-            int i = 0;
-            for (int u = 0; u <= updates; ++u) {
-                const int end = u < updates ? first + u * kUpdateFrames : n;
-                for (; i < end; ++i) {
-                    const float* frame = chunkIn + i * inCh;
-                    const DoublePair x = {frame[0], frame[right]};
-                    level = FlushBelow(decay * level + rise * x * x, kTrackFlush);
-                }
-                if (u < updates) levelAt[u] = level;
-            }
-            m_level[0] = level[0];
-            m_level[1] = level[1];
-        } else {
-            for (int u = 0; u < updates; ++u)
-                levelAt[u] = level;
-        }
+        // frames before it, both channels lane by lane. The block's first chunk runs them here,
+        // each chunk after it beside the samples of the chunk before.
+        if (track && done == 0) levels(chunkIn, n, first, updates, levelAt[current]);
         // Then the designs, ahead of the chunk's samples: the exponents (the LFO's and the
         // envelopes' steps), the factors 4^e = 2^(2 e), the sections, each stage over all updates
-        // of the chunk at once, so that the updates overlap.
-        const FilterSettings& st = m_settings;
-        for (int u = 0; u < updates; ++u)
-            for (int c = 0; c < outCh; ++c)
-                exponents(c, levelAt[u][c], &frequencyAt[u][c], &qAt[u][c]);
-        for (int u = 0; u < updates; ++u)
-            for (int c = 0; c < outCh; ++c) {
-                const double ef = frequencyAt[u][c], eq = qAt[u][c];
-                frequencyAt[u][c] = ef != 0.0 ? st.frequencyHz * FastExp2(2.0 * ef) : st.frequencyHz;
-                qAt[u][c] = eq != 0.0 ? st.q * FastExp2(2.0 * eq) : st.q;
+        // of the chunk at once and both channels lane by lane, so that the updates overlap.
+        exponents(levelAt[current], updates, frequencyAt, qAt);
+        // Where the processor has AVX2, the low-pass and high-pass factors and designs two updates
+        // at a time, lane by lane the same operations; the two-lane stages take the rest.
+        const int wide = m_wide && !band ? DesignWide(st, moveF, moveQ, frequencyAt, qAt, updates, table) : 0;
+        for (int u = wide; u < updates; ++u) {
+            frequencyAt[u] = moveF ? st.frequencyHz * FastExp2(2.0 * frequencyAt[u]) : Splat(st.frequencyHz);
+            qAt[u] = moveQ ? st.q * FastExp2(2.0 * qAt[u]) : Splat(st.q);
+        }
+        if (!band) {
+            filter::DesignLowHighModulated(st, frequencyAt + wide, qAt + wide, updates - wide, table + wide);
+        } else {
+            for (int u = 0; u < updates; ++u) {
+                BiquadSection lane[2][2];
+                filter::DesignModulated(st, frequencyAt[u][0], qAt[u][0], lane[0]);
+                if (outCh > 1)
+                    filter::DesignModulated(st, frequencyAt[u][1], qAt[u][1], lane[1]);
+                else
+                    lane[1][0] = lane[0][0], lane[1][1] = lane[0][1];
+                table[u][0] = PairOf(lane[0][0], lane[1][0]);
+                table[u][1] = PairOf(lane[0][1], lane[1][1]);
             }
-        for (int u = 0; u < updates; ++u)
-            for (int c = 0; c < outCh; ++c)
-                filter::DesignModulated(st, frequencyAt[u][c], qAt[u][c], table[u][c]);
-        if (two)
-            run<true>(chunkIn, out + done * outCh, n, table, first, updates);
-        else
-            run<false>(chunkIn, out + done * outCh, n, table, first, updates);
+        }
+        float* chunkOut = out + done * outCh;
+        const int rest = frames - done - n;
+        const int ahead = rest < kChunkFrames ? rest : kChunkFrames;
+        const float* aheadIn = chunkIn + n * inCh;
+        V2* aheadLevelAt = levelAt[current ^ 1];
+        if (track && ahead > 0) {
+            if (two)
+                run<true, true>(chunkIn, chunkOut, n, table, first, updates, aheadIn, ahead, aheadLevelAt);
+            else
+                run<false, true>(chunkIn, chunkOut, n, table, first, updates, aheadIn, ahead, aheadLevelAt);
+        } else {
+            if (two)
+                run<true, false>(chunkIn, chunkOut, n, table, first, updates, nullptr, 0, nullptr);
+            else
+                run<false, false>(chunkIn, chunkOut, n, table, first, updates, nullptr, 0, nullptr);
+        }
+        current ^= 1;
         done += n;
     }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "biquad.h"
+#include "biquad_pair.h"
+#include "double_pair.h"
 #include "filter_derive.h"
 
 class FilterDsp {
@@ -39,17 +41,26 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
-    // Channel c's exponents e of the factors 4^e of the frequency and of Q at the next update (the
-    // LFO advanced by channel 0's update, the envelope by the channel's input level of the frames
-    // before it); 0 for a destination nothing moves.
-    void exponents(int c, double level, double* freqExponent, double* qExponent);
+    // The next `updates` steps of the LFO phase: channel 0's phase (kept) and channel 1's at the
+    // offset, both wrapped into the period.
+    void lfoPhases(int updates, DoublePair* phase);
+    // The exponents e of the factors 4^e of the frequency and of Q at the next `updates` updates,
+    // both channels lane by lane (the LFO advanced by an update each, the envelopes by the input
+    // levels `levelAt` of the frames before each); 0 for a destination nothing moves. A mono
+    // output's second lane runs channel 0's phase and envelope (and keeps neither).
+    void exponents(const DoublePair* levelAt, int updates, DoublePair* freqExponent, DoublePair* qExponent);
     // `frames` frames on each channel's current sections.
     void runChannels(const float* in, float* out, int frames);
-    // `frames` frames per channel; from frame `first` on, every kUpdateFrames, channel c takes the
-    // next of the `updates` designs table[u][c] (its last one stays the channel's sections).
-    template <bool TwoSections>
-    void run(const float* in, float* out, int frames, const BiquadSection (*table)[2][2], int first,
-             int updates);
+    // The input levels of `frames` frames, both channels lane by lane: before each of the updates
+    // at frame `first` and every kUpdateFrames after it into levelAt, the last kept.
+    void levels(const float* in, int frames, int first, int updates, DoublePair* levelAt);
+    // `frames` frames per channel; from frame `first` on, every kUpdateFrames, both channels take
+    // the next of the `updates` designs table[u] (sections 0 and 1, lane by lane; the last one
+    // stays the channels' sections). Ahead: the levels of the next `aheadFrames` frames `ahead`
+    // at the same time, as levels() with the same updates would give them.
+    template <bool TwoSections, bool Ahead>
+    void run(const float* in, float* out, int frames, const BiquadSectionPair (*table)[2], int first,
+             int updates, const float* ahead, int aheadFrames, DoublePair* aheadLevelAt);
     void processModulated(const float* in, float* out, int frames);
     // A non-finite input sample (or an overflow) would stay in a recursion for good: a channel
     // whose history or tracking is no longer finite after a block starts again from silence.
@@ -65,4 +76,5 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
+    bool m_wide = false; // the processor has AVX2
 };

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -120,6 +121,16 @@ struct Stream {
         return output;
     }
 };
+
+bool sameSections(const BiquadSection* a, const BiquadSection* b, double tol) {
+    for (int k = 0; k < 2; ++k) {
+        const double d[5] = {a[k].b0 - b[k].b0, a[k].b1 - b[k].b1, a[k].b2 - b[k].b2, a[k].a1 - b[k].a1,
+                             a[k].a2 - b[k].a2};
+        for (double v : d)
+            if (!(std::fabs(v) <= tol)) return false;
+    }
+    return true;
+}
 
 // ---- designs ----------------------------------------------------------------------------------
 
@@ -238,6 +249,37 @@ TEST(FilterDesign, EveryReachableDesignIsStable) {
             }
 }
 
+TEST(FilterDesign, ModulatedLowAndHighPassAreTheStaticDesignsAndTwoChannelsAtOnceAreEachOne) {
+    for (double fs : {8000.0, 44100.0, 192000.0})
+        for (int mode : {filter::kModeLowpass, filter::kModeHighpass})
+            for (int poles = 0; poles < 4; ++poles) {
+                const FilterSettings s = Derive(program(mode, poles, 0.6f, 0.5f, 0.7f), fs);
+                const double cap = filter::FrequencyLimit(mode, fs);
+                for (double f : {1.0, 50.0, 1000.0, cap})
+                    for (double q : {1.0 / 64.0, 1.0 / std::sqrt(2.0), 64.0}) {
+                        BiquadSection got[2], want[2];
+                        filter::DesignModulated(s, f, q, got);
+                        filter::DesignSections(mode, poles, f, q, s.wetGain, fs, want);
+                        EXPECT_TRUE(sameSections(got, want, 1e-9))
+                            << "fs " << fs << " mode " << mode << " poles " << poles << " f " << f << " q "
+                            << q;
+                        // Beside another design in the other lane, to the bit.
+                        const DoublePair fp = {f, 0.5 * cap}, qp = {q, 2.0};
+                        BiquadSectionPair pair[1][2];
+                        filter::DesignLowHighModulated(s, &fp, &qp, 1, pair);
+                        BiquadSection other[2];
+                        filter::DesignModulated(s, 0.5 * cap, 2.0, other);
+                        for (int k = 0; k < 2; ++k) {
+                            const BiquadSection lanes[2] = {LaneOf(pair[0][k], 0), LaneOf(pair[0][k], 1)};
+                            EXPECT_EQ(std::memcmp(&lanes[0], &got[k], sizeof got[k]), 0)
+                                << fs << mode << poles << f << q;
+                            EXPECT_EQ(std::memcmp(&lanes[1], &other[k], sizeof got[k]), 0)
+                                << fs << mode << poles;
+                        }
+                    }
+            }
+}
+
 TEST(FilterDerive, GainsCapsAndTimes) {
     // High Cut (8 kHz LP) streamed at 11,025 Hz: the cap of this rate applies whatever rate the
     // word was set under.
@@ -336,16 +378,6 @@ TEST(FilterProcess, MonoInputFeedsBothChannelsAndAWidenedChannelContinuesChannel
     mono.dsp.process(x.data() + 3000, rest.data(), 5000);
     for (int i = 0; i < 5000; ++i)
         ASSERT_EQ(rest[2 * i], rest[2 * i + 1]) << i;
-}
-
-bool sameSections(const BiquadSection* a, const BiquadSection* b, double tol) {
-    for (int k = 0; k < 2; ++k) {
-        const double d[5] = {a[k].b0 - b[k].b0, a[k].b1 - b[k].b1, a[k].b2 - b[k].b2, a[k].a1 - b[k].a1,
-                             a[k].a2 - b[k].a2};
-        for (double v : d)
-            if (!(std::fabs(v) <= tol)) return false;
-    }
-    return true;
 }
 
 TEST(FilterProcess, LfoPeriodAndTheSecondChannelsQuarterPeriodLead) {
