@@ -120,7 +120,6 @@ inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int i
     // write position, so that a voice whose delay keeps one whole number of frames (or steps once
     // to the next) reads the chunk as runs of neighbouring samples.
     double position[kLfos][kChunk], signedDepth[kLfos][kChunk];
-    double delay[kChunk];
     float share[kLfos][kChunk];
     int whole[kChunk], tap[kLfos][kChunk], tap2[kLfos][kChunk];
     float x[2][kChunk], wet[2][kChunk];
@@ -142,20 +141,46 @@ inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int i
             clear = clear && base[l] + reach <= longest - kChunk;
         }
         clear = clear && inside;
-        // The LFOs' steps; at a fold the signed depth takes the current depth in the new direction.
-        for (int k = 0; k < n; ++k)
-            for (int l = 0; l < kLfos; ++l) {
-                if (lfo[l].step(increment[l], kSineFold)) lfo[l].renew(depth);
-                position[l][n - 1 - k] = lfo[l].position;
-                signedDepth[l][n - 1 - k] = lfo[l].signedDepth;
-            }
+        // The LFOs' steps. Where no LFO reaches its fold within the chunk (a margin of two steps,
+        // far above the rounding of the sums), additions with the signed depths as they are;
+        // otherwise, at a fold the signed depth takes the current depth in the new direction.
+        bool steady = true;
+        for (int l = 0; l < kLfos; ++l)
+            steady = steady && lfo[l].position + (n + 2) * increment[l] < kSineFold.limit;
+        if (steady) {
+            double at[kLfos];
+            for (int l = 0; l < kLfos; ++l)
+                at[l] = lfo[l].position;
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kLfos; ++l) {
+                    at[l] += increment[l];
+                    position[l][n - 1 - k] = at[l];
+                }
+            for (int l = 0; l < kLfos; ++l)
+                lfo[l].position = at[l];
+        } else {
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kLfos; ++l) {
+                    if (lfo[l].step(increment[l], kSineFold)) lfo[l].renew(depth);
+                    position[l][n - 1 - k] = lfo[l].position;
+                    signedDepth[l][n - 1 - k] = lfo[l].signedDepth;
+                }
+        }
         // The chunk's last write position (frame n - 1).
         const int last = write - (n - 1) < 0 ? write - (n - 1) + length : write - (n - 1);
         write = last == 0 ? length - 1 : last - 1;
-        for (int k = 0; k < n; ++k) {
-            const int i = done + k;
-            x[0][n - 1 - k] = in[i * inStride];
-            x[1][n - 1 - k] = in[i * inStride + inOffset1];
+        if (inStride == 2 && inOffset1 == 1) {
+            const float* const from = in + 2 * done;
+            for (int k = 0; k < n; ++k) {
+                x[0][n - 1 - k] = from[2 * k];
+                x[1][n - 1 - k] = from[2 * k + 1];
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int i = done + k;
+                x[0][n - 1 - k] = in[i * inStride];
+                x[1][n - 1 - k] = in[i * inStride + inOffset1];
+            }
         }
         if (clear) {
             for (int c = 0; c < OutChannels; ++c) {
@@ -171,16 +196,23 @@ inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int i
         for (int l = 0; l < kLfos; ++l) {
             // The swept delay, at least one frame (a shorter read would take the slot about to be
             // written) and inside the line (the settings keep every read inside at the rates a
-            // filter accepts).
-            for (int j = 0; j < n; ++j) {
-                double d = base[l] + signedDepth[l][j] * SinePolynomial(position[l][j]);
-                if (!inside) {
-                    d = d >= 1.0 ? d : 1.0; // NaN too
-                    d = d <= longest ? d : longest;
-                }
-                delay[j] = d;
+            // filter accepts; NaN goes to one frame).
+            double delay[kChunk];
+            if (steady) {
+                const double swing = lfo[l].signedDepth;
+                for (int j = 0; j < n; ++j)
+                    delay[j] = base[l] + swing * SinePolynomial(position[l][j]);
+            } else {
+                for (int j = 0; j < n; ++j)
+                    delay[j] = base[l] + signedDepth[l][j] * SinePolynomial(position[l][j]);
             }
-            // Its whole frames (floor: d is at least 1) and the share of the later frame.
+            if (!inside)
+                for (int j = 0; j < n; ++j) {
+                    const double d = delay[j] >= 1.0 ? delay[j] : 1.0;
+                    delay[j] = d <= longest ? d : longest;
+                }
+            // Its whole frames (floor: d is at least 1) and the share of the later frame; the
+            // fewest and most whole frames.
             int low = length, high = 0;
             for (int j = 0; j < n; ++j) {
                 const int w = static_cast<int>(delay[j]);
