@@ -116,9 +116,9 @@ inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int i
     // A chunk of frames goes through in passes, so that the arithmetic of every voice runs over
     // independent frames (loops the compiler vectorises) and only the LFO steps go frame by frame.
     // Within a chunk the frames are held last first (index j is frame n - 1 - j), the order in
-    // which the line holds them: frame n - 1 - j is written at base + j, base = the chunk's last
-    // write position, so that a voice whose delay keeps one whole number of frames (or steps once
-    // to the next) reads the chunk as runs of neighbouring samples.
+    // which the line holds them: frame n - 1 - j is written at last + j, `last` the write position
+    // of the chunk's last frame, so that a voice whose delay keeps one whole number of frames (or
+    // steps once to the next) within the chunk reads it as runs of neighbouring samples.
     double position[kLfos][kChunk], signedDepth[kLfos][kChunk];
     float share[kLfos][kChunk];
     int whole[kChunk], tap[kLfos][kChunk], tap2[kLfos][kChunk];
