@@ -1,43 +1,10 @@
 #include "chorus_dsp.h"
 
 #include <cstring>
-#include <type_traits>
+
+#include "cpu_features.h"
 
 namespace {
-
-// One read of a line between two frames: the positions of the samples floor(d) and floor(d) + 1
-// frames ago and the share of the second. A panned voice reads both lines through one tap.
-struct Tap {
-    int r;
-    int r2;
-    double f;
-};
-
-inline Tap TapAt(int write, int length, double d) {
-    const int whole = static_cast<int>(d); // floor: d is at least 1
-    Tap t;
-    t.f = d - whole;
-    t.r = write + whole;
-    if (t.r >= length) t.r -= length;
-    t.r2 = t.r + 1;
-    if (t.r2 >= length) t.r2 -= length;
-    return t;
-}
-
-inline double ReadTap(const float* line, const Tap& t) {
-    return (1.0 - t.f) * line[t.r] + t.f * line[t.r2];
-}
-
-// Steps the LFO; at a fold the signed depth takes the current depth in the new direction.
-inline double SweptDelay(FoldingLfo& lfo, double increment, double base, double depth, double longest) {
-    if (lfo.step(increment, kSineFold)) lfo.renew(depth);
-    double d = base + lfo.signedDepth * SinePolynomial(lfo.position);
-    // At least one frame (a shorter read would take the slot about to be written) and inside the
-    // line; the settings keep every read inside at the rates a filter accepts.
-    if (d < 1.0) d = 1.0;
-    if (d > longest) d = longest;
-    return d;
-}
 
 const float kSilence[2] = {0.0f, 0.0f};
 constexpr int kChunk = 64;
@@ -63,6 +30,7 @@ bool ChorusDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     for (FoldingLfo& lfo : m_pannedLfo)
         lfo = FoldingLfo{};
     m_fresh = true;
+    m_wide = CpuHasAvx2();
     m_tail.arm(0);
     return true;
 }
@@ -110,11 +78,12 @@ void ChorusDsp::setOutChannels(int outChannels) {
 }
 
 template <int ChannelVoices, int PannedVoices, int OutChannels>
-void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, int frames) {
+inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int inStride, int inOffset1,
+                                                          float* out, int frames) {
     const ChorusSettings& s = m_settings;
     const int length = m_length;
     const double longest = length - 1.0;
-    const double depth = s.modDepth, dry = s.dryGain;
+    const double depth = s.modDepth;
     float* const lines[2] = {m_line[0], m_line[1]};
     int write = m_write;
     // The LFOs that run: each output channel's channel voices, then the panned voices.
@@ -133,85 +102,202 @@ void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, in
         increment[kChannelLfos + v] = s.pannedIncrement[v];
         base[kChannelLfos + v] = s.pannedDelay[v];
     }
+    // The voices are mixed in single precision, in one order whichever way a chunk goes: the
+    // channel voices, then the panned voices, then the dry input.
+    const float dry = static_cast<float>(s.dryGain);
+    float gain[kLfos][2];
+    for (int c = 0; c < OutChannels; ++c)
+        for (int v = 0; v < ChannelVoices; ++v)
+            gain[c * ChannelVoices + v][0] = static_cast<float>(s.gains[c][2 + v]);
+    for (int v = 0; v < PannedVoices; ++v)
+        for (int c = 0; c < OutChannels; ++c)
+            gain[kChannelLfos + v][c] = static_cast<float>(s.gains[c][v]);
 
-    // A chunk of frames goes through in four passes, so that the arithmetic of every voice runs
-    // over independent frames (loops the compiler vectorises) and only the LFO steps and the
-    // reads and writes of the lines go frame by frame.
-    int writeAt[kChunk];
-    double position[kLfos][kChunk], signedDepth[kLfos][kChunk], share[kLfos][kChunk];
-    int tap[kLfos][kChunk], tap2[kLfos][kChunk];
+    // A chunk of frames goes through in passes, so that the arithmetic of every voice runs over
+    // independent frames (loops the compiler vectorises) and only the LFO steps go frame by frame.
+    // Within a chunk the frames are held last first (index j is frame n - 1 - j), the order in
+    // which the line holds them: frame n - 1 - j is written at last + j, `last` the write position
+    // of the chunk's last frame, so that a voice whose delay keeps one whole number of frames (or
+    // steps once to the next) within the chunk reads it as runs of neighbouring samples.
+    double position[kLfos][kChunk], signedDepth[kLfos][kChunk];
+    float share[kLfos][kChunk];
+    int whole[kChunk], tap[kLfos][kChunk], tap2[kLfos][kChunk];
+    float x[2][kChunk], wet[2][kChunk];
     for (int done = 0; done < frames;) {
-        const int n = frames - done < kChunk ? frames - done : kChunk;
+        // At most a line's length, so that a frame's positions wrap at most once.
+        int n = frames - done < kChunk ? frames - done : kChunk;
+        n = n < length ? n : length;
         // Whether any delay of the chunk can leave [1, longest]: within it each LFO's signed depth
         // is the one it has now or, after a fold, +-depth, and the sine polynomial stays within
-        // kSinePolynomialPeak. Only then are the delays clamped (NaN settings included).
-        bool inside = true;
+        // kSinePolynomialPeak. Only then are the delays clamped (NaN settings included). Whether
+        // every read of the chunk lies further back than the chunk's own writes reach from its
+        // end: then the chunk's inputs go into the lines first and each voice reads the chunk
+        // through at once.
+        bool inside = true, clear = true;
         for (int l = 0; l < kLfos; ++l) {
             const double now = lfo[l].signedDepth < 0.0 ? -lfo[l].signedDepth : lfo[l].signedDepth;
             const double reach = kSinePolynomialPeak * (now > depth ? now : depth);
             inside = inside && base[l] - reach >= 1.0 && base[l] + reach <= longest;
+            clear = clear && base[l] + reach <= longest - kChunk;
         }
-        // The write position of each frame and the LFOs' steps; at a fold the signed depth takes
-        // the current depth in the new direction.
-        for (int k = 0; k < n; ++k) {
-            writeAt[k] = write;
-            write = write == 0 ? length - 1 : write - 1;
-            for (int l = 0; l < kLfos; ++l) {
-                if (lfo[l].step(increment[l], kSineFold)) lfo[l].renew(depth);
-                position[l][k] = lfo[l].position;
-                signedDepth[l][k] = lfo[l].signedDepth;
-            }
-        }
-        // The swept delay of each voice, at least one frame (a shorter read would take the slot
-        // about to be written) and inside the line (the settings keep every read inside at the
-        // rates a filter accepts), and its two read positions and the share of the second.
-        auto taps = [&](auto clamped) {
+        clear = clear && inside;
+        // The LFOs' steps. Where no LFO reaches its fold within the chunk (a margin of two steps,
+        // far above the rounding of the sums), additions with the signed depths as they are;
+        // otherwise, at a fold the signed depth takes the current depth in the new direction.
+        bool steady = true;
+        for (int l = 0; l < kLfos; ++l)
+            steady = steady && lfo[l].position + (n + 2) * increment[l] < kSineFold.limit;
+        if (steady) {
+            double at[kLfos];
             for (int l = 0; l < kLfos; ++l)
-                for (int k = 0; k < n; ++k) {
-                    double d = base[l] + signedDepth[l][k] * SinePolynomial(position[l][k]);
-                    if (decltype(clamped)::value) {
-                        d = d < 1.0 ? 1.0 : d;
-                        d = d > longest ? longest : d;
-                    }
-                    const int whole = static_cast<int>(d); // floor: d is at least 1
-                    share[l][k] = d - whole;
-                    int r = writeAt[k] + whole;
-                    r = r >= length ? r - length : r;
-                    int r2 = r + 1;
-                    r2 = r2 >= length ? r2 - length : r2;
-                    tap[l][k] = r;
-                    tap2[l][k] = r2;
+                at[l] = lfo[l].position;
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kLfos; ++l) {
+                    at[l] += increment[l];
+                    position[l][n - 1 - k] = at[l];
                 }
-        };
-        if (inside)
-            taps(std::false_type{});
-        else
-            taps(std::true_type{});
-        // Frame by frame: all reads, then each line takes its input; the output is the dry input
-        // and the voices' interpolated reads, weighted.
-        for (int k = 0; k < n; ++k) {
-            const int i = done + k;
-            const double x[2] = {in[i * inStride], in[i * inStride + inOffset1]};
-            double acc[2] = {0.0, 0.0};
-            for (int c = 0; c < OutChannels; ++c)
-                for (int v = 0; v < ChannelVoices; ++v) {
-                    const int l = c * ChannelVoices + v;
-                    const double f = share[l][k];
-                    acc[c] +=
-                        s.gains[c][2 + v] * ((1.0 - f) * lines[c][tap[l][k]] + f * lines[c][tap2[l][k]]);
+            for (int l = 0; l < kLfos; ++l)
+                lfo[l].position = at[l];
+        } else {
+            for (int k = 0; k < n; ++k)
+                for (int l = 0; l < kLfos; ++l) {
+                    if (lfo[l].step(increment[l], kSineFold)) lfo[l].renew(depth);
+                    position[l][n - 1 - k] = lfo[l].position;
+                    signedDepth[l][n - 1 - k] = lfo[l].signedDepth;
                 }
-            for (int v = 0; v < PannedVoices; ++v) {
-                const int l = kChannelLfos + v;
-                const double f = share[l][k];
-                const int r = tap[l][k], r2 = tap2[l][k];
-                for (int c = 0; c < OutChannels; ++c)
-                    acc[c] += s.gains[c][v] * ((1.0 - f) * lines[c][r] + f * lines[c][r2]);
+        }
+        // The chunk's last write position (frame n - 1).
+        const int last = write - (n - 1) < 0 ? write - (n - 1) + length : write - (n - 1);
+        write = last == 0 ? length - 1 : last - 1;
+        if (inStride == 2 && inOffset1 == 1) {
+            const float* const from = in + 2 * done;
+            for (int k = 0; k < n; ++k) {
+                x[0][n - 1 - k] = from[2 * k];
+                x[1][n - 1 - k] = from[2 * k + 1];
             }
-            for (int c = 0; c < OutChannels; ++c) {
-                lines[c][writeAt[k]] = static_cast<float>(x[c]);
-                out[i * OutChannels + c] = static_cast<float>(dry * x[c] + acc[c]);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                const int i = done + k;
+                x[0][n - 1 - k] = in[i * inStride];
+                x[1][n - 1 - k] = in[i * inStride + inOffset1];
             }
         }
+        if (clear) {
+            for (int c = 0; c < OutChannels; ++c) {
+                // Up to the line's end, then from its start.
+                const int before = length - last < n ? length - last : n;
+                float* const line = lines[c];
+                for (int j = 0; j < before; ++j)
+                    line[last + j] = x[c][j];
+                for (int j = before; j < n; ++j)
+                    line[last + j - length] = x[c][j];
+            }
+        }
+        for (int l = 0; l < kLfos; ++l) {
+            // The swept delay, at least one frame (a shorter read would take the slot about to be
+            // written) and inside the line (the settings keep every read inside at the rates a
+            // filter accepts; NaN goes to one frame).
+            double delay[kChunk];
+            if (steady) {
+                const double swing = lfo[l].signedDepth;
+                for (int j = 0; j < n; ++j)
+                    delay[j] = base[l] + swing * SinePolynomial(position[l][j]);
+            } else {
+                for (int j = 0; j < n; ++j)
+                    delay[j] = base[l] + signedDepth[l][j] * SinePolynomial(position[l][j]);
+            }
+            if (!inside)
+                for (int j = 0; j < n; ++j) {
+                    const double d = delay[j] >= 1.0 ? delay[j] : 1.0;
+                    delay[j] = d <= longest ? d : longest;
+                }
+            // Its whole frames (floor: d is at least 1) and the share of the later frame; the
+            // fewest and most whole frames.
+            int low = length, high = 0;
+            for (int j = 0; j < n; ++j) {
+                const int w = static_cast<int>(delay[j]);
+                whole[j] = w;
+                share[l][j] = static_cast<float>(delay[j] - w);
+                low = w < low ? w : low;
+                high = w > high ? w : high;
+            }
+            // Each channel's first channel voice starts its sum (0 + t is t).
+            const bool first = l < kChannelLfos && l % ChannelVoices == 0;
+            const int cFirst = l < kChannelLfos ? l / ChannelVoices : 0;
+            const int cEnd = l < kChannelLfos ? cFirst + 1 : OutChannels;
+            const int from = last + low;
+            if (clear && high - low <= 1 && from + n + 1 < length) {
+                // Runs of neighbouring samples: frame j reads from + j + step and the sample after
+                // it, step 0 or 1.
+                int step[kChunk];
+                for (int j = 0; j < n; ++j)
+                    step[j] = whole[j] - low;
+                for (int c = cFirst; c < cEnd; ++c) {
+                    const float* const line = lines[c] + from;
+                    const float g = gain[l][l < kChannelLfos ? 0 : c];
+                    float* const acc = wet[c];
+                    const float* const f = share[l];
+                    if (first)
+                        for (int j = 0; j < n; ++j) {
+                            const float s0 = line[j], s1 = line[j + 1], s2 = line[j + 2];
+                            const float a = step[j] ? s1 : s0, b = step[j] ? s2 : s1;
+                            acc[j] = g * (a + f[j] * (b - a));
+                        }
+                    else
+                        for (int j = 0; j < n; ++j) {
+                            const float s0 = line[j], s1 = line[j + 1], s2 = line[j + 2];
+                            const float a = step[j] ? s1 : s0, b = step[j] ? s2 : s1;
+                            acc[j] += g * (a + f[j] * (b - a));
+                        }
+                }
+                continue;
+            }
+            // Otherwise read position by position: the samples floor(d) and floor(d) + 1 frames
+            // before the frame's write position.
+            for (int j = 0; j < n; ++j) {
+                int w = last + j;
+                w = w >= length ? w - length : w;
+                int r = w + whole[j];
+                r = r >= length ? r - length : r;
+                int r2 = r + 1;
+                r2 = r2 >= length ? r2 - length : r2;
+                tap[l][j] = r;
+                tap2[l][j] = r2;
+            }
+            if (clear)
+                for (int c = cFirst; c < cEnd; ++c) {
+                    const float* const line = lines[c];
+                    const float g = gain[l][l < kChannelLfos ? 0 : c];
+                    float* const acc = wet[c];
+                    for (int j = 0; j < n; ++j) {
+                        const float a = line[tap[l][j]], b = line[tap2[l][j]];
+                        const float t = g * (a + share[l][j] * (b - a));
+                        acc[j] = first ? t : acc[j] + t;
+                    }
+                }
+        }
+        if (!clear) {
+            // Frame by frame: all reads, then each line takes its input.
+            for (int j = n - 1; j >= 0; --j) {
+                float acc[2] = {0.0f, 0.0f};
+                for (int l = 0; l < kLfos; ++l)
+                    for (int c = l < kChannelLfos ? l / ChannelVoices : 0;
+                         c < (l < kChannelLfos ? l / ChannelVoices + 1 : OutChannels); ++c) {
+                        const float a = lines[c][tap[l][j]], b = lines[c][tap2[l][j]];
+                        acc[c] += gain[l][l < kChannelLfos ? 0 : c] * (a + share[l][j] * (b - a));
+                    }
+                int w = last + j;
+                w = w >= length ? w - length : w;
+                for (int c = 0; c < OutChannels; ++c) {
+                    lines[c][w] = x[c][j];
+                    wet[c][j] = acc[c];
+                }
+            }
+        }
+        // The output: the dry input and the voices' interpolated reads, weighted.
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < OutChannels; ++c)
+                out[(done + k) * OutChannels + c] = dry * x[c][n - 1 - k] + wet[c][n - 1 - k];
         done += n;
     }
     m_write = write;
@@ -220,6 +306,32 @@ void ChorusDsp::run(const float* in, int inStride, int inOffset1, float* out, in
             m_channelLfo[c][v] = lfo[c * ChannelVoices + v];
     for (int v = 0; v < PannedVoices; ++v)
         m_pannedLfo[v] = lfo[kChannelLfos + v];
+}
+
+// The block routine as built for the baseline processor and for one with AVX2, whose wider
+// registers take more frames per operation; both run the same operations frame by frame, so which
+// of them runs does not change the output.
+template <int ChannelVoices, int PannedVoices, int OutChannels>
+void ChorusDsp::runBaseline(const float* in, int inStride, int inOffset1, float* out, int frames) {
+    run<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
+}
+
+template <int ChannelVoices, int PannedVoices, int OutChannels>
+__attribute__((target("avx2"))) void ChorusDsp::runWide(const float* in, int inStride, int inOffset1,
+                                                        float* out, int frames) {
+    run<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
+}
+
+template <int ChannelVoices, int PannedVoices, int OutChannels>
+void ChorusDsp::runFor(const float* in, int inStride, int inOffset1, float* out, int frames) {
+    if (m_wide)
+        runWide<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
+    else
+        runBaseline<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
+}
+
+void ChorusDsp::setWide(bool wide) {
+    m_wide = wide && CpuHasAvx2();
 }
 
 void ChorusDsp::process(const float* in, float* out, int frames) {
@@ -231,20 +343,20 @@ void ChorusDsp::process(const float* in, float* out, int frames) {
     const bool stereo = m_outChannels == 2;
     switch (m_settings.voiceCount) {
     case 1:
-        stereo ? run<1, 0, 2>(in, stride, offset1, out, frames)
-               : run<1, 0, 1>(in, stride, offset1, out, frames);
+        stereo ? runFor<1, 0, 2>(in, stride, offset1, out, frames)
+               : runFor<1, 0, 1>(in, stride, offset1, out, frames);
         break;
     case 2:
-        stereo ? run<2, 0, 2>(in, stride, offset1, out, frames)
-               : run<2, 0, 1>(in, stride, offset1, out, frames);
+        stereo ? runFor<2, 0, 2>(in, stride, offset1, out, frames)
+               : runFor<2, 0, 1>(in, stride, offset1, out, frames);
         break;
     case 3:
-        stereo ? run<1, 2, 2>(in, stride, offset1, out, frames)
-               : run<1, 2, 1>(in, stride, offset1, out, frames);
+        stereo ? runFor<1, 2, 2>(in, stride, offset1, out, frames)
+               : runFor<1, 2, 1>(in, stride, offset1, out, frames);
         break;
     default:
-        stereo ? run<2, 2, 2>(in, stride, offset1, out, frames)
-               : run<2, 2, 1>(in, stride, offset1, out, frames);
+        stereo ? runFor<2, 2, 2>(in, stride, offset1, out, frames)
+               : runFor<2, 2, 1>(in, stride, offset1, out, frames);
         break;
     }
 }

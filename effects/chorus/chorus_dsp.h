@@ -46,10 +46,19 @@ public:
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no library call.
     void process(const float* in, float* out, int frames);
+    // Runs the block routine built for the baseline processor even where AVX2 is there (false),
+    // or the one for AVX2 where the processor has it (true, what prepare chooses).
+    void setWide(bool wide);
 
 private:
     template <int ChannelVoices, int PannedVoices, int OutChannels>
     void run(const float* in, int inStride, int inOffset1, float* out, int frames);
+    template <int ChannelVoices, int PannedVoices, int OutChannels>
+    void runBaseline(const float* in, int inStride, int inOffset1, float* out, int frames);
+    template <int ChannelVoices, int PannedVoices, int OutChannels>
+    void runWide(const float* in, int inStride, int inOffset1, float* out, int frames);
+    template <int ChannelVoices, int PannedVoices, int OutChannels>
+    void runFor(const float* in, int inStride, int inOffset1, float* out, int frames);
     void realign();
 
     DelayLine m_storage[2];
@@ -60,6 +69,7 @@ private:
     FoldingLfo m_pannedLfo[2];
     ChorusSettings m_settings{};
     bool m_fresh = false;
+    bool m_wide = false; // the AVX2 block routine
     int m_inChannels = 2;
     int m_outChannels = 2;
     TailCounter m_tail;

@@ -261,10 +261,11 @@ TEST(ChorusDsp, DepthIsRenewedAtTheFoldsAndAtStreamStart) {
 
 // The lines between guard pages (after the end of one, before the start of the other, then the
 // other way round): the longest and the shortest reads of four voices over a whole LFO period, at
-// every rate, and an 8 kHz stream after a 192 kHz one on the same DSP.
+// every rate, and an 8 kHz stream after a 192 kHz one on the same DSP; at 100 Hz a line is shorter
+// than the frames the block routine takes at once.
 TEST(ChorusDsp, ReadsStayInsideTheLines) {
     ChorusDsp dsp;
-    for (double fs : {192000.0, 8000.0, 11025.0, 44100.0, 96000.0, 192000.0, 8000.0})
+    for (double fs : {192000.0, 8000.0, 11025.0, 44100.0, 96000.0, 192000.0, 8000.0, 100.0})
         for (float delay : {0.0f, 1.0f})
             for (int orientation = 0; orientation < 2; ++orientation) {
                 const ChorusProgram p = program(0.5f, 1.0f, 0.0f, 1.0f, delay, 1.0f, 3, true);
@@ -318,6 +319,7 @@ TEST(ChorusDsp, ClampedReadsStayInsideWhenTheSweepOverreaches) {
         }
 }
 
+// Blocks of any size, and the baseline block routine against the one the processor chooses.
 TEST(ChorusDsp, BlockSizesAgreeBitForBit) {
     for (int voices = 0; voices < 4; ++voices) {
         const ChorusProgram p = program(0.5f, 0.7f, 0.9f, 0.6f, 0.05f, 0.4f, voices, true);
@@ -328,6 +330,10 @@ TEST(ChorusDsp, BlockSizesAgreeBitForBit) {
             Rig rig(p, 96000, 2, 2);
             EXPECT_TRUE(rig.run(input, block) == whole) << "case voices " << voices + 1 << " block " << block;
         }
+        // The block routine built for the baseline processor, where the AVX2 one would run.
+        Rig baseline(p, 96000, 2, 2);
+        baseline.dsp.setWide(false);
+        EXPECT_TRUE(baseline.run(input, 4096) == whole) << "case voices " << voices + 1 << " baseline";
     }
 }
 
