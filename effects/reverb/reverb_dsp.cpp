@@ -1,6 +1,9 @@
 #include "reverb_dsp.h"
 
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "cpu_features.h"
 #include "denormal.h"
@@ -218,7 +221,13 @@ REVERB_INLINE Double4 flush(Double4 v, double threshold) {
     return reinterpret_cast<Double4>(bits & ~small);
 }
 REVERB_INLINE Double4 widen(Double4, Float4 f) {
+#if defined(__clang__)
     return __builtin_convertvector(f, Double4);
+#else
+    // GCC takes the conversion apart into halves; the instruction itself, expanded in the AVX2
+    // entry points the kernel is inlined into.
+    return __builtin_ia32_cvtps2pd256(f);
+#endif
 }
 REVERB_INLINE Float4 narrow(Double4 v) {
     return __builtin_convertvector(v, Float4);
