@@ -45,7 +45,7 @@ bool ReverbDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_outChannels = outChannels;
     m_front = m_bass = HistoryLanes{};
     m_trebleY1 = m_trebleY2 = Lanes{};
-    m_wide = CpuHasAvx2();
+    m_wide = CpuHasAvx2() && !m_baseline;
     m_tail.arm(0);
     return true;
 }
@@ -279,6 +279,20 @@ template <class V> REVERB_INLINE V section(const Section4<V>& s, V x, V x1, V x2
     return flush((s.b1 * x1 + s.b2 * x2 + s.a2 * y2 + s.b0 * x) + s.a1 * y1, kSectionFlush);
 }
 
+// The front sections (feed, left and right output filter, an empty lane). A mono output uses the
+// first two lanes alone: the baseline width leaves the other pair as it is (the right output
+// filter starts from the left one's state when the output is widened).
+template <bool Stereo, class V>
+REVERB_INLINE V frontSection(const Section4<V>& s, V x, V x1, V x2, V y1, V y2) {
+    return section(s, x, x1, x2, y1, y2);
+}
+template <>
+REVERB_INLINE Pairs frontSection<false, Pairs>(const Section4<Pairs>& s, Pairs x, Pairs x1, Pairs x2,
+                                               Pairs y1, Pairs y2) {
+    const V2 lo = (s.b1.lo * x1.lo + s.b2.lo * x2.lo + s.a2.lo * y2.lo + s.b0.lo * x.lo) + s.a1.lo * y1.lo;
+    return {FlushBelow(lo, kSectionFlush), y1.hi};
+}
+
 // Frames i + 3, i + 2, i + 1, i of a line that runs downwards, `frameI` at frame i.
 REVERB_INLINE Float4 downwardQuad(const float* frameI) {
     return loadFloats(frameI - 3);
@@ -369,7 +383,7 @@ template <class V, bool Stereo> REVERB_INLINE void runKernel(const Run& r, const
         // The feed filter on u and the output filters on each side's early reflections (a mono
         // output filters u).
         const V frontIn = Stereo ? quad(zero, u, e0, e1, 0.0) : quad(zero, u, u, 0.0, 0.0);
-        const V f = section(front, frontIn, fx1, fx2, fy1, fy2);
+        const V f = frontSection<Stereo>(front, frontIn, fx1, fx2, fy1, fy2);
         fx2 = fx1;
         fx1 = frontIn;
         fy2 = fy1;

@@ -34,6 +34,10 @@ public:
     int64_t tailLeft() const { return m_tail.left(); }
     int takeTail(int frames) { return m_tail.take(frames); }
 
+    // Runs the x86-64 baseline kernel from the next prepare on, also where the processor has AVX2
+    // (for tests: both give the same output bit for bit).
+    void useBaselineWidth() { m_baseline = true; }
+
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
@@ -63,6 +67,7 @@ private:
     HistoryLanes m_bass{};
     Lanes m_trebleY1{}, m_trebleY2{};
     bool m_wide = false; // the processor has AVX2
+    bool m_baseline = false;
 
     DelayLine m_early[2];
     DelayLine m_comb[reverb::kCombs];
