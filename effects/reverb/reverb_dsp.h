@@ -34,21 +34,45 @@ public:
     int64_t tailLeft() const { return m_tail.left(); }
     int takeTail(int frames) { return m_tail.take(frames); }
 
+    // Runs the x86-64 baseline kernel from the next prepare on, also where the processor has AVX2
+    // (for tests: both give the same output bit for bit).
+    void useBaselineWidth() { m_baseline = true; }
+
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
 
+    // Four doubles side by side in memory (the lanes of the block routine's sections).
+    struct Lanes {
+        double v[4];
+    };
+    // Four second-order sections, lane by lane, and their direct-form I histories.
+    struct SectionLanes {
+        Lanes b0, b1, b2, a1, a2;
+    };
+    struct HistoryLanes {
+        Lanes x1, x2, y1, y2;
+    };
+
 private:
     template <bool Stereo> void run(const float* in, float* out, int frames);
+
+    // The sections run four at a time: the front lanes are the feed filter and the two output
+    // filters (the fourth is empty), the comb lanes combs 0-3. A treble section's input is its
+    // comb's bass output, so its input history is the bass section's output history.
+    SectionLanes m_frontSections{};
+    SectionLanes m_bassSections{};
+    SectionLanes m_trebleSections{};
+    HistoryLanes m_front{};
+    HistoryLanes m_bass{};
+    Lanes m_trebleY1{}, m_trebleY2{};
+    bool m_wide = false; // the processor has AVX2
+    bool m_baseline = false;
 
     DelayLine m_early[2];
     DelayLine m_comb[reverb::kCombs];
     DelayLine m_diffuser[2];
     DelayLine m_cross[2];
-    BiquadState m_feed{};
-    BiquadState m_bass[reverb::kCombs] = {};
-    BiquadState m_treble[reverb::kCombs] = {};
-    BiquadState m_output[2] = {};
     ReverbSettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;

@@ -245,6 +245,47 @@ TEST(ReverbDsp, BlockSizesAgreeBitForBit) {
     }
 }
 
+// The x86-64 baseline kernel and the AVX2 one (where the processor has it) give the same output,
+// in every channel layout, at a rate whose comb delays are shorter than a run, across blocks that
+// leave frames outside the four-frame steps, and across the output widened while streaming.
+TEST(ReverbDsp, BaselineKernelAgreesBitForBit) {
+    struct Case {
+        double fs;
+        int inCh, outCh, block;
+        bool widen; // mono output for the first half, then stereo
+    } cases[] = {
+        {48000, 2, 2, 4096, false}, {48000, 1, 2, 37, false}, {48000, 2, 1, 4096, false},
+        {48000, 1, 1, 37, false},   {8000, 2, 2, 301, false}, {44100, 1, 1, 509, true},
+    };
+    ReverbProgram p = wetProgram(5);
+    p.mix = 0.5f;
+    p.time = 0.6f;
+    for (const Case& c : cases) {
+        const int frames = 20000, tail = 5000;
+        const std::vector<float> x = noise(c.inCh * frames, 5);
+        std::vector<float> y[2];
+        for (int width = 0; width < 2; ++width) {
+            ReverbDsp dsp;
+            if (width == 1) dsp.useBaselineWidth();
+            ASSERT_TRUE(dsp.prepare(c.fs, c.inCh, c.outCh));
+            dsp.configure(Derive(p, c.fs));
+            auto block = [&](const float* in, int n) {
+                std::vector<float> out(static_cast<size_t>(n) * dsp.outChannels());
+                dsp.process(in, out.data(), n);
+                y[width].insert(y[width].end(), out.begin(), out.end());
+            };
+            for (int done = 0; done < frames; done += c.block) {
+                if (c.widen && done >= frames / 2) dsp.setOutChannels(2);
+                block(x.data() + done * c.inCh, std::min(c.block, frames - done));
+            }
+            for (int done = 0; done < tail; done += c.block)
+                block(nullptr, std::min(c.block, tail - done));
+        }
+        EXPECT_EQ(y[0], y[1]) << "case fs " << c.fs << " in " << c.inCh << " out " << c.outCh << " block "
+                              << c.block;
+    }
+}
+
 TEST(ReverbDsp, LowRatesStayFiniteAndDecay) {
     struct Case {
         double fs;
