@@ -23,6 +23,9 @@ public:
     // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
     // its sections channel 0's coefficients and states, so the sweep continues on both sides.
     void setOutChannels(int outChannels);
+    // From the next prepare on, the block routine's baseline form (SSE2) runs even where the
+    // processor has AVX2; both forms give the same output, bit for bit.
+    void setBaselineOnly(bool baselineOnly) { m_baselineOnly = baselineOnly; }
 
     // New settings: the depths follow each channel's own direction, channel 1's phase is channel
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
@@ -53,15 +56,15 @@ public:
 private:
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
-    // One update's LFO step of a channel: the phase advanced and wrapped (the depths turned over
-    // at the triangle's and the sine's wrap); returns the value the depths scale.
-    double advance(Lfo& lfo) const;
     // The LFO steps of the updates on frames first, first + kUpdateFrames, ... < frames: each
     // channel's exponents of the centre's and the width's factors (a mono output's second lane
     // repeats channel 0's). Returns the count.
     int advanceChunk(int first, int frames, double (*freqExponent)[2], double (*notchExponent)[2]);
     bool historiesShared(int sections) const;
+    template <int N, bool Shared> void runSections(const float* in, float* out, int frames);
     template <int N, bool Shared> void processSections(const float* in, float* out, int frames);
+    template <int N, bool Shared> void processSectionsWide(const float* in, float* out, int frames);
+    template <int N, bool Shared> void runBlock(const float* in, float* out, int frames);
     template <int N> void processCascade(const float* in, float* out, int frames);
 
     PhaserSettings m_settings{};
@@ -71,4 +74,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
+    bool m_wide = false;         // the block routine's AVX2 form runs (the processor has it)
+    bool m_baselineOnly = false; // the baseline form runs wherever it streams
 };
