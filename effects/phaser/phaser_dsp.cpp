@@ -21,6 +21,19 @@ namespace {
 
 constexpr double kSectionFlush = 1e-12;
 
+// True when the processor and the system support AVX-512 F and VL (cpu_features.h's form).
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
@@ -28,7 +41,9 @@ bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     m_counter = 1;
-    m_wide = CpuHasAvx2() && !m_baselineOnly;
+    m_form = m_widestForm >= kFormAvx512 && CpuHasAvx512() ? kFormAvx512
+             : m_widestForm >= kFormAvx2 && CpuHasAvx2()   ? kFormAvx2
+                                                           : kFormBaseline;
     for (Lfo& lfo : m_lfo)
         lfo = Lfo{};
     for (auto& channel : m_state)
@@ -133,9 +148,10 @@ using V2 = DoublePair;
 using V4 = double __attribute__((vector_size(32)));
 using V4i = long long __attribute__((vector_size(32)));
 
-// The block routine's body is inlined into a baseline (SSE2) and an AVX2 function: the same
-// operations lane by lane (no fused multiply-add in either), so which runs does not change the
-// output.
+// The block routine's body is inlined into a baseline (SSE2), an AVX2 and an AVX-512 function (the
+// last with twice the registers, so the cascade's histories stay in them): the same operations lane
+// by lane, no fused multiply-add in any (the file is built without contraction), so which runs does
+// not change the output.
 #define PHASER_INLINE inline __attribute__((always_inline))
 
 // Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most, in
@@ -354,13 +370,21 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
 }
 
 template <int N, bool Shared>
-__attribute__((target("avx2"))) void PhaserDsp::processSectionsWide(const float* in, float* out, int frames) {
+__attribute__((target("avx2"))) void PhaserDsp::processSectionsAvx2(const float* in, float* out, int frames) {
+    runSections<N, Shared>(in, out, frames);
+}
+
+template <int N, bool Shared>
+__attribute__((target("avx512f,avx512vl"))) void PhaserDsp::processSectionsAvx512(const float* in, float* out,
+                                                                                  int frames) {
     runSections<N, Shared>(in, out, frames);
 }
 
 template <int N, bool Shared> void PhaserDsp::runBlock(const float* in, float* out, int frames) {
-    if (m_wide)
-        processSectionsWide<N, Shared>(in, out, frames);
+    if (m_form == kFormAvx512)
+        processSectionsAvx512<N, Shared>(in, out, frames);
+    else if (m_form == kFormAvx2)
+        processSectionsAvx2<N, Shared>(in, out, frames);
     else
         processSections<N, Shared>(in, out, frames);
 }

@@ -23,9 +23,15 @@ public:
     // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
     // its sections channel 0's coefficients and states, so the sweep continues on both sides.
     void setOutChannels(int outChannels);
-    // From the next prepare on, the block routine's baseline form (SSE2) runs even where the
-    // processor has AVX2; both forms give the same output, bit for bit.
-    void setBaselineOnly(bool baselineOnly) { m_baselineOnly = baselineOnly; }
+    // The block routine's forms, narrowest first; each gives the same output, bit for bit.
+    static constexpr int kFormBaseline = 0; // SSE2
+    static constexpr int kFormAvx2 = 1;
+    static constexpr int kFormAvx512 = 2; // AVX-512 F and VL
+    // From the next prepare on, the widest form the processor has up to `widest` runs (all of them
+    // by default).
+    void limitForm(int widest) { m_widestForm = widest; }
+    // The form running since the last prepare.
+    int form() const { return m_form; }
 
     // New settings: the depths follow each channel's own direction, channel 1's phase is channel
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
@@ -63,7 +69,8 @@ private:
     bool historiesShared(int sections) const;
     template <int N, bool Shared> void runSections(const float* in, float* out, int frames);
     template <int N, bool Shared> void processSections(const float* in, float* out, int frames);
-    template <int N, bool Shared> void processSectionsWide(const float* in, float* out, int frames);
+    template <int N, bool Shared> void processSectionsAvx2(const float* in, float* out, int frames);
+    template <int N, bool Shared> void processSectionsAvx512(const float* in, float* out, int frames);
     template <int N, bool Shared> void runBlock(const float* in, float* out, int frames);
     template <int N> void processCascade(const float* in, float* out, int frames);
 
@@ -74,6 +81,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
-    bool m_wide = false;         // the block routine's AVX2 form runs (the processor has it)
-    bool m_baselineOnly = false; // the baseline form runs wherever it streams
+    int m_form = kFormBaseline;
+    int m_widestForm = kFormAvx512;
 };

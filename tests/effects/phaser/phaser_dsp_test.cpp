@@ -423,10 +423,10 @@ TEST(PhaserDsp, BlocksAndRunsGiveIdenticalOutput) {
     EXPECT_TRUE(first.run(x, 777) == reference) << "case second run";
 }
 
-TEST(PhaserDsp, BaselineFormGivesTheSameOutputAsTheWideOne) {
-    // Where the processor has AVX2 the block routine runs a wider form of its loops; the baseline
-    // form must give the same output, bit for bit, also through a change of the section count.
-    // (Elsewhere both rigs run the baseline form.)
+TEST(PhaserDsp, EveryFormOfTheBlockRoutineGivesTheSameOutput) {
+    // The block routine runs wider forms of its loops where the processor has them; each must give
+    // the baseline form's output, bit for bit, also through a change of the section count. (A form
+    // the processor lacks falls back to a narrower one and is compared as that.)
     struct Case {
         int preset;
         int in, out;
@@ -441,11 +441,12 @@ TEST(PhaserDsp, BaselineFormGivesTheSameOutputAsTheWideOne) {
         const int in = c.in > 0 ? c.in : 2, frames = 9000;
         // Thirds of the input: the program, one section fewer (in 0: no input then), the program.
         const std::vector<float> x = noise(frames, in, 13u + c.preset);
-        std::vector<float> y[2];
-        for (int form = 0; form < 2; ++form) {
+        std::vector<float> y[3];
+        for (int form : {PhaserDsp::kFormBaseline, PhaserDsp::kFormAvx2, PhaserDsp::kFormAvx512}) {
             PhaserDsp dsp;
-            dsp.setBaselineOnly(form == 1);
+            dsp.limitForm(form);
             dsp.prepare(44100.0, in, c.out);
+            ASSERT_LE(dsp.form(), form);
             dsp.configure(Derive(p, 44100.0));
             y[form].assign(static_cast<size_t>(frames) * c.out, 0.0f);
             int third = 0;
@@ -459,7 +460,8 @@ TEST(PhaserDsp, BaselineFormGivesTheSameOutputAsTheWideOne) {
                             y[form].data() + static_cast<size_t>(done) * c.out, n);
             }
         }
-        EXPECT_TRUE(y[0] == y[1]) << "case preset " << c.preset << " block " << c.block;
+        EXPECT_TRUE(y[1] == y[0]) << "case preset " << c.preset << " block " << c.block << " form AVX2";
+        EXPECT_TRUE(y[2] == y[0]) << "case preset " << c.preset << " block " << c.block << " form AVX-512";
     }
 }
 
