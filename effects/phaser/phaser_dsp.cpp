@@ -149,10 +149,16 @@ using V4 = double __attribute__((vector_size(32)));
 using V4i = long long __attribute__((vector_size(32)));
 
 // The block routine's body is inlined into a baseline (SSE2), an AVX2 and an AVX-512 function (the
-// last with twice the registers, so the cascade's histories stay in them): the same operations lane
-// by lane, no fused multiply-add in any (the file is built without contraction), so which runs does
-// not change the output.
+// last for its twice as many registers, so the cascade's histories stay in them; GCC keeps its
+// vectors to 256 bits, which no processor slows its clock for): the same operations lane by lane,
+// no fused multiply-add in any (the file is built without contraction), so which runs does not
+// change the output.
 #define PHASER_INLINE inline __attribute__((always_inline))
+#if defined(__clang__)
+#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl")))
+#else
+#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl,prefer-vector-width=256")))
+#endif
 
 // Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most, in
 // pairs.
@@ -375,8 +381,7 @@ __attribute__((target("avx2"))) void PhaserDsp::processSectionsAvx2(const float*
 }
 
 template <int N, bool Shared>
-__attribute__((target("avx512f,avx512vl"))) void PhaserDsp::processSectionsAvx512(const float* in, float* out,
-                                                                                  int frames) {
+PHASER_TARGET_AVX512 void PhaserDsp::processSectionsAvx512(const float* in, float* out, int frames) {
     runSections<N, Shared>(in, out, frames);
 }
 
