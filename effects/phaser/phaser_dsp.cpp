@@ -1,15 +1,38 @@
+// The block routine's four-lane vectors never cross a call: everything that takes them is inlined
+// (before the headers: the sweep's polynomials take them too).
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 #include "phaser_dsp.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
+#include <emmintrin.h>
+
+#include "cpu_features.h"
 #include "double_pair.h"
 #include "fast_tan.h"
 
 namespace {
 
 constexpr double kSectionFlush = 1e-12;
+
+// True when the processor and the system support AVX-512 F and VL (cpu_features.h's form).
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -18,6 +41,9 @@ bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     m_counter = 1;
+    m_form = m_widestForm >= kFormAvx512 && CpuHasAvx512() ? kFormAvx512
+             : m_widestForm >= kFormAvx2 && CpuHasAvx2()   ? kFormAvx2
+                                                           : kFormBaseline;
     for (Lfo& lfo : m_lfo)
         lfo = Lfo{};
     for (auto& channel : m_state)
@@ -69,84 +95,116 @@ void PhaserDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
-double PhaserDsp::advance(Lfo& lfo) const {
-    const int shape = m_settings.shape;
-    lfo.phase += m_settings.lfoIncrement;
-    if (lfo.phase >= phaser::PhaseBound(shape)) {
-        lfo.phase -= phaser::PhaseSpan(shape);
-        if (shape != phaser::kShapeSaw) {
-            lfo.direction = 1 - lfo.direction;
-            setDepths(lfo);
-        }
-    }
-    return shape == phaser::kShapeSine ? phaser::SinePoly(lfo.phase) : lfo.phase;
-}
-
 int PhaserDsp::advanceChunk(int first, int frames, double (*freqExponent)[2], double (*notchExponent)[2]) {
+    // Each channel's LFO on its own (the two never meet), its record and the settings it reads held
+    // in locals, which the tables written never alias, so the loop keeps them in registers. One
+    // update: the phase advanced and wrapped (the depths turned over at the triangle's and the
+    // sine's wrap), then the value the depths scale.
+    const int shape = m_settings.shape;
+    const double increment = m_settings.lfoIncrement;
+    const double bound = phaser::PhaseBound(shape), span = phaser::PhaseSpan(shape);
+    const double freqIntensity = m_settings.freqIntensity, notchIntensity = m_settings.notchIntensity;
     int updates = 0;
-    for (int k = first; k < frames; k += phaser::kUpdateFrames, ++updates)
-        for (int c = 0; c < 2; ++c) {
-            // A mono output's second lane repeats channel 0.
-            if (c == m_outChannels) {
-                freqExponent[updates][c] = freqExponent[updates][0];
-                notchExponent[updates][c] = notchExponent[updates][0];
-                break;
+    for (int c = 0; c < m_outChannels; ++c) {
+        double phase = m_lfo[c].phase;
+        int direction = m_lfo[c].direction;
+        double freqDepth = m_lfo[c].freqDepth, notchDepth = m_lfo[c].notchDepth;
+        updates = 0;
+        for (int k = first; k < frames; k += phaser::kUpdateFrames, ++updates) {
+            phase += increment;
+            if (phase >= bound) {
+                phase -= span;
+                if (shape != phaser::kShapeSaw) {
+                    direction = 1 - direction;
+                    // As setDepths.
+                    const double sign = direction ? -1.0 : 1.0;
+                    freqDepth = sign * freqIntensity;
+                    notchDepth = sign * notchIntensity;
+                }
             }
-            const double v = advance(m_lfo[c]);
-            freqExponent[updates][c] = v * m_lfo[c].freqDepth;
-            notchExponent[updates][c] = v * m_lfo[c].notchDepth;
+            const double v = shape == phaser::kShapeSine ? phaser::SinePoly(phase) : phase;
+            freqExponent[updates][c] = v * freqDepth;
+            notchExponent[updates][c] = v * notchDepth;
+        }
+        m_lfo[c].phase = phase;
+        m_lfo[c].direction = direction;
+        m_lfo[c].freqDepth = freqDepth;
+        m_lfo[c].notchDepth = notchDepth;
+    }
+    // A mono output's second lane repeats channel 0.
+    if (m_outChannels == 1)
+        for (int u = 0; u < updates; ++u) {
+            freqExponent[u][1] = freqExponent[u][0];
+            notchExponent[u][1] = notchExponent[u][0];
         }
     return updates;
 }
 
 namespace {
 
-// The two channels side by side (double_pair.h).
+// The two channels side by side (double_pair.h), and two sweep updates side by side (both channels
+// of each): one AVX register where the processor has it, two SSE2 registers elsewhere.
 using V2 = DoublePair;
-using V2i = DoublePairMask;
+using V4 = double __attribute__((vector_size(32)));
+using V4i = long long __attribute__((vector_size(32)));
 
-// Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most.
+// The block routine's body is inlined into a baseline (SSE2), an AVX2 and an AVX-512 function (the
+// last for its twice as many registers, so the cascade's histories stay in them; GCC keeps its
+// vectors to 256 bits, which no processor slows its clock for): the same operations lane by lane,
+// no fused multiply-add in any (the file is built without contraction), so which runs does not
+// change the output.
+#define PHASER_INLINE inline __attribute__((always_inline))
+#if defined(__clang__)
+#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl")))
+#else
+#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl,prefer-vector-width=256")))
+#endif
+
+// Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most, in
+// pairs.
 constexpr int kChunk = 256;
 constexpr int kTable = kChunk / phaser::kUpdateFrames + 1;
+constexpr int kPairs = (kTable + 1) / 2;
 
-// The sweep's designs of `count` updates (at most kTable), both channels side by side: the centre
-// f = Frequency Ea (held at or below the highest centre), the width = 10^Notch Eb, and the
-// all-pass of K = tan(pi f / fs) (DesignAllpass2) with the tangent's rational (FastTan) folded
-// into the design's one division: with K = n / d,
+// A table's doubles seen as lanes, at any address a double may have (the form of the intrinsics'
+// unaligned types).
+using V2Lanes = double __attribute__((vector_size(16), may_alias, aligned(8)));
+using V4Lanes = double __attribute__((vector_size(32), may_alias, aligned(8)));
+
+// The sweep's designs of `count` updates (at most kTable; the lanes of update u are [2u], [2u + 1]
+// of each table, rounded up to a pair, the lanes of an odd count's last pair zero), both channels
+// side by side: the centre f = Frequency Ea (held at or below the highest centre), the width =
+// 10^Notch Eb, and the all-pass of K = tan(pi f / fs) (DesignAllpass2) with the tangent's rational
+// (FastTan) folded into the design's one division: with K = n / d,
 //   b0 = (d^2 - w n d + n^2) / (d^2 + w n d + n^2),  b1 = 2 (n^2 - d^2) / (d^2 + w n d + n^2).
 // The centre is positive (Frequency >= 100 Hz, and Ea > 0.2 for the LFO's |a| <= 1.0046), so the
 // tangent's argument needs no sign.
-void DesignSweep(const PhaserSettings& s, const double (*freqExponent)[2], const double (*notchExponent)[2],
-                 int count, V2* b0, V2* b1) {
-    const V2 maxF = {s.maxFrequencyHz, s.maxFrequencyHz};
-    const V2 quarterPi = {kFastTanQuarterPi, kFastTanQuarterPi};
-    V2 arg[kTable], width[kTable];
-    for (int u = 0; u < count; ++u) {
-        const V2 ea = {freqExponent[u][0], freqExponent[u][1]};
-        V2 f = s.frequencyHz * phaser::Exp4Poly(ea);
+PHASER_INLINE void DesignSweep(const PhaserSettings& s, const double* freqExponent,
+                               const double* notchExponent, int count, double* b0, double* b1) {
+    const int pairs = (count + 1) / 2;
+    const V4 maxF = V4{} + s.maxFrequencyHz;
+    const V4 quarterPi = V4{} + kFastTanQuarterPi;
+    V4 arg[kPairs], width[kPairs];
+    for (int p = 0; p < pairs; ++p) {
+        V4 f = s.frequencyHz * phaser::Exp4Poly(V4{*reinterpret_cast<const V4Lanes*>(freqExponent + 4 * p)});
         f = f > maxF ? maxF : f;
-        arg[u] = f * s.angleFactor;
+        arg[p] = f * s.angleFactor;
     }
-    for (int u = 0; u < count; ++u) {
-        const V2 eb = {notchExponent[u][0], notchExponent[u][1]};
-        width[u] = s.baseWidth * phaser::Exp10Poly(eb);
-    }
-    for (int u = 0; u < count; ++u) {
-        const V2 x = arg[u];
-        const V2i upper = x > quarterPi;
-        V2 n, d;
+    for (int p = 0; p < pairs; ++p)
+        width[p] =
+            s.baseWidth * phaser::Exp10Poly(V4{*reinterpret_cast<const V4Lanes*>(notchExponent + 4 * p)});
+    for (int p = 0; p < pairs; ++p) {
+        const V4 x = arg[p];
+        const V4i upper = x > quarterPi;
+        V4 n, d;
         FastTanRational(upper ? kFastTanHalfPi - x : x, &n, &d);
-        const V2 kn = upper ? d : n, kd = upper ? n : d;
-        const V2 nn = kn * kn, dd = kd * kd, wnd = width[u] * kn * kd;
-        const V2 inv = 1.0 / (dd + wnd + nn);
-        b0[u] = (dd - wnd + nn) * inv;
-        b1[u] = 2.0 * (nn - dd) * inv;
+        const V4 kn = upper ? d : n, kd = upper ? n : d;
+        const V4 nn = kn * kn, dd = kd * kd, wnd = width[p] * kn * kd;
+        const V4 inv = 1.0 / (dd + wnd + nn);
+        *reinterpret_cast<V4Lanes*>(b0 + 4 * p) = (dd - wnd + nn) * inv;
+        *reinterpret_cast<V4Lanes*>(b1 + 4 * p) = 2.0 * (nn - dd) * inv;
     }
 }
-
-// Where the frame loop reads its input: channel 1's offset within a frame and the frame stride
-// (a silent block reads one frame of zeros over and over).
-const float kSilentFrame[2] = {0.0f, 0.0f};
 
 } // namespace
 
@@ -165,18 +223,18 @@ bool PhaserDsp::historiesShared(int sections) const {
 
 // N sections, unrolled so that the histories stay in registers. Each section is the all-pass
 // design (b2 = 1, a1 = -b1, a2 = -b0):
-//   y = b0 x + b1 x1 + x2 - b1 y1 - b0 y2,
-// An output below the flush level is stored as 0 in the histories (the feedback never holds a
-// denormal number). Shared: the histories are those at the N + 1 boundaries of the cascade
-// (section s + 1's input history is section s's output history), as they are from two frames
-// after any change of the cascade on; the terms of the frames before are summed first and y1's
-// last, so that the chain from one frame to the next is one product, one difference and the
-// flush, and the next section takes the value as computed (the flush stays off the chain
-// through the cascade). Otherwise each section keeps its own four
-// (a section that joined the cascade starts from a cleared input history) and passes on the
-// flushed value, which makes the histories shared. With a mono output the second lane runs
-// channel 0's coefficients and is neither written out nor stored.
-template <int N, bool Shared> void PhaserDsp::processSections(const float* in, float* out, int frames) {
+//   y = b0 x + b1 x1 + x2 - b1 y1 - b0 y2 = (b0 (x - y2) + x2) + b1 (x1 - y1),
+// two products a frame; the chain from one frame to the next is y1's difference, product and sum
+// and the flush. An output below the flush level is stored as 0 in the histories (the feedback
+// never holds a denormal number). Shared: the histories are those at the N + 1 boundaries of the
+// cascade (section s + 1's input history is section s's output history), as they are from two
+// frames after any change of the cascade on, and the next section takes the value as computed (the
+// flush stays off the chain through the cascade). Otherwise each section keeps its own four (a
+// section that joined the cascade starts from a cleared input history) and passes on the flushed
+// value, which makes the histories shared. With a mono output the second lane runs channel 0's
+// coefficients and is neither written out nor stored.
+template <int N, bool Shared>
+PHASER_INLINE void PhaserDsp::runSections(const float* in, float* out, int frames) {
     const int outCh = m_outChannels;
     const int inCh = m_inChannels;
     const V2 dry = {m_settings.dryGain, m_settings.dryGain};
@@ -207,14 +265,11 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
     const Lfo& right = m_lfo[outCh == 2 ? 1 : 0];
     V2 b0 = {m_lfo[0].section.b0, right.section.b0};
     V2 b1 = {m_lfo[0].section.b1, right.section.b1};
-    const ptrdiff_t inStride = in ? inCh : 0;
-    const ptrdiff_t inRight = in && inCh == 2 ? 1 : 0;
-    const ptrdiff_t outRight = outCh - 1;
     int counter = m_counter;
     // The sweep runs ahead over a chunk of frames into a table of coefficients, so that the frame
     // loop calls nothing and keeps every history in registers.
-    V2 tableB0[kTable], tableB1[kTable];
-    double freqExponent[kTable][2], notchExponent[kTable][2];
+    alignas(32) double tableB0[kPairs * 4], tableB1[kPairs * 4];
+    alignas(32) double freqExponent[kPairs * 2][2], notchExponent[kPairs * 2][2];
     V2 xs[kChunk + 2], ys[kChunk];
     for (int done = 0; done < frames;) {
         const int n = frames - done < kChunk ? frames - done : kChunk;
@@ -222,9 +277,12 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
         const int first = counter - 1;
         const int updates = advanceChunk(first, n, freqExponent, notchExponent);
         if (updates > 0) {
-            DesignSweep(m_settings, freqExponent, notchExponent, updates, tableB0, tableB1);
+            // The second lane pair of an odd count designs from zero exponents, unused.
+            freqExponent[updates][0] = freqExponent[updates][1] = 0.0;
+            notchExponent[updates][0] = notchExponent[updates][1] = 0.0;
+            DesignSweep(m_settings, freqExponent[0], notchExponent[0], updates, tableB0, tableB1);
             for (int c = 0; c < outCh; ++c) {
-                const double last0 = tableB0[updates - 1][c], last1 = tableB1[updates - 1][c];
+                const double last0 = tableB0[2 * (updates - 1) + c], last1 = tableB1[2 * (updates - 1) + c];
                 m_lfo[c].section = BiquadSection{last0, last1, 1.0, -last1, -last0};
             }
         }
@@ -232,19 +290,30 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                           : counter - n;
         // The chunk's input as doubles behind the two frames before it (section 0's input
         // history), and the cascade's output, so that the frame loop holds only the histories
-        // inside the cascade and the coefficients in registers.
-        const float* frameIn = in ? in + static_cast<ptrdiff_t>(done) * inCh : kSilentFrame;
+        // inside the cascade and the coefficients in registers. A silent block reads zeros; a
+        // mono input feeds both lanes.
         if constexpr (Shared) {
             xs[0] = h2[0];
             xs[1] = h1[0];
         }
-        for (int i = 0; i < n; ++i, frameIn += inStride)
-            xs[i + 2] = V2{frameIn[0], frameIn[inRight]};
+        if (!in) {
+            for (int i = 0; i < n; ++i)
+                xs[i + 2] = V2{0.0, 0.0};
+        } else if (inCh == 2) {
+            const float* frameIn = in + static_cast<ptrdiff_t>(done) * 2;
+            for (int i = 0; i < n; ++i)
+                xs[i + 2] = reinterpret_cast<V2>(_mm_cvtps_pd(
+                    _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frameIn + 2 * i)))));
+        } else {
+            const float* frameIn = in + done;
+            for (int i = 0; i < n; ++i)
+                xs[i + 2] = V2{frameIn[i], frameIn[i]};
+        }
         int next = first, update = 0;
         for (int i = 0; i < n; ++i) {
             if (i == next) {
-                b0 = tableB0[update];
-                b1 = tableB1[update];
+                b0 = *reinterpret_cast<const V2Lanes*>(tableB0 + 2 * update);
+                b1 = *reinterpret_cast<const V2Lanes*>(tableB1 + 2 * update);
                 ++update;
                 next += phaser::kUpdateFrames;
             }
@@ -253,8 +322,7 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                 for (int s = 0; s < N; ++s) {
                     const V2 in1 = s == 0 ? xs[i + 1] : h1[s];
                     const V2 in2 = s == 0 ? xs[i] : h2[s];
-                    const V2 rest = b1 * in1 + in2 - b0 * h2[s + 1];
-                    const V2 v = (b0 * y + rest) - b1 * h1[s + 1];
+                    const V2 v = (b0 * (y - h2[s + 1]) + in2) + b1 * (in1 - h1[s + 1]);
                     if (s > 0) {
                         h2[s] = h1[s];
                         h1[s] = FlushBelow(y, kSectionFlush);
@@ -265,8 +333,7 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
                 h1[N] = FlushBelow(y, kSectionFlush);
             } else {
                 for (int s = 0; s < N; ++s) {
-                    const V2 rest = b1 * x1[s] + x2[s] - b0 * y2[s];
-                    const V2 v = FlushBelow((b0 * y + rest) - b1 * y1[s], kSectionFlush);
+                    const V2 v = FlushBelow((b0 * (y - y2[s]) + x2[s]) + b1 * (x1[s] - y1[s]), kSectionFlush);
                     x2[s] = x1[s];
                     x1[s] = y;
                     y2[s] = y1[s];
@@ -280,12 +347,17 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
             h2[0] = xs[n];
             h1[0] = xs[n + 1];
         }
-        float* frameOut = out + static_cast<ptrdiff_t>(done) * outCh;
-        for (int i = 0; i < n; ++i, frameOut += outCh) {
-            const V2 o = dry * xs[i + 2] + wet * ys[i];
-            // Channel 1 first: a mono output's one sample is channel 0's.
-            frameOut[outRight] = static_cast<float>(o[1]);
-            frameOut[0] = static_cast<float>(o[0]);
+        if (outCh == 2) {
+            float* frameOut = out + static_cast<ptrdiff_t>(done) * 2;
+            for (int i = 0; i < n; ++i) {
+                const __m128 pair = _mm_cvtpd_ps(reinterpret_cast<__m128d>(dry * xs[i + 2] + wet * ys[i]));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(frameOut + 2 * i), _mm_castps_si128(pair));
+            }
+        } else {
+            // A mono output's one sample is channel 0's.
+            float* frameOut = out + done;
+            for (int i = 0; i < n; ++i)
+                frameOut[i] = static_cast<float>(dry[0] * xs[i + 2][0] + wet[0] * ys[i][0]);
         }
         done += n;
     }
@@ -299,16 +371,39 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
         }
 }
 
+template <int N, bool Shared> void PhaserDsp::processSections(const float* in, float* out, int frames) {
+    runSections<N, Shared>(in, out, frames);
+}
+
+template <int N, bool Shared>
+__attribute__((target("avx2"))) void PhaserDsp::processSectionsAvx2(const float* in, float* out, int frames) {
+    runSections<N, Shared>(in, out, frames);
+}
+
+template <int N, bool Shared>
+PHASER_TARGET_AVX512 void PhaserDsp::processSectionsAvx512(const float* in, float* out, int frames) {
+    runSections<N, Shared>(in, out, frames);
+}
+
+template <int N, bool Shared> void PhaserDsp::runBlock(const float* in, float* out, int frames) {
+    if (m_form == kFormAvx512)
+        processSectionsAvx512<N, Shared>(in, out, frames);
+    else if (m_form == kFormAvx2)
+        processSectionsAvx2<N, Shared>(in, out, frames);
+    else
+        processSections<N, Shared>(in, out, frames);
+}
+
 template <int N> void PhaserDsp::processCascade(const float* in, float* out, int frames) {
     // Two frames on each section's own histories make them shared again.
     if (!historiesShared(N)) {
         const int n = frames < 2 ? frames : 2;
-        processSections<N, false>(in, out, n);
+        runBlock<N, false>(in, out, n);
         if (in) in += static_cast<ptrdiff_t>(n) * m_inChannels;
         out += static_cast<ptrdiff_t>(n) * m_outChannels;
         frames -= n;
     }
-    if (frames > 0) processSections<N, true>(in, out, frames);
+    if (frames > 0) runBlock<N, true>(in, out, frames);
 }
 
 void PhaserDsp::process(const float* in, float* out, int frames) {

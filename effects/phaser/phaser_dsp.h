@@ -23,6 +23,15 @@ public:
     // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
     // its sections channel 0's coefficients and states, so the sweep continues on both sides.
     void setOutChannels(int outChannels);
+    // The block routine's forms, narrowest first; each gives the same output, bit for bit.
+    static constexpr int kFormBaseline = 0; // SSE2
+    static constexpr int kFormAvx2 = 1;
+    static constexpr int kFormAvx512 = 2; // AVX-512 F and VL
+    // From the next prepare on, the widest form the processor has up to `widest` runs (all of them
+    // by default).
+    void limitForm(int widest) { m_widestForm = widest; }
+    // The form running since the last prepare.
+    int form() const { return m_form; }
 
     // New settings: the depths follow each channel's own direction, channel 1's phase is channel
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
@@ -53,15 +62,16 @@ public:
 private:
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
-    // One update's LFO step of a channel: the phase advanced and wrapped (the depths turned over
-    // at the triangle's and the sine's wrap); returns the value the depths scale.
-    double advance(Lfo& lfo) const;
     // The LFO steps of the updates on frames first, first + kUpdateFrames, ... < frames: each
     // channel's exponents of the centre's and the width's factors (a mono output's second lane
     // repeats channel 0's). Returns the count.
     int advanceChunk(int first, int frames, double (*freqExponent)[2], double (*notchExponent)[2]);
     bool historiesShared(int sections) const;
+    template <int N, bool Shared> void runSections(const float* in, float* out, int frames);
     template <int N, bool Shared> void processSections(const float* in, float* out, int frames);
+    template <int N, bool Shared> void processSectionsAvx2(const float* in, float* out, int frames);
+    template <int N, bool Shared> void processSectionsAvx512(const float* in, float* out, int frames);
+    template <int N, bool Shared> void runBlock(const float* in, float* out, int frames);
     template <int N> void processCascade(const float* in, float* out, int frames);
 
     PhaserSettings m_settings{};
@@ -71,4 +81,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
+    int m_form = kFormBaseline;
+    int m_widestForm = kFormAvx512;
 };

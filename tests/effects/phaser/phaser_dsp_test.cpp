@@ -423,6 +423,48 @@ TEST(PhaserDsp, BlocksAndRunsGiveIdenticalOutput) {
     EXPECT_TRUE(first.run(x, 777) == reference) << "case second run";
 }
 
+TEST(PhaserDsp, EveryFormOfTheBlockRoutineGivesTheSameOutput) {
+    // The block routine runs wider forms of its loops where the processor has them; each must give
+    // the baseline form's output, bit for bit, also through a change of the section count. (A form
+    // the processor lacks falls back to a narrower one and is compared as that.)
+    struct Case {
+        int preset;
+        int in, out;
+        int block;
+    } cases[] = {
+        {0, 2, 2, 4096}, {1, 1, 2, 64}, {2, 2, 1, 333}, {3, 1, 1, 1}, {4, 2, 2, 7}, {5, 0, 2, 512},
+    };
+    for (const Case& c : cases) {
+        const PhaserProgram p = kPhaserPresets[c.preset].program;
+        PhaserProgram fewer = p;
+        fewer.stages = p.stages > 0 ? p.stages - 1 : 1;
+        const int in = c.in > 0 ? c.in : 2, frames = 9000;
+        // Thirds of the input: the program, one section fewer (in 0: no input then), the program.
+        const std::vector<float> x = noise(frames, in, 13u + c.preset);
+        std::vector<float> y[3];
+        for (int form : {PhaserDsp::kFormBaseline, PhaserDsp::kFormAvx2, PhaserDsp::kFormAvx512}) {
+            PhaserDsp dsp;
+            dsp.limitForm(form);
+            dsp.prepare(44100.0, in, c.out);
+            ASSERT_LE(dsp.form(), form);
+            dsp.configure(Derive(p, 44100.0));
+            y[form].assign(static_cast<size_t>(frames) * c.out, 0.0f);
+            int third = 0;
+            for (int done = 0; done < frames; done += c.block) {
+                const int now = 3 * done / frames;
+                if (now != third) dsp.configure(Derive(now == 1 ? fewer : p, 44100.0));
+                third = now;
+                const int n = std::min(c.block, frames - done);
+                const bool silent = c.in == 0 && third == 1;
+                dsp.process(silent ? nullptr : x.data() + static_cast<size_t>(done) * in,
+                            y[form].data() + static_cast<size_t>(done) * c.out, n);
+            }
+        }
+        EXPECT_TRUE(y[1] == y[0]) << "case preset " << c.preset << " block " << c.block << " form AVX2";
+        EXPECT_TRUE(y[2] == y[0]) << "case preset " << c.preset << " block " << c.block << " form AVX-512";
+    }
+}
+
 TEST(PhaserDsp, WideningTheOutputContinuesChannelZeroOnBothSides) {
     PhaserProgram p = kPhaserPresets[4].program;
     p.phase = 0.0f;
