@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "plugin_entry.h"
 
@@ -213,6 +214,10 @@ std::wstring WindowText(HWND window) {
     wchar_t text[128] = {};
     GetWindowTextW(window, text, 128);
     return text;
+}
+
+std::wstring Widen(const char* text) {
+    return std::wstring(text, text + strlen(text));
 }
 
 std::wstring ClassName(HWND window) {

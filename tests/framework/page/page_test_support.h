@@ -17,6 +17,7 @@
 #include "effect_page.h"
 #include "message_box.h"
 #include "midi_out.h"
+#include "param_mapping.h"
 #include "wave_formats.h"
 
 namespace pagetest {
@@ -203,6 +204,8 @@ float MarkerPos(HWND plot, int marker);
 std::wstring RowText(HWND row, int index);
 std::wstring ButtonText(HWND button, int state);
 std::wstring WindowText(HWND window);
+// An ASCII text as a wide one.
+std::wstring Widen(const char* text);
 std::wstring ClassName(HWND window);
 // Rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
@@ -245,6 +248,19 @@ protected:
     // 16-bit PCM of `channels` at 44.1 kHz.
     void connectInput(int channels) { connectInput(Pcm(44100, channels)); }
     auto* p() { return params.face(); }
+
+    // The stored value and the text of the group that row `f` reaches through its `get` and
+    // `format` members.
+    template <class Row> float value(const Row& f) {
+        float v = -1;
+        (p()->*f.get)(&v);
+        return v;
+    }
+    template <class Row> std::wstring text(const Row& f) {
+        char buffer[kParamTextChars] = {};
+        (p()->*f.format)(buffer);
+        return Widen(buffer);
+    }
 
     // Each case sets the Output switch (control `outputId`), connects its input and reads the switch
     // and control `dependentId`; `more(c)` adds the page's own readings.
