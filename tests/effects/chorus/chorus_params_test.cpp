@@ -252,30 +252,11 @@ TEST_F(ChorusParamsTest, TailAfterTheEndOfTheStream) {
             if (rate == 44100 && i == 0) {
                 EXPECT_EQ(expected, 529) << "1.2 * 441 frames";
             }
-            WAVEFORMATEX in = floatFormat(rate, 1), out = floatFormat(rate, 2);
-            params.SetWaveFormat(&in, 0);
-            params.SetWaveFormat(&out, 1);
-            ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
-            std::vector<float> input(300, 0.5f), output(600 * 2);
-            for (int round = 0; round < 2; ++round) {
-                int inFrames = 300, outFrames = 300;
-                ASSERT_EQ(params.Process(0, input.data(), &inFrames, output.data(), &outFrames), 0);
-                long long total = 0;
-                int result = 0;
-                for (int calls = 0; calls < 100000 && result != 1; ++calls) {
-                    int room = 512;
-                    result = params.Process(2, nullptr, nullptr, output.data(), &room);
-                    ASSERT_GE(result, 0);
-                    total += room;
-                    if (calls == 1 && round == 1) f->SetDelay(1.0f); // a change inside the tail
-                }
-                EXPECT_EQ(total, expected) << "case program " << i << " rate " << rate << " end " << round;
-                int room = 512;
-                EXPECT_EQ(params.Process(2, nullptr, nullptr, output.data(), &room), S_FALSE);
-                EXPECT_EQ(room, 0) << "case a tail call after the end";
-                ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-            }
-            params.ReleaseDsp();
+            ASSERT_NO_FATAL_FAILURE(paramtest::ExpectTailAfterEnd(
+                params, floatFormat(rate, 1), floatFormat(rate, 2), expected,
+                "case program " + std::to_string(i) + " rate " + std::to_string(rate),
+                [&] { f->SetDelay(1.0f); }, // a change inside the tail
+                [&] { ASSERT_EQ(params.LoadFactoryProgram(i), S_OK); }));
         }
     params.SetWaveFormat(nullptr, 0);
     params.SetWaveFormat(nullptr, 1);

@@ -72,21 +72,9 @@ WAVEFORMATEX floatFormat(int channels, int rate) {
     return f;
 }
 
-class CompressorParamsTest : public ::testing::Test {
+class CompressorParamsTest
+    : public paramtest::GroupParamsTest<CompressorParams, P, CompressorProgram, kGroups> {
 protected:
-    CompressorParams params;
-    P* d = reinterpret_cast<P*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    float get(int g) {
-        float v = -1;
-        EXPECT_EQ((d->*kGroups[g].get)(&v), S_OK);
-        return v;
-    }
-    std::string text(int g) {
-        char buffer[kParamTextChars] = "unset";
-        EXPECT_EQ((d->*kGroups[g].format)(buffer), S_OK);
-        return buffer;
-    }
     float handle(HRESULT (STDMETHODCALLTYPE P::*op)(float*)) {
         float v = -1;
         EXPECT_EQ((d->*op)(&v), S_OK);

@@ -10,7 +10,6 @@
 
 #include "effect_filter.h"
 #include "fader_logic.h"
-#include "message_box.h"
 #include "delay_page_support.h"
 #include "wave_formats.h"
 
@@ -18,42 +17,17 @@ using namespace pagetest;
 
 namespace {
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
 const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 
-class DelayPageTest : public ::testing::Test {
+class DelayPageTest : public EffectPageTest<RecordingDelayParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    // The filter's part: a new input format, and the notification the filter sends with it.
-    void connectInput(const WAVEFORMATEX& format) {
-        m_input = format;
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IDelayParams* p() { return params.face(); }
+    OkMessageBoxes boxes;
     float delay(int ch) {
         float v = 0;
         p()->GetDelay(&v, ch);
         return v;
     }
-
-    ShowMeterSetting meter{1};
-    RecordingDelayParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
 };
 
 TEST_F(DelayPageTest, FaderDragMovesTheParameterAndSendsItsController) {

@@ -69,27 +69,8 @@ std::string reference(double display) {
     return text;
 }
 
-class DistortionParamsTest : public ::testing::Test {
-protected:
-    DistortionParams params;
-    P* d = reinterpret_cast<P*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    float get(int group) {
-        float v = -1;
-        EXPECT_EQ((d->*kGroups[group].get)(&v), S_OK);
-        return v;
-    }
-    std::string text(int group) {
-        char buffer[kParamTextChars] = "unset";
-        EXPECT_EQ((d->*kGroups[group].format)(buffer), S_OK);
-        return buffer;
-    }
-    DistortionProgram prog() {
-        DistortionProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
-    }
-};
+class DistortionParamsTest
+    : public paramtest::GroupParamsTest<DistortionParams, P, DistortionProgram, kGroups> {};
 
 } // namespace
 
@@ -368,11 +349,7 @@ TEST_F(DistortionParamsTest, ProgramFileAndPersistedStateSizes) {
     char narrow[MAX_PATH];
     WideCharToMultiByte(CP_ACP, 0, path, -1, narrow, MAX_PATH, nullptr, nullptr);
     ASSERT_EQ(d->SaveProgramFile(narrow), S_OK);
-    std::vector<uint8_t> file(256);
-    FILE* in = std::fopen(narrow, "rb");
-    ASSERT_NE(in, nullptr);
-    file.resize(std::fread(file.data(), 1, file.size(), in));
-    std::fclose(in);
+    const std::vector<unsigned char> file = paramtest::FileBytes(narrow);
     ASSERT_EQ(file.size(), ProgramFileBytes(28));
     auto bigEndian = [&](size_t at) {
         return uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 |

@@ -10,17 +10,12 @@
 #include "ctrl_test_support.h"
 #include "distortion_page.h"
 #include "distortion_params.h"
-#include "message_box.h"
 #include "page_test_support.h"
 #include "wave_formats.h"
 
 using namespace pagetest;
 
 namespace {
-
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
 
 class RecordingDistortionParams : public RecordingParams<DistortionParams> {
 public:
@@ -48,30 +43,9 @@ const Fader kFaders[] = {
     {kIdcVolume, "Volume", &P::GetVolume, &P::FormatVolume, 6},
 };
 
-std::wstring widen(const char* s) {
-    return std::wstring(s, s + strlen(s));
-}
-
-class DistortionPageTest : public ::testing::Test {
+class DistortionPageTest : public EffectPageTest<RecordingDistortionParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
-    float value(const Fader& f) {
-        float v = -1;
-        (params.face()->*f.get)(&v);
-        return v;
-    }
-    std::wstring text(const Fader& f) {
-        char buffer[kParamTextChars] = {};
-        (params.face()->*f.format)(buffer);
-        return widen(buffer);
-    }
+    OkMessageBoxes boxes;
     // Blocks through the parameter object as the filter streams them: the left channel peaks at
     // `left`, the right at `right`.
     void block(float left, float right) {
@@ -81,10 +55,6 @@ protected:
         int n = 64, room = 64;
         EXPECT_EQ(params.Process(1, in.data(), &n, out.data(), &room), 0);
     }
-
-    ShowMeterSetting meter{1};
-    RecordingDistortionParams params;
-    RecordingMidiOut midi;
 };
 
 } // namespace

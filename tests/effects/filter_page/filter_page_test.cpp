@@ -8,17 +8,12 @@
 
 #include "filter_page.h"
 #include "filter_params.h"
-#include "message_box.h"
 #include "page_test_support.h"
 #include "wave_formats.h"
 
 using namespace pagetest;
 
 namespace {
-
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
 
 class RecordingFilterParams : public RecordingParams<FilterParams> {
 public:
@@ -29,37 +24,10 @@ public:
 int RowSelection(HWND row) {
     return static_cast<int>(SendMessageW(row, BRM_GETSELECTION, 0, 0));
 }
-int MarkerKind(HWND plot, int marker) {
-    return static_cast<int>(SendMessageW(plot, PTM_GETMARKERKIND, marker, 0));
-}
-float MarkerPos(HWND plot, int marker) {
-    return ZephBitsToFloat(SendMessageW(plot, PTM_GETMARKERPOS, marker, 0));
-}
 
-class FilterPageTest : public ::testing::Test {
+class FilterPageTest : public EffectPageTest<RecordingFilterParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    // The filter's part: a new input format, and the notification the filter sends with it.
-    void connectInput(const WAVEFORMATEX& format) {
-        m_input = format;
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IFilterParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{1};
-    RecordingFilterParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
+    OkMessageBoxes boxes;
 };
 
 } // namespace

@@ -20,95 +20,36 @@ public:
     IFlangerParams* face() { return static_cast<IFlangerParams*>(static_cast<void*>(privateInterface())); }
 };
 
-std::wstring RowText(HWND row, int index) {
-    wchar_t text[64] = {};
-    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 63), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::wstring ButtonText(HWND button, int state) {
-    wchar_t text[64] = {};
-    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-class FlangerPageTest : public ::testing::Test {
-protected:
-    void SetUp() override { params.SetMidiOut(&midi); }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-    }
-    void connectInput(int channels) {
-        m_input = Pcm(44100, channels);
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IFlangerParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{1};
-    RecordingFlangerParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
-};
+class FlangerPageTest : public EffectPageTest<RecordingFlangerParams> {};
 
 } // namespace
 
 TEST(FlangerPageInfo, SizeFollowsTheMeterRow) {
     RecordingFlangerParams params;
-    struct Case {
-        const char* name;
-        int showMeter;
-        LONG cx;
-    } cases[] = {{"meter on", 1, 512 + 62}, {"meter missing", -1, 512 + 62}, {"meter off", 0, 512}};
-    for (const Case& c : cases) {
-        ShowMeterSetting meter(c.showMeter);
-        OpenPage page(1, params.privateInterface(), false);
-        ASSERT_TRUE(page.page()) << "case " << c.name;
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
-        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
-        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
-        EXPECT_STREQ(info.pszTitle, L"ZephFlanger") << "case " << c.name;
-        EXPECT_EQ(info.dwHelpContext, 200u) << "case " << c.name;
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-    }
+    const PageInfoCase cases[] = {
+        {"meter on", 1, 1, 512 + 62, L"ZephFlanger", 200},
+        {"meter missing", -1, 1, 512 + 62, L"ZephFlanger", 200},
+        {"meter off", 0, 1, 512, L"ZephFlanger", 200},
+    };
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
 }
 
 TEST_F(FlangerPageTest, InputDecidesOutputAndPhaseEnables) {
     OpenPage page(1, params.privateInterface());
-    HWND output = page.control(kIdcOutput), phase = page.control(kIdcPhase);
-    struct Case {
-        const char* name;
-        int inputChannels;
-        BYTE outputSwitch;
-        bool outputEnabled, shownStereo, phaseEnabled;
-    } cases[] = {
+    const OutputEnableCase cases[] = {
         {"stereo input, switch mono", 2, 0, false, true, true},
         {"stereo input, switch stereo", 2, 1, false, true, true},
         {"mono input, switch mono", 1, 0, true, false, false},
         {"mono input, switch stereo", 1, 1, true, true, true},
     };
-    for (const Case& c : cases) {
-        p()->SetOutput(c.outputSwitch);
-        connectInput(c.inputChannels);
-        EXPECT_EQ(IsWindowEnabled(output) != 0, c.outputEnabled) << "case " << c.name;
-        EXPECT_EQ(ButtonState(output), c.shownStereo) << "case " << c.name;
-        EXPECT_EQ(IsWindowEnabled(phase) != 0, c.phaseEnabled) << "case " << c.name;
-    }
+    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases);
     // With a mono input the Output click turns the Phase fader on and off.
-    p()->SetOutput(0);
-    connectInput(1);
-    page.notify(kIdcOutput, BTN_CLICKED, 0);
-    EXPECT_TRUE(IsWindowEnabled(phase));
-    page.notify(kIdcOutput, BTN_CLICKED, 0);
-    EXPECT_FALSE(IsWindowEnabled(phase));
+    expectOutputClicksToggle(page, kIdcOutput, kIdcPhase);
     // A controller moves the switch and the enable on the next refresh.
     ASSERT_EQ(p()->SetMidiController(6, 1.0f), S_OK);
     Pump();
-    EXPECT_TRUE(IsWindowEnabled(phase));
+    EXPECT_TRUE(IsWindowEnabled(page.control(kIdcPhase)));
 }
 
 TEST_F(FlangerPageTest, SwitchTextsClicksAndControllers) {

@@ -263,35 +263,15 @@ TEST_F(FlangerParamsTest, TailAfterTheEndOfTheStream) {
             if (rate == 44100) {
                 EXPECT_EQ(expected, at44k[i]) << "case program " << i;
             }
-            WAVEFORMATEX in = floatFormat(rate, 1), out = floatFormat(rate, 2);
-            params.SetWaveFormat(&in, 0);
-            params.SetWaveFormat(&out, 1);
-            ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
-            std::vector<float> input(300, 0.5f), output(600 * 2);
-            for (int round = 0; round < 2; ++round) {
-                // An input block (after a flush: a new discontinuity), then the tail.
-                int inFrames = 300, outFrames = 300;
-                ASSERT_EQ(params.Process(0, input.data(), &inFrames, output.data(), &outFrames), 0);
-                long long total = 0;
-                int result = 0;
-                for (int calls = 0; calls < 100000 && result != 1; ++calls) {
-                    int room = 512;
-                    result = params.Process(2, nullptr, nullptr, output.data(), &room);
-                    ASSERT_GE(result, 0);
-                    total += room;
-                    if (calls == 1 && round == 1) {
-                        // A program change inside the tail does not restart it.
-                        f->SetMix(0.9f);
-                        f->SetFeedback(1.0f);
-                    }
-                }
-                EXPECT_EQ(total, expected) << "case program " << i << " rate " << rate << " end " << round;
-                int room = 512;
-                EXPECT_EQ(params.Process(2, nullptr, nullptr, output.data(), &room), 1);
-                EXPECT_EQ(room, 0) << "case a tail call after the end";
-                ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-            }
-            params.ReleaseDsp();
+            ASSERT_NO_FATAL_FAILURE(paramtest::ExpectTailAfterEnd(
+                params, floatFormat(rate, 1), floatFormat(rate, 2), expected,
+                "case program " + std::to_string(i) + " rate " + std::to_string(rate),
+                [&] {
+                    // A program change inside the tail does not restart it.
+                    f->SetMix(0.9f);
+                    f->SetFeedback(1.0f);
+                },
+                [&] { ASSERT_EQ(params.LoadFactoryProgram(i), S_OK); }));
         }
     params.SetWaveFormat(nullptr, 0);
     params.SetWaveFormat(nullptr, 1);

@@ -25,42 +25,17 @@ public:
     }
 };
 
-std::wstring RowText(HWND row, int index) {
-    wchar_t text[64] = {};
-    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 63), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::wstring ButtonText(HWND button, int state) {
-    wchar_t text[64] = {};
-    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-class AmbrotFlangerPageTest : public ::testing::Test {
+class AmbrotFlangerPageTest : public EffectPageTest<RecordingAmbrotFlangerParams, 0> {
 protected:
     void SetUp() override {
         SetWinHelpHandler(RecordHelp);
         g_help.clear();
-        params.SetMidiOut(&midi);
+        EffectPageTest::SetUp();
     }
     void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
+        EffectPageTest::TearDown();
         SetWinHelpHandler(nullptr);
     }
-    void connectInput(int channels) {
-        m_input = Pcm(44100, channels);
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IAmbrotFlangerParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{0};
-    RecordingAmbrotFlangerParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
 };
 
 } // namespace
@@ -111,34 +86,18 @@ TEST_F(AmbrotFlangerPageTest, ValueLabelsShowWhatTheControlsShow) {
 TEST_F(AmbrotFlangerPageTest, InputDecidesOutputAndPhaseEnables) {
     AdditionalLabelsSetting labels(1);
     OpenPage page(1, params.privateInterface());
-    HWND output = page.object()->control(kIdcOutput), phase = page.object()->control(kIdcPhase);
-    struct Case {
-        const char* name;
-        int inputChannels;
-        BYTE outputSwitch;
-        bool outputEnabled, shownStereo, phaseEnabled;
-    } cases[] = {
+    const OutputEnableCase cases[] = {
         {"stereo input, switch mono", 2, 0, false, true, true},
         {"stereo input, switch stereo", 2, 1, false, true, true},
         {"mono input, switch mono", 1, 0, true, false, false},
         {"mono input, switch stereo", 1, 1, true, true, true},
     };
-    for (const Case& c : cases) {
-        p()->SetOutput(c.outputSwitch);
-        connectInput(c.inputChannels);
-        EXPECT_EQ(IsWindowEnabled(output) != 0, c.outputEnabled) << "case " << c.name;
-        EXPECT_EQ(ButtonState(output), c.shownStereo) << "case " << c.name;
+    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases, [&](const OutputEnableCase& c) {
         EXPECT_EQ(WindowText(page.object()->valueLabel(kIdcOutput)), c.shownStereo ? L"stereo" : L"mono")
             << "case " << c.name;
-        EXPECT_EQ(IsWindowEnabled(phase) != 0, c.phaseEnabled) << "case " << c.name;
-    }
+    });
     // With a mono input the Output click turns the Phase fader on and off.
-    p()->SetOutput(0);
-    connectInput(1);
-    page.notify(kIdcOutput, BTN_CLICKED, 0);
-    EXPECT_TRUE(IsWindowEnabled(phase));
-    page.notify(kIdcOutput, BTN_CLICKED, 0);
-    EXPECT_FALSE(IsWindowEnabled(phase));
+    expectOutputClicksToggle(page, kIdcOutput, kIdcPhase);
     EXPECT_TRUE(midi.messages.empty()) << "nothing is sent as MIDI";
 }
 

@@ -15,6 +15,7 @@
 #include "flanger2_model.h"
 #include "flanger2_params.h"
 #include "param_interface.h"
+#include "params_test_support.h"
 #include "wave_formats.h"
 
 namespace {
@@ -192,32 +193,12 @@ TEST_F(AmbrotFlangerParamsTest, TailAfterEveryEndOfTheStream) {
             if (rate == 44100 && c.feedback == 0.5f) {
                 EXPECT_EQ(expected, 91) << "case " << name;
             }
-            WAVEFORMATEX in = floatFormat(rate, 1), out = floatFormat(rate, 2);
-            params.SetWaveFormat(&in, 0);
-            params.SetWaveFormat(&out, 1);
-            ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
-            std::vector<float> input(300, 0.5f), output(600 * 2);
-            for (int round = 0; round < 2; ++round) {
-                int inFrames = 300, outFrames = 300;
-                ASSERT_EQ(params.Process(0, input.data(), &inFrames, output.data(), &outFrames), 0);
-                long long total = 0;
-                int result = 0;
-                for (int calls = 0; calls < 100000 && result != 1; ++calls) {
-                    int room = 512;
-                    result = params.Process(2, nullptr, nullptr, output.data(), &room);
-                    ASSERT_GE(result, 0);
-                    total += room;
-                    if (calls == 1 && round == 1) {
-                        f->SetMix(0.9f);
-                        f->SetFeedback(1.0f);
-                    }
-                }
-                EXPECT_EQ(total, expected) << "case " << name << " end " << round;
-                int room = 512;
-                EXPECT_EQ(params.Process(2, nullptr, nullptr, output.data(), &room), 1) << "case " << name;
-                EXPECT_EQ(room, 0) << "case " << name << ": a tail call after the end";
-                f->SetProgram(&program);
-            }
-            params.ReleaseDsp();
+            ASSERT_NO_FATAL_FAILURE(paramtest::ExpectTailAfterEnd(
+                params, floatFormat(rate, 1), floatFormat(rate, 2), expected, "case " + name,
+                [&] {
+                    f->SetMix(0.9f);
+                    f->SetFeedback(1.0f);
+                },
+                [&] { f->SetProgram(&program); }));
         }
 }

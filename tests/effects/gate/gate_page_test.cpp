@@ -28,10 +28,6 @@ public:
     IGateParams* face() { return static_cast<IGateParams*>(static_cast<void*>(privateInterface())); }
 };
 
-std::wstring widen(const char* s) {
-    return std::wstring(s, s + strlen(s));
-}
-
 class GatePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +54,7 @@ protected:
     std::wstring closeText() {
         char b[kParamTextChars] = {};
         params.face()->FormatClose(b);
-        return widen(b);
+        return Widen(b);
     }
     // One block of constant input through the block adapter.
     void stream(float amplitude, int frames) {

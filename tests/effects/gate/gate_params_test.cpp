@@ -86,26 +86,8 @@ std::string reference(int group, float v) {
     return printed("%2.1f", v);
 }
 
-class GateParamsTest : public ::testing::Test {
+class GateParamsTest : public paramtest::GroupParamsTest<GateParams, P, GateProgram, kGroups> {
 protected:
-    GateParams params;
-    P* d = reinterpret_cast<P*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    float get(int group) {
-        float v = -1;
-        EXPECT_EQ((d->*kGroups[group].get)(&v), S_OK);
-        return v;
-    }
-    std::string text(int group) {
-        char buffer[kParamTextChars] = "unset";
-        EXPECT_EQ((d->*kGroups[group].format)(buffer), S_OK);
-        return buffer;
-    }
-    GateProgram prog() {
-        GateProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
-    }
     void load(float open, float close) {
         GateProgram p = prog();
         p.open = open;
@@ -315,44 +297,13 @@ TEST_F(GateParamsTest, ControllersMoveTheirGroupsAndSendMidi) {
 }
 
 TEST_F(GateParamsTest, ProgramFileHoldsEightParametersAndPersistedStateIs56Bytes) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string path =
-        std::string(temp) + "gate_params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
     // A program with Close above Open survives the file as it is.
     const GateProgram saved = {0.6f, 0.3f, 0.4f, 0.2f, 0.7f, 0.35f, 0.8f, 0.45f};
     ASSERT_EQ(d->SetProgram(&saved), S_OK);
-    ASSERT_EQ(d->SaveProgramFile(path.c_str()), S_OK);
-    std::vector<unsigned char> file;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int ch;
-        while ((ch = std::fgetc(f)) != EOF)
-            file.push_back(static_cast<unsigned char>(ch));
-        std::fclose(f);
-    }
-    ASSERT_EQ(file.size(), 60u + 4 + 32 + 24); // header, chunk version, the 8 words, name trailer
-    EXPECT_EQ(memcmp(file.data() + 16, "ZGte", 4), 0);
-    EXPECT_EQ(file[24] << 24 | file[25] << 16 | file[26] << 8 | file[27], 8); // parameter count
-    ASSERT_EQ(params.LoadFactoryProgram(1), S_OK);
-    ASSERT_EQ(d->LoadProgramFile(path.c_str()), S_OK);
-    GateProgram loaded = prog();
-    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
-    DeleteFileA(path.c_str());
-
-    IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    const ProgramFormat format = ProgramFormatOf(kZephGate);
-    ASSERT_EQ(PersistSave(format, params.programTarget(), stream, TRUE), S_OK);
-    STATSTG stat{};
-    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-    EXPECT_EQ(stat.cbSize.QuadPart, 56u);
-    ASSERT_EQ(params.LoadFactoryProgram(2), S_OK);
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ASSERT_EQ(PersistLoad(format, params.programTarget(), stream), S_OK);
-    loaded = prog();
-    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
-    stream->Release();
+    // header, chunk version, the 8 words, name trailer
+    const paramtest::ProgramFileCase file = {"gate_params_test", 60 + 4 + 32 + 24, "ZGte", 8, 1, 56, 2};
+    paramtest::ExpectProgramFileAndStream(params, d, ProgramFormatOf(kZephGate), saved, file,
+                                          [&] { return prog(); });
 }
 
 TEST_F(GateParamsTest, StageLightsAndOwnMetersOverBlocks) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
 #include "multitap_interface.h"
 #include "multitap_page.h"
 #include "multitap_params.h"
@@ -24,26 +23,13 @@ public:
     IMultiTapParams* face() { return static_cast<IMultiTapParams*>(static_cast<void*>(privateInterface())); }
 };
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
 LPARAM Bits(float v) {
     return ZephFloatToBits(v);
 }
 
-class MultiTapPageTest : public ::testing::Test {
+class MultiTapPageTest : public EffectPageTest<RecordingMultiTapParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    IMultiTapParams* p() { return params.face(); }
+    OkMessageBoxes boxes;
     int taps() {
         int t = -1;
         p()->GetTaps(&t);
@@ -77,10 +63,6 @@ protected:
         SendMessageW(plot, PTM_GETXGRIDLABEL, MAKEWPARAM(i, 16), reinterpret_cast<LPARAM>(text));
         return text;
     }
-
-    ShowMeterSetting meter{1};
-    RecordingMultiTapParams params;
-    RecordingMidiOut midi;
 };
 
 } // namespace

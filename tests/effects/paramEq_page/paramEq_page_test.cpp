@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "message_box.h"
 #include "page_test_support.h"
 #include "paramEq_page.h"
 #include "paramEq_params.h"
@@ -16,47 +15,15 @@ using namespace pagetest;
 
 namespace {
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
 class RecordingEqParams : public RecordingParams<EqParams> {
 public:
     RecordingEqParams() : RecordingParams(0) {}
     IEqParams* face() { return static_cast<IEqParams*>(static_cast<void*>(privateInterface())); }
 };
 
-int MarkerKind(HWND plot, int marker) {
-    return static_cast<int>(SendMessageW(plot, PTM_GETMARKERKIND, marker, 0));
-}
-float MarkerPos(HWND plot, int marker) {
-    return ZephBitsToFloat(SendMessageW(plot, PTM_GETMARKERPOS, marker, 0));
-}
-
-class EqPageTest : public ::testing::Test {
+class EqPageTest : public EffectPageTest<RecordingEqParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    // The filter's part: a new input format, and the notification the filter sends with it.
-    void connectInput(const WAVEFORMATEX& format) {
-        m_input = format;
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IEqParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{1};
-    RecordingEqParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
+    OkMessageBoxes boxes;
 };
 
 } // namespace

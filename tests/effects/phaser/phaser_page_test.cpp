@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "message_box.h"
 #include "page_test_support.h"
 #include "phaser_interface.h"
 #include "phaser_page.h"
@@ -16,78 +15,26 @@ using namespace pagetest;
 
 namespace {
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
-std::wstring RowText(HWND row, int index) {
-    wchar_t text[32] = {};
-    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 31), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::wstring ButtonText(HWND button, int index) {
-    wchar_t text[32] = {};
-    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(index, 31), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 class RecordingPhaserParams : public RecordingParams<PhaserParams> {
 public:
     RecordingPhaserParams() : RecordingParams(1) {}
     IPhaserParams* face() { return static_cast<IPhaserParams*>(static_cast<void*>(privateInterface())); }
 };
 
-class PhaserPageTest : public ::testing::Test {
+class PhaserPageTest : public EffectPageTest<RecordingPhaserParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    // The filter's part: a new input format, and the notification the filter sends with it.
-    void connectInput(int channels) {
-        m_input = Pcm(44100, channels);
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IPhaserParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{1};
-    RecordingPhaserParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
+    OkMessageBoxes boxes;
 };
 
 } // namespace
 
 TEST_F(PhaserPageTest, SizeTitleAndContextFollowTheMeterRow) {
-    struct Case {
-        const char* name;
-        int showMeter;
-        LONG cx;
-    } cases[] = {
-        {"meter on", 1, 692 + 62},
-        {"meter off", 0, 692},
+    const PageInfoCase cases[] = {
+        {"meter on", 1, 1, 692 + 62, L"ZephPhaser", 100},
+        {"meter off", 0, 1, 692, L"ZephPhaser", 100},
     };
-    for (const Case& c : cases) {
-        ShowMeterSetting setting(c.showMeter);
-        OpenPage page(1, params.privateInterface(), false);
-        ASSERT_TRUE(page.page()) << "case " << c.name;
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK) << "case " << c.name;
-        EXPECT_EQ(info.size.cx, c.cx) << "case " << c.name;
-        EXPECT_EQ(info.size.cy, 284) << "case " << c.name;
-        EXPECT_STREQ(info.pszTitle, L"ZephPhaser") << "case " << c.name;
-        EXPECT_EQ(info.dwHelpContext, 100u) << "case " << c.name;
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-    }
+    for (const PageInfoCase& c : cases)
+        ExpectPageInfo(params.privateInterface(), c);
 }
 
 TEST_F(PhaserPageTest, RowAndButtonTexts) {
@@ -110,25 +57,13 @@ TEST_F(PhaserPageTest, RowAndButtonTexts) {
 
 TEST_F(PhaserPageTest, OutputAndPhaseFollowTheInputAndTheSwitch) {
     OpenPage page(1, params.privateInterface());
-    HWND output = page.control(kIdcOutput), phase = page.control(kIdcPhase);
-    struct Case {
-        const char* name;
-        int inputChannels;
-        BYTE switchOn;
-        bool outputEnabled, shownOn, phaseEnabled;
-    } cases[] = {
+    const OutputEnableCase cases[] = {
         {"stereo input, switch off", 2, 0, false, true, true},
         {"stereo input, switch on", 2, 1, false, true, true},
         {"mono input, switch off", 1, 0, true, false, false},
         {"mono input, switch on", 1, 1, true, true, true},
     };
-    for (const Case& c : cases) {
-        p()->SetOutput(c.switchOn);
-        connectInput(c.inputChannels);
-        EXPECT_EQ(IsWindowEnabled(output) != FALSE, c.outputEnabled) << "case " << c.name;
-        EXPECT_EQ(ButtonState(output), c.shownOn) << "case " << c.name;
-        EXPECT_EQ(IsWindowEnabled(phase) != FALSE, c.phaseEnabled) << "case " << c.name;
-    }
+    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases);
 }
 
 TEST_F(PhaserPageTest, ControlsSendTheirControllers) {

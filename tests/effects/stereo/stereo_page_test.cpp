@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "help/help.h"
-#include "message_box.h"
 #include "page_test_support.h"
 #include "stereo_page.h"
 #include "stereo_params.h"
@@ -17,10 +16,6 @@
 using namespace pagetest;
 
 namespace {
-
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
@@ -47,32 +42,16 @@ const Fader kFaders[] = {
     {kIdcLowFreq, "Low Freq", &P::GetLowFreq, &P::FormatLowFreq, 4, 1306},
 };
 
-std::wstring widen(const char* s) {
-    return std::wstring(s, s + strlen(s));
-}
-
-class StereoPageTest : public ::testing::Test {
+class StereoPageTest : public EffectPageTest<RecordingStereoParams> {
 protected:
     void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
         SetWinHelpHandler(RecordHelp);
         g_help.clear();
-        params.SetMidiOut(&midi);
+        EffectPageTest::SetUp();
     }
     void TearDown() override {
-        params.SetMidiOut(nullptr);
+        EffectPageTest::TearDown();
         SetWinHelpHandler(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
-    float value(const Fader& f) {
-        float v = -1;
-        (params.face()->*f.get)(&v);
-        return v;
-    }
-    std::wstring text(const Fader& f) {
-        char buffer[kParamTextChars] = {};
-        (params.face()->*f.format)(buffer);
-        return widen(buffer);
     }
     // The last message on the loopback: controller and data on MIDI channel 1.
     void expectSent(int controller, float stored, const char* what) {
@@ -83,9 +62,7 @@ protected:
         EXPECT_EQ((last >> 16) & 0x7F, static_cast<uint32_t>(stored * 127)) << what;
     }
 
-    ShowMeterSetting meter{1};
-    RecordingStereoParams params;
-    RecordingMidiOut midi;
+    OkMessageBoxes boxes;
 };
 
 } // namespace

@@ -51,27 +51,7 @@ const Group kGroups[5] = {
      "%2.1f", [](double x) { return 50 * std::pow(16.0, x); }},
 };
 
-class StereoParamsTest : public ::testing::Test {
-protected:
-    StereoParams params;
-    P* d = reinterpret_cast<P*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    float get(int group) {
-        float v = -1;
-        EXPECT_EQ((d->*kGroups[group].get)(&v), S_OK);
-        return v;
-    }
-    std::string text(int group) {
-        char buffer[kParamTextChars] = "unset";
-        EXPECT_EQ((d->*kGroups[group].format)(buffer), S_OK);
-        return buffer;
-    }
-    StereoProgram prog() {
-        StereoProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
-    }
-};
+class StereoParamsTest : public paramtest::GroupParamsTest<StereoParams, P, StereoProgram, kGroups> {};
 
 } // namespace
 

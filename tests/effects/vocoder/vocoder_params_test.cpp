@@ -16,6 +16,7 @@
 #include "descriptor.h"
 #include "files/persisted_state.h"
 #include "param_interface.h"
+#include "params_test_support.h"
 #include "vocoder_interface.h"
 #include "vocoder_params.h"
 
@@ -221,47 +222,16 @@ TEST_F(VocoderParamsTest, SlotsOfLayoutC) {
 }
 
 TEST_F(VocoderParamsTest, ProgramFileHolds18ParametersAndPersistedStateIs96Bytes) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string path =
-        std::string(temp) + "vocoder_params_test_" + std::to_string(GetCurrentProcessId()) + ".fxp";
     VocoderProgram saved = prog();
     saved.gain = 0.6f;
     saved.carrierShape = 2;
     for (int k = 0; k < vocoder::kBandCount; ++k)
         saved.bandLevel[k] = 0.05f * k;
     ASSERT_EQ(d->SetProgram(&saved), S_OK);
-    ASSERT_EQ(d->SaveProgramFile(path.c_str()), S_OK);
-    std::vector<unsigned char> file;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int ch;
-        while ((ch = std::fgetc(f)) != EOF)
-            file.push_back(static_cast<unsigned char>(ch));
-        std::fclose(f);
-    }
-    ASSERT_EQ(file.size(), 60u + 4 + 72 + 24); // header, chunk version, the 18 words, name trailer
-    EXPECT_EQ(memcmp(file.data() + 16, "AVoc", 4), 0);
-    EXPECT_EQ(file[24] << 24 | file[25] << 16 | file[26] << 8 | file[27], 18); // parameter count
-    ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
-    ASSERT_EQ(d->LoadProgramFile(path.c_str()), S_OK);
-    VocoderProgram loaded = prog();
-    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
-    DeleteFileA(path.c_str());
-
-    IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    const ProgramFormat format = ProgramFormatOf(kAmbrotVocoder);
-    ASSERT_EQ(PersistSave(format, params.programTarget(), stream, TRUE), S_OK);
-    STATSTG stat{};
-    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
-    EXPECT_EQ(stat.cbSize.QuadPart, 96u);
-    ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ASSERT_EQ(PersistLoad(format, params.programTarget(), stream), S_OK);
-    loaded = prog();
-    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
-    stream->Release();
+    // header, chunk version, the 18 words, name trailer
+    const paramtest::ProgramFileCase file = {"vocoder_params_test", 60 + 4 + 72 + 24, "AVoc", 18, 0, 96, 0};
+    paramtest::ExpectProgramFileAndStream(params, d, ProgramFormatOf(kAmbrotVocoder), saved, file,
+                                          [&] { return prog(); });
 }
 
 TEST_F(VocoderParamsTest, StreamsRecomputeTheirSectionsAndFeedTheMeterRow) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "plugin_entry.h"
 
@@ -189,10 +190,34 @@ bool ButtonState(HWND button) {
     return SendMessageW(button, BTM_GETSTATE, 0, 0) != 0;
 }
 
+int MarkerKind(HWND plot, int marker) {
+    return static_cast<int>(SendMessageW(plot, PTM_GETMARKERKIND, marker, 0));
+}
+
+float MarkerPos(HWND plot, int marker) {
+    return ZephBitsToFloat(SendMessageW(plot, PTM_GETMARKERPOS, marker, 0));
+}
+
+std::wstring RowText(HWND row, int index) {
+    wchar_t text[64] = {};
+    SendMessageW(row, BRM_GETTEXT, MAKEWPARAM(index, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::wstring ButtonText(HWND button, int state) {
+    wchar_t text[64] = {};
+    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 std::wstring WindowText(HWND window) {
     wchar_t text[128] = {};
     GetWindowTextW(window, text, 128);
     return text;
+}
+
+std::wstring Widen(const char* text) {
+    return std::wstring(text, text + strlen(text));
 }
 
 std::wstring ClassName(HWND window) {

@@ -1,17 +1,24 @@
 // Pages under test: the pages of the plug-in compiled into the test program (with its resources),
 // created through its page factory, in a page site on a hidden parent window; a recording MIDI
-// output; readings of the control library's controls.
+// output; readings of the control library's controls; a page test's fixture with the enable rules
+// of an Output switch.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <windows.h>
 #include <ocidl.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "ctrl_test_support.h"
 #include "effect_page.h"
+#include "message_box.h"
 #include "midi_out.h"
+#include "param_mapping.h"
+#include "wave_formats.h"
 
 namespace pagetest {
 
@@ -93,6 +100,19 @@ public:
 private:
     bool m_had;
     DWORD m_old;
+};
+
+// Message boxes answered IDOK without showing, for one test; the handler before is put back.
+class OkMessageBoxes {
+public:
+    OkMessageBoxes()
+        : m_old(SetMessageBoxHandler([](HWND, const wchar_t*, const wchar_t*, UINT) { return IDOK; })) {}
+    ~OkMessageBoxes() { SetMessageBoxHandler(m_old); }
+    OkMessageBoxes(const OkMessageBoxes&) = delete;
+    OkMessageBoxes& operator=(const OkMessageBoxes&) = delete;
+
+private:
+    MessageBoxHandler m_old;
 };
 
 // A hidden top-level window.
@@ -177,7 +197,15 @@ float FaderUpperLimit(HWND fader, int channel);
 float FaderSmallStep(HWND fader, int channel);
 int FaderMode(HWND fader);
 bool ButtonState(HWND button);
+// A plot's marker: its kind and its position.
+int MarkerKind(HWND plot, int marker);
+float MarkerPos(HWND plot, int marker);
+// The text of row `index` of a button row, and of state `state` (0, 1) of a two-state button.
+std::wstring RowText(HWND row, int index);
+std::wstring ButtonText(HWND button, int state);
 std::wstring WindowText(HWND window);
+// An ASCII text as a wide one.
+std::wstring Widen(const char* text);
 std::wstring ClassName(HWND window);
 // Rectangle of a child in its parent's client coordinates.
 RECT ChildRect(HWND child);
@@ -190,5 +218,89 @@ std::wstring TempPath(const wchar_t* name);
 // so the handle table is probed: a handle is its table index in the low 16 bits, the object type
 // in the next 8 and a generation in the top 8. -1 when a new brush is not counted (another layout).
 long CountGdiObjects();
+
+// One input and Output switch setting and what the page shows with it: whether the switch can be
+// used, whether it shows stereo, and whether the control that only a stereo output uses is enabled.
+struct OutputEnableCase {
+    const char* name;
+    int inputChannels;
+    BYTE outputSwitch;
+    bool outputEnabled, shownStereo, dependentEnabled;
+};
+
+// A page test's fixture: `Recording` (a RecordingParams with `face()`, its private interface) with
+// the recording MIDI output, "ShowMeter" set to `kShowMeter` for each test, and the filter's part of
+// a new input.
+template <class Recording, int kShowMeter = 1> class EffectPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { params.SetMidiOut(&midi); }
+    void TearDown() override {
+        params.SetMidiOut(nullptr);
+        params.SetWaveFormat(nullptr, 0);
+    }
+    // A new input format, and the notification the filter sends with it.
+    void connectInput(const WAVEFORMATEX& format) {
+        m_input = format;
+        params.SetWaveFormat(&m_input, 0);
+        params.NotifyEditors(0);
+        Pump();
+    }
+    // 16-bit PCM of `channels` at 44.1 kHz.
+    void connectInput(int channels) { connectInput(Pcm(44100, channels)); }
+    auto* p() { return params.face(); }
+
+    // The stored value and the text of the group that row `f` reaches through its `get` and
+    // `format` members.
+    template <class Row> float value(const Row& f) {
+        float v = -1;
+        (p()->*f.get)(&v);
+        return v;
+    }
+    template <class Row> std::wstring text(const Row& f) {
+        char buffer[kParamTextChars] = {};
+        (p()->*f.format)(buffer);
+        return Widen(buffer);
+    }
+
+    // Each case sets the Output switch (control `outputId`), connects its input and reads the switch
+    // and control `dependentId`; `more(c)` adds the page's own readings.
+    template <size_t N, class More>
+    void expectOutputEnables(OpenPage& page, int outputId, int dependentId,
+                             const OutputEnableCase (&cases)[N], More more) {
+        HWND output = page.object()->control(outputId), dependent = page.object()->control(dependentId);
+        for (const OutputEnableCase& c : cases) {
+            p()->SetOutput(c.outputSwitch);
+            connectInput(c.inputChannels);
+            EXPECT_EQ(IsWindowEnabled(output) != FALSE, c.outputEnabled) << "case " << c.name;
+            EXPECT_EQ(ButtonState(output), c.shownStereo) << "case " << c.name;
+            EXPECT_EQ(IsWindowEnabled(dependent) != FALSE, c.dependentEnabled) << "case " << c.name;
+            more(c);
+        }
+    }
+    template <size_t N>
+    void expectOutputEnables(OpenPage& page, int outputId, int dependentId,
+                             const OutputEnableCase (&cases)[N]) {
+        expectOutputEnables(page, outputId, dependentId, cases, [](const OutputEnableCase&) {});
+    }
+    // With a mono input and the switch on mono, two clicks on the switch turn control `dependentId`
+    // on and off. Returns what the clicks sent as MIDI.
+    std::vector<uint32_t> expectOutputClicksToggle(OpenPage& page, int outputId, int dependentId) {
+        p()->SetOutput(0);
+        connectInput(1);
+        const size_t before = midi.messages.size();
+        HWND dependent = page.object()->control(dependentId);
+        page.notify(outputId, BTN_CLICKED, 0);
+        EXPECT_TRUE(IsWindowEnabled(dependent)) << "after one click";
+        page.notify(outputId, BTN_CLICKED, 0);
+        EXPECT_FALSE(IsWindowEnabled(dependent)) << "after two clicks";
+        return std::vector<uint32_t>(midi.messages.begin() + static_cast<std::ptrdiff_t>(before),
+                                     midi.messages.end());
+    }
+
+    ShowMeterSetting meter{kShowMeter};
+    Recording params;
+    RecordingMidiOut midi;
+    WAVEFORMATEX m_input{};
+};
 
 } // namespace pagetest

@@ -61,17 +61,6 @@ const PageBinding<V> kBindings2[] = {
 const PageBindingTable<V> kTable1(kBindings1);
 const PageBindingTable<V> kTable2(kBindings2);
 
-float wordFloat(uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, sizeof(f));
-    return f;
-}
-uint32_t floatWord(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, sizeof(w));
-    return w;
-}
-
 } // namespace
 
 // clang-format off
@@ -92,23 +81,12 @@ void UseSeriesPlugin() {
     g_testPlugin.helpKey = L"Software\\pernitode\\AmbrotLine";
 }
 
-uint32_t SeriesView::word(int index) {
-    uint32_t words[4] = {};
-    m_face->GetProgram(words);
-    return words[index];
-}
-void SeriesView::setWord(int index, uint32_t value) {
-    uint32_t words[4] = {};
-    m_face->GetProgram(words);
-    words[index] = value;
-    m_face->SetProgram(words);
-}
 HRESULT SeriesView::GetLevel(float* dest, int ch) {
-    *dest = wordFloat(word(2 + (ch & 1)));
+    *dest = level(ch);
     return S_OK;
 }
 HRESULT SeriesView::SetLevel(float value, int ch) {
-    setWord(2 + (ch & 1), floatWord(value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value));
+    setLevel(value, ch);
     return S_OK;
 }
 HRESULT SeriesView::FormatLevel(char* buffer, int ch) {
@@ -139,11 +117,11 @@ HRESULT SeriesView::SetShape(int shape) {
 
 namespace {
 
-template <class Base> class SeriesPageOf : public BoundPage<SeriesView, Base> {
+template <class Base> class SeriesPageOf : public ViewBoundPage<SeriesView, IEffectParamsC, Base> {
 public:
     template <class... Args>
     SeriesPageOf(const PageBindingTable<SeriesView>& bindings, Args&&... args)
-        : BoundPage<SeriesView, Base>(bindings, static_cast<Args&&>(args)...) {}
+        : ViewBoundPage<SeriesView, IEffectParamsC, Base>(bindings, static_cast<Args&&>(args)...) {}
     int CreateControls() override {
         Base::CreateControls();
         SetButtonTexts(this->control(kIdcSeriesInvert), kSeriesInvertOff, kSeriesInvertOn);
@@ -153,17 +131,6 @@ public:
     int RefreshControls(int id) override {
         return BoundPage<SeriesView, Base>::RefreshControls(id == ID_EDITOR_REFRESH ? 0 : id);
     }
-
-protected:
-    SeriesView* boundParams() override {
-        IEffectParamsC* face = this->template params<IEffectParamsC>();
-        if (!face) return nullptr;
-        m_view = SeriesView(face);
-        return &m_view;
-    }
-
-private:
-    SeriesView m_view{nullptr};
 };
 
 class SeriesPage1 : public SeriesPageOf<EffectPage> {

@@ -12,6 +12,7 @@
 #include "page_binding.h"
 #include "page_test_support.h"
 #include "test_effect.h"
+#include "test_effect_view.h"
 
 enum SeriesControl : int {
     kIdcSeriesLevel = 1000,   // page 1: level of channel 0, no caption, unit "%s %%"
@@ -28,9 +29,9 @@ extern const wchar_t* const kSeriesShapeRows[3];
 extern const wchar_t kSeriesInvertOff[];
 extern const wchar_t kSeriesInvertOn[];
 
-class SeriesView {
+class SeriesView : public TestEffectWords<IEffectParamsC> {
 public:
-    explicit SeriesView(IEffectParamsC* face) : m_face(face) {}
+    explicit SeriesView(IEffectParamsC* face) : TestEffectWords(face) {}
     HRESULT STDMETHODCALLTYPE GetLevel(float* dest, int ch);
     HRESULT STDMETHODCALLTYPE SetLevel(float value, int ch);
     HRESULT STDMETHODCALLTYPE FormatLevel(char* buffer, int ch);
@@ -39,11 +40,6 @@ public:
     HRESULT STDMETHODCALLTYPE SetInvert(BYTE on);
     HRESULT STDMETHODCALLTYPE GetShape(int* dest);
     HRESULT STDMETHODCALLTYPE SetShape(int shape);
-
-private:
-    uint32_t word(int index);
-    void setWord(int index, uint32_t value);
-    IEffectParamsC* m_face;
 };
 
 // The test plug-in switched to the second series while the program runs (set before any test).

@@ -106,12 +106,6 @@ std::wstring LabelText(EffectPage* page, int controlId) {
     return WindowText(page->valueLabel(controlId));
 }
 
-std::wstring ButtonText(HWND button, int state) {
-    wchar_t text[64] = {};
-    SendMessageW(button, BTM_GETTEXT, MAKEWPARAM(state, 63), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 } // namespace
 
 TEST_F(SeriesPageTest, WindowsFollowTheLayoutOverShowMeterAndAdditionalLabels) {

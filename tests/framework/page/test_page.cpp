@@ -73,17 +73,6 @@ const PageBinding<V> kBindings2[] = {
 const PageBindingTable<V> kTable1(kBindings1);
 const PageBindingTable<V> kTable2(kBindings2);
 
-float wordFloat(uint32_t w) {
-    float f;
-    std::memcpy(&f, &w, sizeof(f));
-    return f;
-}
-uint32_t floatWord(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, sizeof(w));
-    return w;
-}
-
 } // namespace
 
 // clang-format off
@@ -103,24 +92,12 @@ std::vector<std::string> TestView::sends;
 float TestView::trim = 0.0f;
 int TestView::meterTicks = 0;
 
-uint32_t TestView::word(int index) {
-    uint32_t words[4] = {};
-    m_face->GetProgram(words);
-    return words[index];
-}
-void TestView::setWord(int index, uint32_t value) {
-    uint32_t words[4] = {};
-    m_face->GetProgram(words);
-    words[index] = value;
-    m_face->SetProgram(words);
-}
-
 HRESULT TestView::GetLevel(float* dest, int ch) {
-    *dest = wordFloat(word(2 + (ch & 1)));
+    *dest = level(ch);
     return S_OK;
 }
 HRESULT TestView::SetLevel(float value, int ch) {
-    setWord(2 + (ch & 1), floatWord(value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value));
+    setLevel(value, ch);
     return S_OK;
 }
 HRESULT TestView::SendMidiLevel(int ch) {
@@ -190,11 +167,11 @@ HRESULT TestView::SetMode(int mode) {
 namespace {
 
 // A test page: the table's view is made over the connected interface at each use.
-template <class Base> class TestPageOf : public BoundPage<TestView, Base> {
+template <class Base> class TestPageOf : public ViewBoundPage<TestView, IEffectParamsA, Base> {
 public:
     template <class... Args>
     TestPageOf(const PageBindingTable<TestView>& bindings, Args&&... args)
-        : BoundPage<TestView, Base>(bindings, static_cast<Args&&>(args)...) {}
+        : ViewBoundPage<TestView, IEffectParamsA, Base>(bindings, static_cast<Args&&>(args)...) {}
     int CreateControls() override {
         Base::CreateControls();
         CreateOutputSwitch(*this, kIdcOutput);
@@ -212,17 +189,6 @@ public:
         ++TestView::meterTicks;
         return Base::OnMeterTimer();
     }
-
-protected:
-    TestView* boundParams() override {
-        IEffectParamsA* face = this->template params<IEffectParamsA>();
-        if (!face) return nullptr;
-        m_view = TestView(face);
-        return &m_view;
-    }
-
-private:
-    TestView m_view{nullptr};
 };
 
 class TestPage1 : public TestPageOf<EffectPage> {

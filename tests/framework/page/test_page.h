@@ -14,6 +14,7 @@
 #include "page_binding.h"
 #include "page_test_support.h"
 #include "test_effect.h"
+#include "test_effect_view.h"
 
 enum TestControl : int {
     kIdcLevel = 1000,     // page 1: both channels
@@ -32,9 +33,9 @@ extern const EditorLayout kTestPage2Layout;
 
 // The groups as the table calls them, over the connected filter's IEffectParams. Sends are
 // recorded (name and channel) instead of reaching a MIDI port.
-class TestView {
+class TestView : public TestEffectWords<IEffectParamsA> {
 public:
-    explicit TestView(IEffectParamsA* face) : m_face(face) {}
+    explicit TestView(IEffectParamsA* face) : TestEffectWords(face) {}
 
     HRESULT STDMETHODCALLTYPE GetLevel(float* dest, int ch);
     HRESULT STDMETHODCALLTYPE SetLevel(float value, int ch);
@@ -59,11 +60,6 @@ public:
     static float trim;
     // Meter timer ticks of the test pages (OnMeterTimer calls).
     static int meterTicks;
-
-private:
-    uint32_t word(int index);
-    void setWord(int index, uint32_t value);
-    IEffectParamsA* m_face;
 };
 
 // The effect with the operations that reach files and MIDI ports recorded; a load applies

@@ -1,13 +1,23 @@
 // What the parameter-object tests share: a message-only window that collects the editor
-// notifications posted to it, and a MIDI output that records what is sent.
+// notifications posted to it, a MIDI output that records what is sent, a fixture over a table of
+// parameter groups, and a file's bytes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
+#include <mmreg.h>
+#include <objidl.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
+#include "files/persisted_state.h"
 #include "midi_out.h"
+#include "param_mapping.h"
 
 namespace paramtest {
 
@@ -44,5 +54,127 @@ struct LoopbackMidi : MidiOut {
     bool isOpen() const override { return open; }
     void sendShortMessage(uint32_t m) override { sent.push_back(m); }
 };
+
+// A parameter object under test through its interface `Interface`, with factory program 0 loaded
+// before each test. `kGroupTable` holds a row a group with at least its interface's `get` and
+// `format` members.
+template <class Params, class Interface, class Program, const auto& kGroupTable>
+class GroupParamsTest : public ::testing::Test {
+protected:
+    Params params;
+    Interface* d = reinterpret_cast<Interface*>(params.privateInterface());
+    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    float get(int group) {
+        float v = -1;
+        EXPECT_EQ((d->*kGroupTable[group].get)(&v), S_OK);
+        return v;
+    }
+    std::string text(int group) {
+        char buffer[kParamTextChars] = "unset";
+        EXPECT_EQ((d->*kGroupTable[group].format)(buffer), S_OK);
+        return buffer;
+    }
+    Program prog() {
+        Program p;
+        EXPECT_EQ(d->GetProgram(&p), S_OK);
+        return p;
+    }
+};
+
+// The bytes of the file at `path`; none when it cannot be opened.
+inline std::vector<unsigned char> FileBytes(const char* path) {
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path, "rb")) {
+        int ch;
+        while ((ch = std::fgetc(f)) != EOF)
+            bytes.push_back(static_cast<unsigned char>(ch));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// "<temp folder><stem>_<process id>.fxp": a program file of this test process alone.
+inline std::string TempProgramPath(const char* stem) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + stem + "_" + std::to_string(GetCurrentProcessId()) + ".fxp";
+}
+
+// What a program file and a persisted stream of one program hold.
+struct ProgramFileCase {
+    const char* stem;       // of the temporary file's name
+    size_t fileBytes;       // header, chunk version, the words, name trailer
+    const char* fourCc;     // at byte 16
+    int paramCount;         // the big-endian word at byte 24
+    int presetBeforeFile;   // loaded before the file, so that the file's load shows
+    uint64_t streamBytes;   // the persisted state
+    int presetBeforeStream; // loaded before the stream
+};
+
+// Saves the object's program (`saved`, set by the caller) to a program file and to a stream, checks
+// both against `c` and that each loads `saved` back; `prog` reads the object's program.
+template <class Params, class Interface, class Program, class Read>
+void ExpectProgramFileAndStream(Params& params, Interface* d, const ProgramFormat& format,
+                                const Program& saved, const ProgramFileCase& c, Read prog) {
+    const std::string path = TempProgramPath(c.stem);
+    ASSERT_EQ(d->SaveProgramFile(path.c_str()), S_OK);
+    const std::vector<unsigned char> file = FileBytes(path.c_str());
+    ASSERT_EQ(file.size(), c.fileBytes);
+    EXPECT_EQ(memcmp(file.data() + 16, c.fourCc, 4), 0);
+    EXPECT_EQ(file[24] << 24 | file[25] << 16 | file[26] << 8 | file[27], c.paramCount);
+    ASSERT_EQ(params.LoadFactoryProgram(c.presetBeforeFile), S_OK);
+    ASSERT_EQ(d->LoadProgramFile(path.c_str()), S_OK);
+    Program loaded = prog();
+    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
+    DeleteFileA(path.c_str());
+
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ASSERT_EQ(PersistSave(format, params.programTarget(), stream, TRUE), S_OK);
+    STATSTG stat{};
+    ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize.QuadPart, c.streamBytes);
+    ASSERT_EQ(params.LoadFactoryProgram(c.presetBeforeStream), S_OK);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(PersistLoad(format, params.programTarget(), stream), S_OK);
+    loaded = prog();
+    EXPECT_EQ(memcmp(&saved, &loaded, sizeof saved), 0);
+    stream->Release();
+}
+
+// The frames a prepared-by-this-call object plays after the end of a stream from `in` to `out`: 300
+// frames of 0.5, then tail calls of 512 frames until one ends the tail, whose count must be
+// `expected`, and a last call that plays nothing; twice, as a flush and a second end of stream ring
+// again. `inTail()` runs after the second tail call of the second round, `restore()` after each
+// round; `label` names the case in the messages.
+template <class Params, class InTail, class Restore>
+void ExpectTailAfterEnd(Params& params, const WAVEFORMATEX& in, const WAVEFORMATEX& out, long long expected,
+                        const std::string& label, InTail inTail, Restore restore) {
+    params.SetWaveFormat(&in, 0);
+    params.SetWaveFormat(&out, 1);
+    ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK) << label;
+    std::vector<float> input(300, 0.5f), output(600 * 2);
+    for (int round = 0; round < 2; ++round) {
+        // An input block (after a flush: a new discontinuity), then the tail.
+        int inFrames = 300, outFrames = 300;
+        ASSERT_EQ(params.Process(0, input.data(), &inFrames, output.data(), &outFrames), 0) << label;
+        long long total = 0;
+        int result = 0;
+        for (int calls = 0; calls < 100000 && result != 1; ++calls) {
+            int room = 512;
+            result = params.Process(2, nullptr, nullptr, output.data(), &room);
+            ASSERT_GE(result, 0) << label;
+            total += room;
+            if (calls == 1 && round == 1) inTail();
+        }
+        EXPECT_EQ(total, expected) << label << " end " << round;
+        int room = 512;
+        EXPECT_EQ(params.Process(2, nullptr, nullptr, output.data(), &room), S_FALSE) << label;
+        EXPECT_EQ(room, 0) << label << ": a tail call after the end";
+        restore();
+    }
+    params.ReleaseDsp();
+}
 
 } // namespace paramtest
