@@ -227,8 +227,8 @@ inline __attribute__((always_inline)) void ChorusDsp::run(const float* in, int i
             const int cEnd = l < kChannelLfos ? cFirst + 1 : OutChannels;
             const int from = last + low;
             if (clear && high - low <= 1 && from + n + 1 < length) {
-                // Runs of neighbouring samples: frame j reads from + j + step and the sample after
-                // it, step 0 or 1.
+                // Runs of neighbouring samples: frame j reads the sample at from + j + step[j],
+                // where step[j] is 0 or 1, and the sample after it.
                 int step[kChunk];
                 for (int j = 0; j < n; ++j)
                     step[j] = whole[j] - low;
