@@ -200,7 +200,9 @@ TEST_F(FilterParamsTest, LimitsFollowTheModeAndTheInputRate) {
         }
         float minQ = -2.0f;
         EXPECT_EQ(p->GetMinQ(&minQ), S_OK);
-        if (c.minQ >= 0.0) EXPECT_NEAR(minQ, c.minQ, 1e-5) << c.name;
+        if (c.minQ >= 0.0) {
+            EXPECT_NEAR(minQ, c.minQ, 1e-5) << c.name;
+        }
         // The mode changes back: no stale cap.
         p->SetMode(0);
         p->FormatFrequency(buffer);

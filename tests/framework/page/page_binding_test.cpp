@@ -108,11 +108,18 @@ TEST_F(PageBindingTest, RowsTakeWhatTheirControlProposes) {
             EXPECT_TRUE(TestView::sends.empty()) << "case " << c.name;
         }
         // The control shows what the parameter took.
-        if (c.page == 2 && c.id == kIdcRight)
+        if (c.page == 2 && c.id == kIdcRight) {
             EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcRight), 0), v.level1);
-        if (c.id == kIdcLevel) EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcLevel), 1), v.level1);
-        if (c.id == kIdcMode) EXPECT_EQ(SendMessageW(page.control(kIdcMode), BRM_GETSELECTION, 0, 0), v.mode);
-        if (c.id == kIdcInvertR) EXPECT_EQ(ButtonState(page.control(kIdcInvertR)), v.invert1 != 0);
+        }
+        if (c.id == kIdcLevel) {
+            EXPECT_FLOAT_EQ(FaderValue(page.control(kIdcLevel), 1), v.level1);
+        }
+        if (c.id == kIdcMode) {
+            EXPECT_EQ(SendMessageW(page.control(kIdcMode), BRM_GETSELECTION, 0, 0), v.mode);
+        }
+        if (c.id == kIdcInvertR) {
+            EXPECT_EQ(ButtonState(page.control(kIdcInvertR)), v.invert1 != 0);
+        }
     }
 }
 
