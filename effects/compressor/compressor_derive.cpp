@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "cpu_features.h"
 #include "decibels.h"
 #include "fast_exp2.h"
 #include "fast_log2.h"
@@ -39,7 +40,13 @@ double MakeupDb(const CompressorCurve& c) {
     return 6.0 * c.slope * depth * std::sqrt(depth);
 }
 
-void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
+namespace {
+
+// The loop of StaticGains, for the baseline and the AVX2 build of it alike. The AVX2 form takes
+// four frames a step with the same operations (no fused multiply-add is enabled for it), so both
+// give the same gains to the bit.
+__attribute__((always_inline)) inline void StaticGainsLoop(const CompressorCurve& curve, double loLevel,
+                                                           const double* level, double* gain, int count) {
     // 20 log10 2 and its inverse: dB from a logarithm to base 2 and back through a power of two.
     constexpr double kDbPerOctave = 6.02059991327962390427;
     constexpr double kOctavesPerDb = 0.16609640474436811739;
@@ -48,6 +55,20 @@ void StaticGains(const CompressorCurve& curve, double loLevel, const double* lev
         const double octaves = kOctavesPerDb * StaticGainDb(curve, kDbPerOctave * FastLog2(y));
         gain[k] = FastExp2(y > loLevel ? octaves : 0.0);
     }
+}
+
+__attribute__((target("avx2"))) void StaticGainsAvx2(const CompressorCurve& curve, double loLevel,
+                                                     const double* level, double* gain, int count) {
+    StaticGainsLoop(curve, loLevel, level, gain, count);
+}
+
+} // namespace
+
+void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
+    if (CpuHasAvx2())
+        StaticGainsAvx2(curve, loLevel, level, gain, count);
+    else
+        StaticGainsLoop(curve, loLevel, level, gain, count);
 }
 
 int LookaheadFrames(double sampleRateHz) {
