@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "cpu_features.h"
@@ -29,6 +30,22 @@ __attribute__((target("avx2"))) int ShapePairs(const PowerShaper& shaper, __m128
     return j;
 }
 
+// DelayLine::readInterpolated on both lines at the frame's delays `d`, the lines' write positions
+// standing at read0 and read1.
+inline __m128d ReadBoth(const float* buffer0, const float* buffer1, int length, int read0, int read1,
+                        __m128d d) {
+    const __m128i whole = _mm_cvttpd_epi32(d);
+    const __m128d f = _mm_sub_pd(d, _mm_cvtepi32_pd(whole));
+    int r0 = read0 + _mm_cvtsi128_si32(whole), r1 = read1 + _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
+    if (r0 >= length) r0 -= length;
+    if (r1 >= length) r1 -= length;
+    const int n0 = r0 + 1 >= length ? r0 + 1 - length : r0 + 1;
+    const int n1 = r1 + 1 >= length ? r1 + 1 - length : r1 + 1;
+    const __m128d a = _mm_cvtps_pd(_mm_setr_ps(buffer0[r0], buffer1[r1], 0.0f, 0.0f));
+    const __m128d b = _mm_cvtps_pd(_mm_setr_ps(buffer0[n0], buffer1[n1], 0.0f, 0.0f));
+    return _mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_set1_pd(1.0), f), a), _mm_mul_pd(f, b));
+}
+
 // DelayLine::readInterpolated on both lines for the frames of `delays` (each frame's pair of
 // channels; the lines' write positions stand at write0 and write1 at the first frame and step back
 // one slot a frame), two frames per operation: to the bit what the two-lane loop reads.
@@ -38,8 +55,11 @@ __attribute__((target("avx2"))) void ReadPairs(const float* buffer0, const float
     const __m256d one = _mm256_set1_pd(1.0);
     const __m128i lengths = _mm_set1_epi32(length), lastSlot = _mm_set1_epi32(length - 1);
     const __m128i ones = _mm_set1_epi32(1), twos = _mm_set1_epi32(2), zero = _mm_setzero_si128();
-    // Channel 1's lanes reach its own line from channel 0's, 64-bit offsets in floats.
-    const long long apart = buffer1 - buffer0;
+    // Channel 1's lanes reach its own line from channel 0's, 64-bit offsets in floats (both lines
+    // are float-aligned).
+    const long long apart =
+        static_cast<long long>((reinterpret_cast<intptr_t>(buffer1) - reinterpret_cast<intptr_t>(buffer0)) /
+                               static_cast<intptr_t>(sizeof(float)));
     const __m256i lineOf = _mm256_set_epi64x(apart, 0, apart, 0);
     const int next0 = write0 == 0 ? length - 1 : write0 - 1, next1 = write1 == 0 ? length - 1 : write1 - 1;
     __m128i slot = _mm_setr_epi32(write0, write1, next0, next1);
@@ -61,22 +81,10 @@ __attribute__((target("avx2"))) void ReadPairs(const float* buffer0, const float
         slot = _mm_sub_epi32(slot, twos);
         slot = _mm_add_epi32(slot, _mm_and_si128(_mm_cmpgt_epi32(zero, slot), lengths));
     }
-    if (j < frames) {
-        // The last frame of an odd count, as the two-lane loop reads it.
-        const __m128d one2 = _mm_set1_pd(1.0);
-        const __m128d d = delays[j];
-        const __m128i whole = _mm_cvttpd_epi32(d);
-        const __m128d f = _mm_sub_pd(d, _mm_cvtepi32_pd(whole));
-        int r0 = _mm_cvtsi128_si32(slot) + _mm_cvtsi128_si32(whole);
-        int r1 = _mm_extract_epi32(slot, 1) + _mm_extract_epi32(whole, 1);
-        if (r0 >= length) r0 -= length;
-        if (r1 >= length) r1 -= length;
-        const int n0 = r0 + 1 >= length ? r0 + 1 - length : r0 + 1;
-        const int n1 = r1 + 1 >= length ? r1 + 1 - length : r1 + 1;
-        const __m128d a = _mm_cvtps_pd(_mm_setr_ps(buffer0[r0], buffer1[r1], 0.0f, 0.0f));
-        const __m128d b = _mm_cvtps_pd(_mm_setr_ps(buffer0[n0], buffer1[n1], 0.0f, 0.0f));
-        reads[j] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one2, f), a), _mm_mul_pd(f, b));
-    }
+    // The last frame of an odd count.
+    if (j < frames)
+        reads[j] = ReadBoth(buffer0, buffer1, length, _mm_cvtsi128_si32(slot), _mm_extract_epi32(slot, 1),
+                            delays[j]);
 }
 
 } // namespace
@@ -208,19 +216,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
                 continue;
             }
 
-            // DelayLine::readInterpolated on each line.
-            const __m128i whole = _mm_cvttpd_epi32(d);
-            const __m128d f = _mm_sub_pd(d, _mm_cvtepi32_pd(whole));
-            int r0 = read0 + _mm_cvtsi128_si32(whole),
-                r1 = read1 + _mm_cvtsi128_si32(_mm_srli_si128(whole, 4));
-            if (r0 >= length) r0 -= length;
-            if (r1 >= length) r1 -= length;
-            const int n0 = r0 + 1 >= length ? r0 + 1 - length : r0 + 1;
-            const int n1 = r1 + 1 >= length ? r1 + 1 - length : r1 + 1;
-            const __m128d a = _mm_cvtps_pd(_mm_setr_ps(buffer0[r0], buffer1[r1], 0.0f, 0.0f));
-            const __m128d b = _mm_cvtps_pd(_mm_setr_ps(buffer0[n0], buffer1[n1], 0.0f, 0.0f));
-            const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(one, f), a), _mm_mul_pd(f, b));
-            shaped[j] = y;
+            shaped[j] = ReadBoth(buffer0, buffer1, length, read0, read1, d);
             read0 = read0 == 0 ? length - 1 : read0 - 1;
             read1 = read1 == 0 ? length - 1 : read1 - 1;
         }
@@ -239,6 +235,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
 
         // The low pass and the line writes, frame by frame.
         const float* chunkIn = in ? in + done * inCh : nullptr;
+        __m128d unflushed = y1, flushed = _mm_setzero_pd();
         float* chunkOut = out + 2 * done;
         for (int j = 0; j < n; ++j) {
             __m128d x;
@@ -254,12 +251,17 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
             }
             const __m128d z = shaped[j];
 
-            // ProcessBiquad, flushed below 1e-12.
-            __m128d filtered = _mm_add_pd(
+            // ProcessBiquad, flushed below 1e-12. The product with the last output is taken of the
+            // value before its flush and then flushed by the same mask, so that it does not wait
+            // on the flush: it differs from a1 y1 only in the sign of a zero, which leaves the sum
+            // as it is or (a zero sum) changes it only to the zero the flush gives anyway.
+            const __m128d a1y1 = _mm_andnot_pd(flushed, _mm_mul_pd(a1, unflushed));
+            unflushed = _mm_add_pd(
                 _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, z), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)),
-                           _mm_mul_pd(a1, y1)),
+                           a1y1),
                 _mm_mul_pd(a2, y2));
-            filtered = _mm_andnot_pd(_mm_cmplt_pd(_mm_and_pd(filtered, absMask), lowPassFlush), filtered);
+            flushed = _mm_cmplt_pd(_mm_and_pd(unflushed, absMask), lowPassFlush);
+            const __m128d filtered = _mm_andnot_pd(flushed, unflushed);
             x2 = x1;
             x1 = z;
             y2 = y1;
