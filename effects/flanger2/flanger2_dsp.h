@@ -43,10 +43,16 @@ public:
     // out has outChannels. No allocation, no lock, no library call. A stereo output runs both
     // channels in the two lanes of SSE2 registers, to the bit what the one-channel loop gives.
     void process(const float* in, float* out, int frames);
+    // Runs the stereo loop built for the baseline processor even where AVX2 is there (false), or
+    // the one for AVX2 where the processor has it (true, what prepare chooses).
+    void setWide(bool wide);
 
 private:
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
-    template <LfoShape Shape, bool Shaped> void runStereo(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped, bool Wide> void runStereo(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoBaseline(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoWide(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoFor(const float* in, float* out, int frames);
     template <LfoShape Shape> void runShape(const float* in, float* out, int frames);
 
     FlangeChannels m_channels;
@@ -54,4 +60,5 @@ private:
     PowerShaper m_shaper;
     AmbrotFlangerSettings m_settings{};
     TailCounter m_tail;
+    bool m_wide = false; // the AVX2 stereo loop
 };

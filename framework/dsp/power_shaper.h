@@ -4,14 +4,15 @@
 // times (m / c)^e = (1 + r)^e with |r| <= 1/512, by its series to r^2. Relative error below 1e-9;
 // exponents k outside -128..127 go through FastExp2(e FastLog2(|y|)) instead. Magnitudes below the
 // smallest normal double give 0. setExponent fills the tables (384 powers of two): no allocation,
-// callable on the streaming thread. The two-lane form (SSE2) gives each lane exactly what the
-// one-value form gives.
+// callable on the streaming thread. The two-lane form (SSE2) and the four-lane form (AVX2, for
+// callers built for it) give each lane exactly what the one-value form gives.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "fast_exp2.h"
 #include "fast_pow.h"
@@ -90,6 +91,37 @@ public:
         const __m128d sign = _mm_castsi128_pd(
             _mm_and_si128(bits, _mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
         return _mm_or_pd(p, sign);
+    }
+
+    // All four lanes of `y`; only where the processor has AVX2.
+    __attribute__((target("avx2"))) __m256d operator()(__m256d y) const {
+        const __m256i bits = _mm256_castpd_si256(y);
+        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m256i k =
+            _mm256_sub_epi64(_mm256_srli_epi64(magnitude, 52), _mm256_set1_epi64x(1023 + kLowestExponent));
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi64(k, _mm256_set1_epi64x(kExponents - 1)),
+                                                _mm256_cmpgt_epi64(_mm256_setzero_si256(), k));
+        if (!_mm256_testz_si256(outside, outside)) {
+            double lanes[4];
+            _mm256_storeu_pd(lanes, y);
+            return _mm256_set_pd((*this)(lanes[3]), (*this)(lanes[2]), (*this)(lanes[1]), (*this)(lanes[0]));
+        }
+        const __m256i bin =
+            _mm256_and_si256(_mm256_srli_epi64(magnitude, 52 - kMantissaBits), _mm256_set1_epi64x(kBins - 1));
+        const __m256d m = _mm256_castsi256_pd(
+            _mm256_or_si256(_mm256_and_si256(magnitude, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFll)),
+                            _mm256_set1_epi64x(0x3FF0000000000000ll)));
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(m, _mm256_i64gather_pd(m_inverse, bin, 8)), one);
+        const __m256d series = _mm256_add_pd(
+            one,
+            _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(m_e), _mm256_mul_pd(r, _mm256_set1_pd(m_half)))));
+        const __m256d scale =
+            _mm256_mul_pd(_mm256_i64gather_pd(m_scale, k, 8), _mm256_i64gather_pd(m_centre, bin, 8));
+        const __m256d p = _mm256_mul_pd(scale, series);
+        const __m256d sign = _mm256_castsi256_pd(
+            _mm256_and_si256(bits, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
+        return _mm256_or_pd(p, sign);
     }
 
 private:

@@ -233,6 +233,19 @@ TEST(AmbrotFlangerDsp, BlockSizesAgreeBitForBit) {
         Rig rig(p, 96000, 2, 2);
         EXPECT_TRUE(rig.run(input, block) == whole) << "case block " << block;
     }
+    // The stereo loop built for the baseline processor, where the AVX2 one would run: chunks of
+    // the most frames, of an odd count and of one frame (reads reaching back to the last frame).
+    const struct {
+        float delay;
+        int shape;
+    } cases[] = {{0.6f, 1}, {0.05f, 0}, {0.0f, 1}};
+    for (const auto& c : cases) {
+        const AmbrotFlangerProgram q =
+            program(0.7f, 0.9f, c.delay, 0.85f, 0.6f, 0.7f, 0.4f, true, true, c.shape);
+        Rig wide(q, 96000, 2, 2), baseline(q, 96000, 2, 2);
+        baseline.dsp.setWide(false);
+        EXPECT_TRUE(baseline.run(input, 4096) == wide.run(input, 4096)) << "case baseline delay " << c.delay;
+    }
 }
 
 // Delay 1, sine, Distortion 1, feedback +-100 %, 60 s of full-scale noise.
