@@ -502,9 +502,10 @@ TEST_F(SetupRun, NoUninstallEntryOrUninstallerWithoutTheUninstallScript) {
         ASSERT_EQ(ui.errors.size(), c.errors) << "case " << c.name << ": " << narrow(ui.errors.back());
         EXPECT_EQ(ui.errors[0].rfind(script::loadText(c.firstError).substr(0, 20), 0), 0u)
             << "case " << c.name << ": " << narrow(ui.errors[0]);
-        if (c.firstError == setup_text::kFolderTooLong)
+        if (c.firstError == setup_text::kFolderTooLong) {
             EXPECT_NE(ui.errors[0].find(std::to_wstring(limit)), std::wstring::npos)
                 << "case names the limit";
+        }
         EXPECT_FALSE(engine.uninstallScriptWritten()) << "case " << c.name;
         EXPECT_FALSE(keyExists(m_reg.machine(), kUninstallKey)) << "case " << c.name;
         EXPECT_FALSE(keyExists(m_reg.machine(), L"Software\\pernitode\\ZephTest")) << "case " << c.name;

@@ -52,7 +52,9 @@ protected:
         format = f;
         params.SetWaveFormat(&format, 0);
         params.SetWaveFormat(&format, 1);
-        if (!params.dsp().prepared()) ASSERT_EQ(params.PrepareDsp(&format, &format), S_OK);
+        if (!params.dsp().prepared()) {
+            ASSERT_EQ(params.PrepareDsp(&format, &format), S_OK);
+        }
         std::vector<float> in(2 * 4410), out(in.size());
         for (size_t i = 0; i < in.size(); i += 2) {
             in[i] = (i / 2) % 2 ? -left : left;

@@ -122,8 +122,12 @@ TEST_F(DistortionParamsTest, TextsParseAndSetters) {
         params.ClearDirty();
         DistortionProgram snapshot;
         params.SnapshotProgram(&snapshot); // clears the changed flag
-        if (c.op == Parse) EXPECT_EQ((d->*g.parse)(c.typed), S_OK) << "case " << g.name << " " << c.typed;
-        if (c.op == Set) EXPECT_EQ((d->*g.set)(c.value), S_OK) << "case " << g.name << " " << c.value;
+        if (c.op == Parse) {
+            EXPECT_EQ((d->*g.parse)(c.typed), S_OK) << "case " << g.name << " " << c.typed;
+        }
+        if (c.op == Set) {
+            EXPECT_EQ((d->*g.set)(c.value), S_OK) << "case " << g.name << " " << c.value;
+        }
         const std::string what = std::string(g.name) + " " + (c.typed ? c.typed : std::to_string(c.value));
         EXPECT_EQ(bits(get(c.group)), bits(c.stored)) << "case " << what;
         EXPECT_EQ(text(c.group), reference(g.display(c.stored))) << "case " << what;

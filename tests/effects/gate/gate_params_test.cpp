@@ -196,7 +196,9 @@ TEST_F(GateParamsTest, TextsAndParseRulesFollowTheFormulas) {
         else
             EXPECT_EQ((d->*g.set)(c.value), S_OK);
         const float expected = c.value < 0 ? 0.0f : c.value > 1 ? 1.0f : c.value;
-        if (c.group != kOpen || expected <= 1.0f) EXPECT_FLOAT_EQ(get(c.group), expected);
+        if (c.group != kOpen || expected <= 1.0f) {
+            EXPECT_FLOAT_EQ(get(c.group), expected);
+        }
         EXPECT_EQ(text(c.group), reference(c.group, display(c.group, get(c.group))));
     }
     // The Part's figures, written out.
@@ -271,7 +273,9 @@ TEST_F(GateParamsTest, ControllersMoveTheirGroupsAndSendMidi) {
         SCOPED_TRACE(c);
         EXPECT_EQ(d->SetMidiController(c, values[c]), S_OK);
         EXPECT_EQ(w.controls(), std::vector<int>{kGroups[c].control});
-        if (c != kClose) EXPECT_EQ(get(c), values[c]);
+        if (c != kClose) {
+            EXPECT_EQ(get(c), values[c]);
+        }
     }
     const GateProgram before = prog();
     for (int controller : {8, 9, 127, 128, -1}) {

@@ -67,7 +67,9 @@ TEST_F(EqPageTest, BandSwitchesEnableTheirFaders) {
         EXPECT_FALSE(ButtonState(page.control(b.on)));
         EXPECT_FALSE(IsWindowEnabled(page.control(b.gain))) << b.on;
         EXPECT_FALSE(IsWindowEnabled(page.control(b.frequency))) << b.on;
-        if (b.q) EXPECT_FALSE(IsWindowEnabled(page.control(b.q))) << b.on;
+        if (b.q) {
+            EXPECT_FALSE(IsWindowEnabled(page.control(b.q))) << b.on;
+        }
     }
     p()->SetBandGain(0.8f, 1);
     page.notify(kIdcMid1On, BTN_CLICKED, 0);
@@ -171,6 +173,8 @@ TEST_F(EqPageTest, OnlyPageOnesMasterFaderSendsAController) {
         p()->GetGain(&gain);
         EXPECT_EQ(gain, 0.25f) << c.page;
         ASSERT_EQ(midi.messages.size(), c.messages) << c.page;
-        if (c.messages) EXPECT_EQ(midi.messages[0], ControlChangeMessage(0, 0, 31));
+        if (c.messages) {
+            EXPECT_EQ(midi.messages[0], ControlChangeMessage(0, 0, 31));
+        }
     }
 }

@@ -176,9 +176,15 @@ TEST_F(PhaserParamsTest, ControllersReachTheirGroupsAndNotifyTheirControls) {
         window.commands();
         EXPECT_EQ(p->SetMidiController(c.controller, c.data / 127.0f), S_OK) << "case " << c.name;
         const PhaserProgram q = prog();
-        if (c.stages >= 0) EXPECT_EQ(q.stages, c.stages) << "case " << c.name;
-        if (c.shape >= 0) EXPECT_EQ(q.shape, c.shape) << "case " << c.name;
-        if (c.output >= 0) EXPECT_EQ(q.output, static_cast<uint32_t>(c.output)) << "case " << c.name;
+        if (c.stages >= 0) {
+            EXPECT_EQ(q.stages, c.stages) << "case " << c.name;
+        }
+        if (c.shape >= 0) {
+            EXPECT_EQ(q.shape, c.shape) << "case " << c.name;
+        }
+        if (c.output >= 0) {
+            EXPECT_EQ(q.output, static_cast<uint32_t>(c.output)) << "case " << c.name;
+        }
         const std::vector<WPARAM> got = window.commands();
         if (c.control == 0) {
             EXPECT_TRUE(got.empty()) << "case " << c.name;

@@ -63,7 +63,9 @@ std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<flo
     VocoderDsp local;
     VocoderDsp& dsp = keep ? *keep : local;
     EXPECT_TRUE(dsp.prepare(fs, channels, channels));
-    if (width) EXPECT_TRUE(dsp.setVectorWidth(width));
+    if (width) {
+        EXPECT_TRUE(dsp.setVectorWidth(width));
+    }
     dsp.configure(Derive(p, fs));
     const int frames = static_cast<int>(in.size()) / channels;
     std::vector<float> out(in.size(), -99.0f);

@@ -36,7 +36,9 @@ void checkRows(const EditorLayout& layout, PageLayout& copy, const std::string& 
     std::set<int> ids;
     for (const ControlLayout& r : rows) {
         const std::string row = page + " control " + name(r.id);
-        if (r.id != kNoId) EXPECT_TRUE(ids.insert(r.id).second) << "case " << row << ": id used twice";
+        if (r.id != kNoId) {
+            EXPECT_TRUE(ids.insert(r.id).second) << "case " << row << ": id used twice";
+        }
         EXPECT_LT(r.left, r.right) << "case " << row;
         EXPECT_LT(r.top, r.bottom) << "case " << row;
         EXPECT_GE(r.left, client.left) << "case " << row;

@@ -95,7 +95,9 @@ TEST(MemoryAllocator, BuffersOnTheAlignmentWithTheirPrefixApart) {
     // Buffer and prefix of one sample never reach into another's.
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            if (i != j && p[i] < p[j]) EXPECT_GE(p[j] - 24, p[i] + 1000) << "case buffers " << i << ", " << j;
+            if (i != j && p[i] < p[j]) {
+                EXPECT_GE(p[j] - 24, p[i] + 1000) << "case buffers " << i << ", " << j;
+            }
     for (IMediaSample* x : s)
         x->Release();
 }
