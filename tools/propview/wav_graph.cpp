@@ -6,13 +6,13 @@
 #include <cstdio>
 
 #include "wav_file.h"
+#include "platform/dshow/graph_stop.h"
 #include "platform/dshow/pin_lookup.h"
 
 namespace propview {
 
 namespace {
 
-const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 
 HRESULT connect(IGraphBuilder* graph, IBaseFilter* from, IBaseFilter* to) {
@@ -45,7 +45,7 @@ bool WavGraph::start(const std::wstring& wav, IBaseFilter* filter, const std::ws
     hr = m_graph->AddSourceFilter(wav.c_str(), L"File Source (Async.)", &source);
     if (FAILED(hr)) *error = zephhost::narrow(wav) + ": the system's file source cannot open it";
     if (SUCCEEDED(hr)) {
-        hr = CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+        hr = CoCreateInstance(kClsidWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                               reinterpret_cast<void**>(&parser));
         if (SUCCEEDED(hr)) hr = m_graph->AddFilter(parser, L"WAVE Parser");
         if (FAILED(hr)) *error = "the system's WAVE parser is not available";
@@ -108,7 +108,7 @@ void WavGraph::poll() {
 }
 
 void WavGraph::stop() {
-    if (m_control) m_control->Stop();
+    if (m_control) StopGraph(m_graph, m_control);
     if (m_events) m_events->Release();
     if (m_control) m_control->Release();
     m_events = nullptr;

@@ -18,13 +18,12 @@
 #include "sink_filter.h"
 #include "wav_file.h"
 #include "wav_source.h"
+#include "platform/dshow/graph_stop.h"
 #include "platform/dshow/pin_lookup.h"
 
 namespace zephhost {
 namespace {
 
-// {D51BD5A1-7548-11CF-A520-0080C77EF58A}
-const CLSID kClsidWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 // Set by Ctrl+C: the run stops, deletes its temporary file and exits non-zero.
 volatile LONG g_interrupted = 0;
 
@@ -374,7 +373,7 @@ int runHost(const HostOptions& options) {
     QueryPerformanceCounter(&started);
     hr = graph.control->Run();
     if (FAILED(hr)) {
-        graph.control->Stop();
+        StopGraph(graph.builder.get(), graph.control.get());
         return errorLine("the filter graph does not run (" + hresultText(hr) + ")" +
                          (consumer.error().empty() ? "" : ": " + consumer.error()));
     }
@@ -427,7 +426,7 @@ int runHost(const HostOptions& options) {
         }
     }
     QueryPerformanceCounter(&now);
-    graph.control->Stop();
+    StopGraph(graph.builder.get(), graph.control.get());
     const double elapsed = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
     if (!options.quiet && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
 

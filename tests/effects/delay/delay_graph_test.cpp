@@ -22,9 +22,13 @@ TEST(DelayGraph, EchoesAndTailInWinesGraph) {
         const char* name;
         float delaySeconds[2];
         float feedback[2];
+        // The seek a hung stop gets wakes the parser's thread parked after the end; while the graph
+        // still runs, that thread ends the stream again, and every frame stays as it was.
+        bool seekAfterEnd;
     } cases[] = {
-        {"no feedback", {0.1001f, 0.2503f}, {0.0f, 0.0f}},
-        {"left feedback 50 %", {0.1001f, 0.2503f}, {0.5f, 0.0f}},
+        {"no feedback", {0.1001f, 0.2503f}, {0.0f, 0.0f}, false},
+        {"left feedback 50 %", {0.1001f, 0.2503f}, {0.5f, 0.0f}, false},
+        {"left feedback 50 %, the parser seeked after the end", {0.1001f, 0.2503f}, {0.5f, 0.0f}, true},
     };
     for (const Case& c : cases) {
         std::vector<int16_t> data(static_cast<size_t>(inFrames) * 2, 0);
@@ -47,10 +51,11 @@ TEST(DelayGraph, EchoesAndTailInWinesGraph) {
         program.hpMode = program.lpMode = 0;
         ASSERT_EQ(SetProgramRecord(filter, kZephDelay.paramsIid, program), S_OK);
 
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run = RunWavThroughFilter(filter, wav, 10000, c.seekAfterEnd);
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
+        EXPECT_EQ(run.seekAfterEnd, c.seekAfterEnd ? S_OK : S_FALSE) << "case " << c.name;
         EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
+        EXPECT_EQ(run.endOfStreamCount, c.seekAfterEnd ? 2 : 1) << "case " << c.name;
         ASSERT_EQ(run.channels, 2) << "case " << c.name;
 
         int delayFrames[2];

@@ -11,13 +11,13 @@
 #include "effect_filter.h"
 #include "fader_logic.h"
 #include "delay_page_support.h"
+#include "platform/dshow/graph_stop.h"
 #include "wave_formats.h"
 
 using namespace pagetest;
 
 namespace {
 
-const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 
 class DelayPageTest : public EffectPageTest<RecordingDelayParams> {
@@ -264,7 +264,7 @@ TEST_F(DelayPageTest, MeterRowShowsTheLevelsOfAStreamingGraph) {
                   S_OK);
         IBaseFilter *source = nullptr, *parser = nullptr, *sink = nullptr;
         ASSERT_EQ(graph->AddSourceFilter(wav.c_str(), L"File Source (Async.)", &source), S_OK);
-        ASSERT_EQ(CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+        ASSERT_EQ(CoCreateInstance(kClsidWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    reinterpret_cast<void**>(&parser)),
                   S_OK);
         ASSERT_EQ(CoCreateInstance(kNullRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -325,7 +325,7 @@ TEST_F(DelayPageTest, MeterRowShowsTheLevelsOfAStreamingGraph) {
         // parameter object holds the peaks until the page reads them, so give the timer its turns.
         Pump(100);
         readMeter();
-        control->Stop();
+        StopGraph(graph, control);
         // The input's largest sample: round(0.5 x 32767) / 32768.
         EXPECT_NEAR(highest, 0.5f, 0.002f);
         EXPECT_NEAR(peak, 0.5f, 0.002f);

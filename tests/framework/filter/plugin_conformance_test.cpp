@@ -43,7 +43,6 @@ std::string PluginName(const ::testing::TestParamInfo<Plugin>& info) {
     return std::string(w.begin(), w.end() - 4);
 }
 
-const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 
 std::wstring GuidText(REFGUID guid) {
@@ -528,7 +527,7 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
         IBaseFilter* file = nullptr;
         ASSERT_EQ(graph.builder->AddSourceFilter(wav.c_str(), L"file", &file), S_OK) << "case " << c.name;
         IBaseFilter* parser = nullptr;
-        ASSERT_EQ(CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+        ASSERT_EQ(CoCreateInstance(kClsidWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                    reinterpret_cast<void**>(&parser)),
                   S_OK);
         IBaseFilter* filter = CreateFilter(d);
@@ -574,7 +573,7 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
         long code = 0;
         EXPECT_EQ(graph.events->WaitForCompletion(10000, &code), S_OK) << "case " << c.name;
         EXPECT_EQ(code, EC_COMPLETE) << "case " << c.name;
-        graph.control->Stop();
+        StopGraph(graph.builder, graph.control);
         if (sink) {
             const size_t outFrames = sink->data.size() / (2 * channels);
             EXPECT_GE(outFrames, static_cast<size_t>(frames)) << "case all input arrives, " << c.name;

@@ -1,14 +1,11 @@
 #include "plugin_graph.h"
 
 #include "test_filters.h"
+#include "platform/dshow/pin_lookup.h"
 
 namespace testkit {
 
-namespace {
-
-const CLSID kWaveParser = {0xD51BD5A1, 0x7548, 0x11CF, {0xA5, 0x20, 0x00, 0x80, 0xC7, 0x7E, 0xF5, 0x8A}};
-
-} // namespace
+namespace {} // namespace
 
 std::wstring BinPath(const wchar_t* file) {
     wchar_t exe[MAX_PATH];
@@ -94,7 +91,8 @@ std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std
     return path;
 }
 
-GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs) {
+GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs,
+                             bool seekAfterEnd) {
     GraphRun run;
     Graph graph;
     IBaseFilter* file = nullptr;
@@ -102,7 +100,7 @@ GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD
     SinkFilter* sink = SinkFilter::Create(size_t(8) << 20);
     run.built = graph.builder->AddSourceFilter(wav.c_str(), L"file", &file);
     if (SUCCEEDED(run.built))
-        run.built = CoCreateInstance(kWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
+        run.built = CoCreateInstance(kClsidWaveParser, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                      reinterpret_cast<void**>(&parser));
     if (SUCCEEDED(run.built)) {
         graph.Add(parser, L"parser");
@@ -123,7 +121,25 @@ GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD
     if (SUCCEEDED(run.built)) {
         run.built = S_OK;
         run.completion = graph.events->WaitForCompletion(static_cast<long>(timeoutMs), &run.eventCode);
-        graph.control->Stop();
+        if (seekAfterEnd) {
+            IPin* out = FindPinByDirection(parser, PINDIR_OUTPUT);
+            IMediaSeeking* seeking = nullptr;
+            run.seekAfterEnd =
+                out ? out->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) : E_FAIL;
+            if (seeking) {
+                LONGLONG current = 0, stop = 0;
+                ResetEvent(sink->endOfStreamEvent);
+                run.seekAfterEnd = seeking->SetPositions(&current, AM_SEEKING_NoPositioning, &stop,
+                                                         AM_SEEKING_NoPositioning);
+                // The woken thread finds the graph still running and ends the stream once more.
+                if (run.seekAfterEnd == S_OK &&
+                    WaitForSingleObject(sink->endOfStreamEvent, timeoutMs) != WAIT_OBJECT_0)
+                    run.seekAfterEnd = VFW_E_TIMEOUT;
+                seeking->Release();
+            }
+            if (out) out->Release();
+        }
+        StopGraph(graph.builder, graph.control);
         run.samples = sink->Int16Data();
         run.endOfStreamCount = sink->endOfStreamCount;
     }

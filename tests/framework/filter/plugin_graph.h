@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dshow/graph_stop.h"
+
 // GetProgram and SetProgram are the first operations of IEffectParams in every layout. Declared
 // outside any anonymous namespace: the compiler may not assume it has no implementation.
 struct ProgramAccess : IUnknown {
@@ -50,11 +52,16 @@ struct GraphRun {
     int channels = 0;             // output channels of the connection
     std::vector<int16_t> samples; // interleaved 16-bit output
     int endOfStreamCount = 0;
+    // With the seek after the end: S_OK once the parser took it and its streaming thread, parked
+    // since the end, woke and ended the stream once more (VFW_E_TIMEOUT if it did not wake).
+    HRESULT seekAfterEnd = S_FALSE;
 };
 
 // Runs `wav` through File Source -> WAVE Parser -> `filter` -> a capturing sink, waits up to
 // `timeoutMs` for the end of the stream and takes the filters out of the graph again. The caller
-// keeps its reference on `filter`.
-GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs = 10000);
+// keeps its reference on `filter`. With `seekAfterEnd`, the parser's output pin gets the seek that
+// moves nothing, as StopGraph sends to a parser whose stop hangs, after the end and before the stop.
+GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs = 10000,
+                             bool seekAfterEnd = false);
 
 } // namespace testkit

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "test_filters.h"
+#include "platform/dshow/graph_stop.h"
 
 using namespace testkit;
 
@@ -440,6 +441,47 @@ TEST(Graph, PeerCallsDuringEndOfStreamDoNotDeadlockStop) {
     EXPECT_EQ(source->Release(), 0u);
     EXPECT_EQ(transform->Release(), 0u);
     EXPECT_EQ(sink->Release(), 0u);
+}
+
+TEST(Graph, StopGraphSeeksAParserWhoseStopHangsAndNothingElse) {
+    // A parser's streaming thread that missed the stop's wake-up holds the graph's stop until a
+    // seek wakes it; any other stop, and any filter that is not the WAVE parser, sees no seek.
+    struct Case {
+        const char* name;
+        bool parser;
+        bool stopWaitsForSeek;
+        bool seeked;
+    } cases[] = {
+        {"a parser whose stop returns", true, false, false},
+        {"a parser whose stop waits for a seek", true, true, true},
+        {"another filter", false, false, false},
+    };
+    for (const Case& c : cases) {
+        Graph graph;
+        CMediaType pcm = AudioType(WAVE_FORMAT_PCM, 2, 44100, 16);
+        SourceFilter* source = SourceFilter::Create(pcm, 8192, 2, c.parser ? &kClsidWaveParser : nullptr);
+        source->stopWaitsForSeek = c.stopWaitsForSeek;
+        SinkFilter* sink = SinkFilter::Create();
+        graph.Add(source, L"parser");
+        graph.Add(sink, L"sink");
+        ASSERT_EQ(graph.Connect(source, sink), S_OK) << "case " << c.name;
+        ASSERT_EQ(graph.control->Run(), S_OK) << "case " << c.name;
+        int nudges = -1;
+        EXPECT_EQ(StopGraph(graph.builder, graph.control, &nudges, 20), S_OK) << "case " << c.name;
+        EXPECT_EQ(source->State(), State_Stopped) << "case " << c.name;
+        EXPECT_EQ(nudges > 0, c.seeked) << "case " << c.name;
+        EXPECT_EQ(source->seeks, nudges) << "case " << c.name;
+        if (c.seeked) {
+            EXPECT_EQ(source->lastSeekFlags[0], DWORD(AM_SEEKING_NoPositioning))
+                << "case nothing moves, " << c.name;
+            EXPECT_EQ(source->lastSeekFlags[1], DWORD(AM_SEEKING_NoPositioning))
+                << "case nothing moves, " << c.name;
+        }
+        graph.builder->RemoveFilter(source);
+        graph.builder->RemoveFilter(sink);
+        EXPECT_EQ(source->Release(), 0u) << "case " << c.name;
+        EXPECT_EQ(sink->Release(), 0u) << "case " << c.name;
+    }
 }
 
 namespace {} // namespace

@@ -63,7 +63,13 @@ public:
     STDMETHODIMP ConvertTimeFormat(LONGLONG*, const GUID*, LONGLONG, const GUID*) override {
         return E_NOTIMPL;
     }
-    STDMETHODIMP SetPositions(LONGLONG*, DWORD, LONGLONG*, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetPositions(LONGLONG*, DWORD currentFlags, LONGLONG*, DWORD stopFlags) override {
+        m_source->lastSeekFlags[0] = currentFlags;
+        m_source->lastSeekFlags[1] = stopFlags;
+        InterlockedIncrement(&m_source->seeks);
+        SetEvent(m_source->seekedEvent);
+        return S_OK;
+    }
     STDMETHODIMP GetPositions(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
     STDMETHODIMP GetAvailable(LONGLONG*, LONGLONG*) override { return E_NOTIMPL; }
     STDMETHODIMP SetRate(double) override { return E_NOTIMPL; }
@@ -150,20 +156,28 @@ HRESULT SourcePin::Inactive() {
     return CBaseOutputPin::Inactive();
 }
 
-SourceFilter::SourceFilter(const CMediaType& t, long bytes, long count)
-    : CBaseFilter(nullptr, &m_cs, kSourceClsid), type(t), bufferBytes(bytes), bufferCount(count) {
+SourceFilter::SourceFilter(const CMediaType& t, long bytes, long count, const CLSID& clsid)
+    : CBaseFilter(nullptr, &m_cs, clsid), type(t), bufferBytes(bytes), bufferCount(count) {
     HRESULT hr = S_OK;
     m_pin = new SourcePin(this, &hr);
+    seekedEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 SourceFilter::~SourceFilter() {
     delete m_pin;
+    CloseHandle(seekedEvent);
 }
 
-SourceFilter* SourceFilter::Create(const CMediaType& type, long bufferBytes, long bufferCount) {
-    auto* f = new SourceFilter(type, bufferBytes, bufferCount);
+SourceFilter* SourceFilter::Create(const CMediaType& type, long bufferBytes, long bufferCount,
+                                   const CLSID* clsid) {
+    auto* f = new SourceFilter(type, bufferBytes, bufferCount, clsid ? *clsid : kSourceClsid);
     f->NonDelegatingAddRef();
     return f;
+}
+
+STDMETHODIMP SourceFilter::Stop() {
+    if (stopWaitsForSeek && !IsStopped()) WaitForSingleObject(seekedEvent, 10000);
+    return CBaseFilter::Stop();
 }
 
 HRESULT SourceFilter::Push(const void* data, long bytes, const PushOptions& options) {

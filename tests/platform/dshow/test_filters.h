@@ -48,11 +48,15 @@ private:
 };
 
 // Offers one media type; its allocator gets `bufferBytes` x `bufferCount`. Push delivers from
-// the calling thread. Answers IMediaSeeking on its pin with a fixed duration.
+// the calling thread. Answers IMediaSeeking on its pin with a fixed duration; a seek moves
+// nothing and is only counted. Reports `clsid` as its class when given.
 class SourceFilter final : public CBaseFilter {
 public:
-    static SourceFilter* Create(const CMediaType& type, long bufferBytes = 8192,
-                                long bufferCount = 2); // ref 1
+    static SourceFilter* Create(const CMediaType& type, long bufferBytes = 8192, long bufferCount = 2,
+                                const CLSID* clsid = nullptr); // ref 1
+    // With `stopWaitsForSeek`, Stop returns only once a seek has reached the pin (at most 10 s),
+    // as a parser whose streaming thread missed the stop's wake-up does.
+    STDMETHODIMP Stop() override;
     int GetPinCount() override { return 1; }
     CBasePin* GetPin(int index) override { return index == 0 ? m_pin : nullptr; }
 
@@ -67,9 +71,13 @@ public:
     long privateBytes = 0;            // > 0: Push takes samples of this size from a private allocator
     const BYTE* lastPushed = nullptr; // the buffer of the last sample Push delivered (still the allocator's)
     LONGLONG durationRefTime = 10000000; // reported through IMediaSeeking
+    bool stopWaitsForSeek = false;
+    volatile LONG seeks = 0;
+    DWORD lastSeekFlags[2] = {};  // current, stop
+    HANDLE seekedEvent = nullptr; // set by every seek
 
 private:
-    SourceFilter(const CMediaType& t, long bytes, long count);
+    SourceFilter(const CMediaType& t, long bytes, long count, const CLSID& clsid);
     ~SourceFilter() override;
     CCritSec m_cs;
     SourcePin* m_pin = nullptr;
