@@ -42,9 +42,9 @@ double MakeupDb(const CompressorCurve& c) {
 
 namespace {
 
-// The loop of StaticGains, for the baseline and the AVX2 build of it alike. The AVX2 form takes
-// four frames a step with the same operations (no fused multiply-add is enabled for it), so both
-// give the same gains to the bit.
+// The loop of StaticGains, for the baseline, the AVX2 and the AVX-512 build of it alike. The wide
+// forms take four and eight frames a step with the same operations (no fused multiply-add is
+// enabled for them), so all give the same gains to the bit.
 __attribute__((always_inline)) inline void StaticGainsLoop(const CompressorCurve& curve, double loLevel,
                                                            const double* level, double* gain, int count) {
     // 20 log10 2 and its inverse: dB from a logarithm to base 2 and back through a power of two.
@@ -62,10 +62,29 @@ __attribute__((target("avx2"))) void StaticGainsAvx2(const CompressorCurve& curv
     StaticGainsLoop(curve, loLevel, level, gain, count);
 }
 
+__attribute__((target("avx512f"))) void StaticGainsAvx512(const CompressorCurve& curve, double loLevel,
+                                                          const double* level, double* gain, int count) {
+    StaticGainsLoop(curve, loLevel, level, gain, count);
+}
+
+bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
-    if (CpuHasAvx2())
+    if (CpuHasAvx512())
+        StaticGainsAvx512(curve, loLevel, level, gain, count);
+    else if (CpuHasAvx2())
         StaticGainsAvx2(curve, loLevel, level, gain, count);
     else
         StaticGainsLoop(curve, loLevel, level, gain, count);
