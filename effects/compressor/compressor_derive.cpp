@@ -67,27 +67,23 @@ __attribute__((target("avx512f"))) void StaticGainsAvx512(const CompressorCurve&
     StaticGainsLoop(curve, loLevel, level, gain, count);
 }
 
-bool CpuHasAvx512() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
-void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
-    if (CpuHasAvx512())
+bool StaticGainsOfWidth(int width, const CompressorCurve& curve, double loLevel, const double* level,
+                        double* gain, int count) {
+    if (width == 8 && CpuHasAvx512())
         StaticGainsAvx512(curve, loLevel, level, gain, count);
-    else if (CpuHasAvx2())
+    else if (width == 4 && CpuHasAvx2())
         StaticGainsAvx2(curve, loLevel, level, gain, count);
-    else
+    else if (width == 2)
         StaticGainsLoop(curve, loLevel, level, gain, count);
+    else
+        return false;
+    return true;
+}
+
+void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
+    StaticGainsOfWidth(CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2, curve, loLevel, level, gain, count);
 }
 
 int LookaheadFrames(double sampleRateHz) {

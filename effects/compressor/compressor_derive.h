@@ -60,5 +60,10 @@ inline double StaticGainDb(const CompressorCurve& c, double xDb) {
 // (zero and negative levels included), through one branch-free logarithm and power of two each.
 // A loop over independent frames: it vectorises, and the frame loop's recursions stay out of it.
 void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count);
+// StaticGains through one build of its loop, by the frames it takes a step: 2 the baseline, 4 the
+// AVX2 and 8 the AVX-512 build, all giving the same gains; false, with nothing written, when the
+// processor lacks the build. StaticGains takes the widest the processor has.
+bool StaticGainsOfWidth(int width, const CompressorCurve& curve, double loLevel, const double* level,
+                        double* gain, int count);
 
 } // namespace compressor

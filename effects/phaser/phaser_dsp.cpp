@@ -21,19 +21,6 @@ namespace {
 
 constexpr double kSectionFlush = 1e-12;
 
-// True when the processor and the system support AVX-512 F and VL (cpu_features.h's form).
-bool CpuHasAvx512() {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
-
 } // namespace
 
 bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {

@@ -16,6 +16,19 @@ inline bool CpuHasAvx() {
 #endif
 }
 
+// True when the processor and the system support AVX-512 F and VL.
+inline bool CpuHasAvx512() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
 // True when the processor and the system support AVX2.
 inline bool CpuHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "compressor_dsp.h"
@@ -108,7 +109,8 @@ TEST(CompressorDsp, StaticGainsOfAChunkFollowTheCurveAtEveryLevel) {
     // The chunk's gains against 10^(gdB / 20) from the curve's formulas ("(Default)": t = -30 dB,
     // R = 32^0.4, of the stored words), at levels on both sides of each bound, and 1 at and below
     // 10^(lo / 20), zero and negative levels (a smoothed level swings below zero after a burst)
-    // included.
+    // included; every build of the loop the processor has gives the same gains bit for bit
+    // (an odd count, so that each wide build ends on a partial step).
     const double fs = 44100.0;
     const double t = -30.0, s = 1.0 - 1.0 / std::pow(32.0, kDefault.ratio);
     for (double softness : {0.0, 50.0, 100.0}) {
@@ -123,6 +125,16 @@ TEST(CompressorDsp, StaticGainsOfAChunkFollowTheCurveAtEveryLevel) {
         std::vector<double> gains(levels.size());
         compressor::StaticGains(st.curve, st.loLevel, levels.data(), gains.data(),
                                 static_cast<int>(levels.size()));
+        ASSERT_EQ(levels.size() % 2, 1u);
+        for (int width : {2, 4, 8}) {
+            std::vector<double> built(levels.size(), -1.0);
+            if (!compressor::StaticGainsOfWidth(width, st.curve, st.loLevel, levels.data(), built.data(),
+                                                static_cast<int>(levels.size())))
+                continue;
+            for (size_t i = 0; i < levels.size(); ++i)
+                EXPECT_EQ(std::memcmp(&built[i], &gains[i], sizeof(double)), 0)
+                    << "width " << width << " S " << softness << " y " << levels[i];
+        }
         for (size_t i = 0; i < levels.size(); ++i) {
             const double y = levels[i];
             double want = 1.0;
