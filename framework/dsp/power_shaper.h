@@ -36,6 +36,8 @@ public:
             const double c = 1.0 + (j + 0.5) / kBins;
             m_centre[j] = FastExp2(e * FastLog2(c));
             m_inverse[j] = 1.0 / c;
+            m_pairs[j][0] = m_centre[j];
+            m_pairs[j][1] = m_inverse[j];
         }
     }
 
@@ -112,12 +114,19 @@ public:
             _mm256_or_si256(_mm256_and_si256(magnitude, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFll)),
                             _mm256_set1_epi64x(0x3FF0000000000000ll)));
         const __m256d one = _mm256_set1_pd(1.0);
-        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(m, _mm256_i64gather_pd(m_inverse, bin, 8)), one);
+        // Each lane's centre and inverse side by side, one load a lane, in place of two gathers.
+        alignas(32) long long bins[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bins), bin);
+        const __m128d p0 = _mm_loadu_pd(m_pairs[bins[0]]), p1 = _mm_loadu_pd(m_pairs[bins[1]]);
+        const __m128d p2 = _mm_loadu_pd(m_pairs[bins[2]]), p3 = _mm_loadu_pd(m_pairs[bins[3]]);
+        const __m256d centre = _mm256_set_m128d(_mm_unpacklo_pd(p2, p3), _mm_unpacklo_pd(p0, p1));
+        const __m256d inverse = _mm256_set_m128d(_mm_unpackhi_pd(p2, p3), _mm_unpackhi_pd(p0, p1));
+        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(m, inverse), one);
         const __m256d series = _mm256_add_pd(
             one,
             _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(m_e), _mm256_mul_pd(r, _mm256_set1_pd(m_half)))));
         const __m256d scale =
-            _mm256_mul_pd(_mm256_i64gather_pd(m_scale, k, 8), _mm256_i64gather_pd(m_centre, bin, 8));
+            _mm256_mul_pd(_mm256_i64gather_pd(m_scale, k, 8), centre);
         const __m256d p = _mm256_mul_pd(scale, series);
         const __m256d sign = _mm256_castsi256_pd(
             _mm256_and_si256(bits, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
@@ -130,4 +139,5 @@ private:
     double m_scale[kExponents];
     double m_centre[kBins];
     double m_inverse[kBins];
+    alignas(16) double m_pairs[kBins][2]; // centre and inverse of each bin, for the four-lane form
 };
