@@ -125,8 +125,7 @@ public:
         const __m256d series = _mm256_add_pd(
             one,
             _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(m_e), _mm256_mul_pd(r, _mm256_set1_pd(m_half)))));
-        const __m256d scale =
-            _mm256_mul_pd(_mm256_i64gather_pd(m_scale, k, 8), centre);
+        const __m256d scale = _mm256_mul_pd(_mm256_i64gather_pd(m_scale, k, 8), centre);
         const __m256d p = _mm256_mul_pd(scale, series);
         const __m256d sign = _mm256_castsi256_pd(
             _mm256_and_si256(bits, _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull))));
