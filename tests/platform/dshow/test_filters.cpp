@@ -483,7 +483,9 @@ std::wstring ReadRegistryString(HKEY root, const std::wstring& path, const wchar
     return buffer;
 }
 
-bool MapperFinds(REFCLSID clsid) {
+namespace {
+
+bool OneMapperPassFinds(REFCLSID clsid) {
     IFilterMapper2* mapper = nullptr;
     if (FAILED(CoCreateInstance(CLSID_FilterMapper2, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
                                 reinterpret_cast<void**>(&mapper))))
@@ -514,6 +516,19 @@ bool MapperFinds(REFCLSID clsid) {
     }
     mapper->Release();
     return seen;
+}
+
+} // namespace
+
+bool MapperFinds(REFCLSID clsid) {
+    // The mapper walks the category's registry keys by index, so a filter that another program
+    // registers or removes meanwhile can shift a present key past one pass; only a miss is
+    // uncertain, and a filter that is there shows in one of a few passes.
+    for (int pass = 0; pass < 8; ++pass) {
+        if (OneMapperPassFinds(clsid)) return true;
+        Sleep(25);
+    }
+    return false;
 }
 
 } // namespace testkit

@@ -205,7 +205,8 @@ public:
 
 // A REG_SZ value, or L"<absent>".
 std::wstring ReadRegistryString(HKEY root, const std::wstring& path, const wchar_t* value);
-// Whether the system's filter mapper lists `clsid` among the audio filters.
+// Whether the system's filter mapper lists `clsid` among the audio filters, in one of a few passes
+// (programs beside this one may register filters of the category meanwhile).
 bool MapperFinds(REFCLSID clsid);
 
 } // namespace testkit
