@@ -3,6 +3,8 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -166,10 +168,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
     // The shortest whole read delay any frame of this block can have: the LFO's value lies within
     // its peak, every read at least one frame back. A chunk no longer than it reads only frames
     // written before the chunk.
-    const double reach = (lfo0.signedDepth < 0 ? -lfo0.signedDepth : lfo0.signedDepth) >
-                                 (lfo1.signedDepth < 0 ? -lfo1.signedDepth : lfo1.signedDepth)
-                             ? (lfo0.signedDepth < 0 ? -lfo0.signedDepth : lfo0.signedDepth)
-                             : (lfo1.signedDepth < 0 ? -lfo1.signedDepth : lfo1.signedDepth);
+    const double reach = std::max(std::fabs(lfo0.signedDepth), std::fabs(lfo1.signedDepth));
     const double nearest = s.baseDelay - reach * (Shape == LfoShape::Sine ? kSinePolynomialPeak : 1.0) - 1e-6;
     const int chunk = nearest >= kChunkFrames ? kChunkFrames : nearest >= 2.0 ? static_cast<int>(nearest) : 1;
 
