@@ -36,6 +36,11 @@ public:
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. No allocation, no lock; at most one logarithm and one exponential per frame.
     void process(const float* in, float* out, int frames);
+    // process through one build of the frame loop, the baseline or the AVX-512 one, which give
+    // the same output and state to the bit; false, with nothing done, when the processor lacks the
+    // build. process takes the AVX-512 build where the processor has it.
+    enum class FrameLoop { Baseline, Avx512 };
+    bool processWith(FrameLoop loop, const float* in, float* out, int frames);
 
     // The smallest smoothed gain of the last block (1.0 = no reduction; 0 before the first block).
     // Any thread.
@@ -45,7 +50,13 @@ public:
     bool attacking() const { return m_attack; }
 
 private:
+    // The block routine for a channel layout: the frame loop built for the baseline and for
+    // AVX-512, whose more registers hold every state of the recursions; the same operations.
+    template <int InChannels, int OutChannels> void runFrames(const float* in, float* out, int frames);
     template <int InChannels, int OutChannels> void run(const float* in, float* out, int frames);
+    template <int InChannels, int OutChannels> void runAvx512(const float* in, float* out, int frames);
+    template <int InChannels, int OutChannels>
+    void runWith(FrameLoop loop, const float* in, float* out, int frames);
 
     DelayLine m_lines[2]; // walked together: one position
     CompressorSettings m_settings{};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "compressor_dsp.h"
@@ -296,4 +297,42 @@ TEST(CompressorDsp, SilenceBurstsAndReduction) {
     // The last loud block reports its smallest gain.
     run(dsp, square(1.0, 4410, 2), 2, 4410);
     EXPECT_LT(dsp.gainReduction(), 0.5f);
+}
+
+TEST(CompressorDsp, EveryBuildOfTheFrameLoopGivesTheSameOutput) {
+    // The baseline and the AVX-512 build of the frame loop, to the bit: the output, the smoothed
+    // gain, the attack flag and the reduction, for every channel layout, over level steps across
+    // the knee with NaN samples in them and a block without input (silence) part way, in blocks
+    // that end the loop's chunks at odd frames.
+    using Loop = CompressorDsp::FrameLoop;
+    if (!CompressorDsp().processWith(Loop::Avx512, nullptr, nullptr, 0)) GTEST_SKIP() << "no AVX-512";
+    const double fs = 44100.0;
+    const int block = 700;
+    struct Layout {
+        int in, out;
+    } layouts[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
+    for (const Layout& l : layouts) {
+        std::vector<float> in = steps(fs, {-50, -20, -3, -35, -10}, l.in, 0.3);
+        for (size_t i = 1000; i < in.size(); i += 20011)
+            in[i] = std::nanf("");
+        const int frames = static_cast<int>(in.size()) / l.in;
+        std::vector<float> outs[2];
+        CompressorDsp dsps[2];
+        const Loop loops[2] = {Loop::Baseline, Loop::Avx512};
+        for (int b = 0; b < 2; ++b) {
+            ASSERT_TRUE(dsps[b].prepare(fs, l.in, l.out));
+            dsps[b].configure(Derive(kDefault, fs));
+            outs[b].assign(static_cast<size_t>(frames) * l.out, -1.0f);
+            for (int done = 0, n = 0; done < frames; done += n) {
+                n = std::min(block, frames - done);
+                const float* source = done / block == 20 ? nullptr : in.data() + done * l.in;
+                ASSERT_TRUE(dsps[b].processWith(loops[b], source, outs[b].data() + done * l.out, n));
+            }
+        }
+        const std::string layout = std::to_string(l.in) + " to " + std::to_string(l.out);
+        EXPECT_EQ(std::memcmp(outs[0].data(), outs[1].data(), outs[0].size() * sizeof(float)), 0) << layout;
+        EXPECT_EQ(dsps[0].smoothedGain(), dsps[1].smoothedGain()) << layout;
+        EXPECT_EQ(dsps[0].attacking(), dsps[1].attacking()) << layout;
+        EXPECT_EQ(dsps[0].gainReduction(), dsps[1].gainReduction()) << layout;
+    }
 }
