@@ -13,7 +13,8 @@ constexpr double kFlush = 1e-12;
 constexpr int kChunk = 256;
 
 // The recursions run on the low lane of SSE2 registers (the other lane unused), so that their
-// flushes stay masks, as the compiler would otherwise turn some of them into branches on the data.
+// maxima, minima and flushes stay such, as the compiler would otherwise turn some of them into
+// branches on the data.
 using Lane = __m128d;
 inline Lane LaneOf(double x) {
     return _mm_set_sd(x);
@@ -90,10 +91,6 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
     const Lane absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
     const Lane flush = LaneOf(kFlush);
 
-    // Each recursion (the envelope, its smoother, the smoothed gain) takes its product with the
-    // last value of its state from that value before its flush, cleared by the same mask, so that
-    // it does not wait on the flush: the product is that of the flushed state but for the sign of
-    // a zero, which the sum it enters keeps or turns into the zero the flush gives anyway.
     // The envelope's step 0.95 e + 0.3 (max(|x|, e) - e) is max(0.95 e, 0.65 e + 0.3 |x|) (e is
     // never negative): from e to e two products, a sum and a maximum.
     const Lane c95 = LaneOf(0.95), c65 = LaneOf(0.65);
@@ -101,30 +98,45 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
                a2 = LaneOf(sm.a2);
     Lane e = LaneOf(m_envelope), e95 = _mm_mul_sd(c95, e), e65 = _mm_mul_sd(c65, e);
     Lane x1 = LaneOf(m_smoother.x1), x2 = LaneOf(m_smoother.x2);
-    Lane y1 = LaneOf(m_smoother.y1), y2 = LaneOf(m_smoother.y2), a1y1 = _mm_mul_sd(a1, y1);
+    Lane y1 = LaneOf(m_smoother.y1), y2 = LaneOf(m_smoother.y2);
     // The gain's smoothing coefficient c and 1 - c, by the attack/release flag.
     const Lane cA = LaneOf(s.attackCoeff), cR = LaneOf(s.releaseCoeff);
     const Lane restA = LaneOf(1.0 - s.attackCoeff), restR = LaneOf(1.0 - s.releaseCoeff);
     Lane c = LaneOf(m_coeff), rest = LaneOf(1.0 - m_coeff);
-    Lane gs = LaneOf(m_gs), gsRaw = gs, gsKeep = _mm_castsi128_pd(_mm_set1_epi64x(-1));
+    Lane gs = LaneOf(m_gs);
     Lane minimum = LaneOf(1.0);
     const Lane factorLane = LaneOf(factor);
+
+    // The recursions' states are flushed to zero below kFlush at the end of each chunk of frames
+    // rather than every frame, so that no flush lies on their way from frame to frame. No state
+    // comes near the denormal range within a chunk: the fastest decay, the envelope's 0.95 per
+    // frame, takes a state from 1e-12 to no less than 1e-18 in one.
+    // A state below 1e-12 adds below 1e-12 of full scale to the next frames' levels, where the
+    // static gain is 1 up to its knee (above 1e-5 at the least), and so does not show in the
+    // output; after silence the states still end at exact zeros, and stay there.
+    auto flushed = [&](Lane& x) { x = _mm_and_pd(KeepMask(x, absMask, flush), x); };
+    auto flushDetector = [&] {
+        flushed(e);
+        e95 = _mm_mul_sd(c95, e);
+        e65 = _mm_mul_sd(c65, e);
+        flushed(x1);
+        flushed(x2);
+        flushed(y1);
+        flushed(y2);
+    };
 
     // Frame k of a chunk: the linked peak detector's step on the chunk's rise[k], and its
     // smoother's: the level.
     double rise[kChunk];
     auto detect = [&](int k) {
         const Lane v = _mm_max_sd(_mm_add_sd(e65, _mm_load_sd(rise + k)), e95);
-        const Lane keep = _mm_cmpnlt_sd(v, flush);
-        e = _mm_and_pd(keep, v);
-        e95 = _mm_and_pd(keep, _mm_mul_sd(c95, v));
-        e65 = _mm_and_pd(keep, _mm_mul_sd(c65, v));
-        const Lane w = _mm_add_sd(_mm_add_sd(_mm_add_sd(_mm_mul_sd(b0, e), _mm_mul_sd(b1, x1)),
+        e = v;
+        e95 = _mm_mul_sd(c95, v);
+        e65 = _mm_mul_sd(c65, v);
+        // ProcessBiquad's sum with a1 y1 last, for a short recursion from frame to frame.
+        const Lane y = _mm_add_sd(_mm_add_sd(_mm_add_sd(_mm_mul_sd(b0, e), _mm_mul_sd(b1, x1)),
                                              _mm_add_sd(_mm_mul_sd(b2, x2), _mm_mul_sd(a2, y2))),
-                                  a1y1);
-        const Lane yKeep = KeepMask(w, absMask, flush);
-        const Lane y = _mm_and_pd(yKeep, w);
-        a1y1 = _mm_and_pd(yKeep, _mm_mul_sd(a1, w));
+                                  _mm_mul_sd(a1, y1));
         x2 = x1;
         x1 = e;
         y2 = y1;
@@ -147,10 +159,7 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
             rest = restA;
             attack = true;
         }
-        const Lane cgs = _mm_and_pd(gsKeep, _mm_mul_sd(c, gsRaw));
-        gsRaw = _mm_add_sd(_mm_mul_sd(rest, _mm_load_sd(g)), cgs);
-        gsKeep = KeepMask(gsRaw, absMask, flush);
-        gs = _mm_and_pd(gsKeep, gsRaw);
+        gs = _mm_add_sd(_mm_mul_sd(rest, _mm_load_sd(g)), _mm_mul_sd(c, gs));
         minimum = _mm_min_sd(gs, minimum);
         const double gk = ValueOf(_mm_mul_sd(gs, factorLane));
         const float x0 = in ? in[InChannels * frame] : 0.0f;
@@ -198,6 +207,7 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
         _mm_store_sd(level + k, y);
         loudest = _mm_max_sd(y, loudest);
     }
+    flushDetector();
     gains(ahead, ValueOf(loudest));
     for (int done = 0; done < frames;) {
         const int n = ahead; // this chunk's gains are ready
@@ -214,6 +224,8 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
         }
         for (; k < n; ++k)
             apply(done + k, gain + k);
+        flushDetector();
+        flushed(gs);
         if (next > 0) gains(next, ValueOf(loudest));
         done += n;
         ahead = next;
