@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 #include "cpu_features.h"
 #include "denormal.h"
@@ -57,6 +59,8 @@ __attribute__((target("avx2"))) void ReadPairs(const float* buffer0, const float
     const __m256d one = _mm256_set1_pd(1.0);
     const __m128i lengths = _mm_set1_epi32(length), lastSlot = _mm_set1_epi32(length - 1);
     const __m128i ones = _mm_set1_epi32(1), twos = _mm_set1_epi32(2), zero = _mm_setzero_si128();
+    // A four-float load from a slot below length - 3 stays inside the line.
+    const __m128i lastFour = _mm_set1_epi32(length - 3);
     // Channel 1's lanes reach its own line from channel 0's, 64-bit offsets in floats (both lines
     // are float-aligned).
     const long long apart =
@@ -74,10 +78,24 @@ __attribute__((target("avx2"))) void ReadPairs(const float* buffer0, const float
         r = _mm_sub_epi32(r, _mm_and_si128(_mm_cmpgt_epi32(r, lastSlot), lengths));
         __m128i n = _mm_add_epi32(r, ones);
         n = _mm_sub_epi32(n, _mm_and_si128(_mm_cmpgt_epi32(n, lastSlot), lengths));
-        const __m256i ra = _mm256_add_epi64(_mm256_cvtepi32_epi64(r), lineOf);
-        const __m256i rb = _mm256_add_epi64(_mm256_cvtepi32_epi64(n), lineOf);
-        const __m256d a = _mm256_cvtps_pd(_mm256_i64gather_ps(buffer0, ra, 4));
-        const __m256d b = _mm256_cvtps_pd(_mm256_i64gather_ps(buffer0, rb, 4));
+        // Where each line's second frame reads the slot just before the first frame's (the same
+        // whole delay, no wrap), the three slots lie side by side: one load a line.
+        const __m128i second = _mm_unpackhi_epi64(r, r);
+        const __m128i adjacent =
+            _mm_and_si128(_mm_cmpeq_epi32(r, _mm_add_epi32(second, ones)), _mm_cmpgt_epi32(lastFour, second));
+        __m256d a, b;
+        if ((_mm_movemask_ps(_mm_castsi128_ps(adjacent)) & 3) == 3) {
+            const __m128 q0 = _mm_loadu_ps(buffer0 + _mm_extract_epi32(r, 2));
+            const __m128 q1 = _mm_loadu_ps(buffer1 + _mm_extract_epi32(r, 3));
+            const __m128 lo = _mm_unpacklo_ps(q0, q1), hi = _mm_unpackhi_ps(q0, q1);
+            a = _mm256_cvtps_pd(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 3, 2)));
+            b = _mm256_cvtps_pd(_mm_shuffle_ps(hi, lo, _MM_SHUFFLE(3, 2, 1, 0)));
+        } else {
+            const __m256i ra = _mm256_add_epi64(_mm256_cvtepi32_epi64(r), lineOf);
+            const __m256i rb = _mm256_add_epi64(_mm256_cvtepi32_epi64(n), lineOf);
+            a = _mm256_cvtps_pd(_mm256_i64gather_ps(buffer0, ra, 4));
+            b = _mm256_cvtps_pd(_mm256_i64gather_ps(buffer0, rb, 4));
+        }
         const __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(one, f), a), _mm256_mul_pd(f, b));
         _mm256_storeu_pd(reinterpret_cast<double*>(reads + j), y);
         slot = _mm_sub_epi32(slot, twos);
@@ -186,6 +204,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
     const int length = line0.length();
     int write0 = line0.writePosition(), write1 = line1.writePosition();
     __m128d shaped[kChunkFrames];
+    bool flushing = false; // an output of the last chunk was flushed
 
     for (int done = 0; done < frames;) {
         const int n = frames - done < chunk ? frames - done : chunk;
@@ -232,51 +251,74 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
             }
         }
 
-        // The low pass and the line writes, frame by frame.
+        // The low pass and the line writes, frame by frame, in one of two forms: the exact one,
+        // and one that leaves the flush out of the product with the last output, which is the
+        // same to the bit while no output of the chunk is flushed (the flush masks nothing) and
+        // one step shorter on the recursion. The short form runs first unless the last chunk
+        // flushed; where it flushed, the chunk runs again in the exact form from where it began,
+        // writing the same slots and frames over.
         const float* chunkIn = in ? in + done * inCh : nullptr;
-        __m128d unflushed = y1, flushed = _mm_setzero_pd();
         float* chunkOut = out + 2 * done;
-        for (int j = 0; j < n; ++j) {
-            __m128d x;
-            if (!chunkIn)
-                x = _mm_setzero_pd();
-            else if (inCh == 1)
-                x = _mm_set1_pd(chunkIn[j]);
-            else {
-                // The frame's two floats as one 64-bit load (the buffer is only float-aligned).
-                double pair;
-                std::memcpy(&pair, chunkIn + 2 * j, sizeof pair);
-                x = _mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(pair)));
+        const auto lowPass = [&](auto exactForm) __attribute__((always_inline)) {
+            constexpr bool exact = decltype(exactForm)::value;
+            __m128d unflushed = y1, flushed = _mm_setzero_pd(), anyFlushed = _mm_setzero_pd();
+            for (int j = 0; j < n; ++j) {
+                __m128d x;
+                if (!chunkIn)
+                    x = _mm_setzero_pd();
+                else if (inCh == 1)
+                    x = _mm_set1_pd(chunkIn[j]);
+                else {
+                    // The frame's two floats as one 64-bit load (the buffer is only float-aligned).
+                    double pair;
+                    std::memcpy(&pair, chunkIn + 2 * j, sizeof pair);
+                    x = _mm_cvtps_pd(_mm_castpd_ps(_mm_set_sd(pair)));
+                }
+                const __m128d z = shaped[j];
+
+                // ProcessBiquad, flushed below 1e-12. The exact form takes the product with the
+                // last output of the value before its flush and then flushes it by the same mask,
+                // so that it does not wait on the flush: it differs from a1 y1 only in the sign of
+                // a zero, which leaves the sum as it is or (a zero sum) changes it only to the zero
+                // the flush gives anyway.
+                const __m128d a1y = _mm_mul_pd(a1, unflushed);
+                const __m128d a1y1 = exact ? _mm_andnot_pd(flushed, a1y) : a1y;
+                unflushed =
+                    _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, z), _mm_mul_pd(b1, x1)),
+                                                     _mm_mul_pd(b2, x2)),
+                                          a1y1),
+                               _mm_mul_pd(a2, y2));
+                flushed = _mm_cmplt_pd(_mm_and_pd(unflushed, absMask), lowPassFlush);
+                anyFlushed = _mm_or_pd(anyFlushed, flushed);
+                const __m128d filtered = _mm_andnot_pd(flushed, unflushed);
+                x2 = x1;
+                x1 = z;
+                y2 = y1;
+                y1 = filtered;
+
+                __m128d v = _mm_add_pd(x, _mm_mul_pd(feedback, filtered));
+                v = _mm_andnot_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), lineFlush), v);
+                const __m128 written = _mm_cvtpd_ps(v);
+                buffer0[write0] = _mm_cvtss_f32(written);
+                buffer1[write1] = _mm_cvtss_f32(_mm_shuffle_ps(written, written, 1));
+                write0 = write0 == 0 ? length - 1 : write0 - 1;
+                write1 = write1 == 0 ? length - 1 : write1 - 1;
+
+                const __m128 o = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, filtered)));
+                const double pair = _mm_cvtsd_f64(_mm_castps_pd(o));
+                std::memcpy(chunkOut + 2 * j, &pair, sizeof pair);
             }
-            const __m128d z = shaped[j];
-
-            // ProcessBiquad, flushed below 1e-12. The product with the last output is taken of the
-            // value before its flush and then flushed by the same mask, so that it does not wait
-            // on the flush: it differs from a1 y1 only in the sign of a zero, which leaves the sum
-            // as it is or (a zero sum) changes it only to the zero the flush gives anyway.
-            const __m128d a1y1 = _mm_andnot_pd(flushed, _mm_mul_pd(a1, unflushed));
-            unflushed = _mm_add_pd(
-                _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, z), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)),
-                           a1y1),
-                _mm_mul_pd(a2, y2));
-            flushed = _mm_cmplt_pd(_mm_and_pd(unflushed, absMask), lowPassFlush);
-            const __m128d filtered = _mm_andnot_pd(flushed, unflushed);
-            x2 = x1;
-            x1 = z;
-            y2 = y1;
-            y1 = filtered;
-
-            __m128d v = _mm_add_pd(x, _mm_mul_pd(feedback, filtered));
-            v = _mm_andnot_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), lineFlush), v);
-            const __m128 written = _mm_cvtpd_ps(v);
-            buffer0[write0] = _mm_cvtss_f32(written);
-            buffer1[write1] = _mm_cvtss_f32(_mm_shuffle_ps(written, written, 1));
-            write0 = write0 == 0 ? length - 1 : write0 - 1;
-            write1 = write1 == 0 ? length - 1 : write1 - 1;
-
-            const __m128 o = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dry, x), _mm_mul_pd(wet, filtered)));
-            const double pair = _mm_cvtsd_f64(_mm_castps_pd(o));
-            std::memcpy(chunkOut + 2 * j, &pair, sizeof pair);
+            return _mm_movemask_pd(anyFlushed) != 0;
+        };
+        if (flushing) {
+            flushing = lowPass(std::true_type{});
+        } else {
+            const auto start = std::make_tuple(x1, x2, y1, y2, write0, write1);
+            flushing = lowPass(std::false_type{});
+            if (flushing) {
+                std::tie(x1, x2, y1, y2, write0, write1) = start;
+                lowPass(std::true_type{});
+            }
         }
         done += n;
     }

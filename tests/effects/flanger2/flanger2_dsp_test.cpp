@@ -312,3 +312,36 @@ TEST(AmbrotFlangerDsp, StereoPassMatchesTheOneChannelLoop) {
                     }
         }
 }
+
+// Bursts of noise with long silences between them, on one channel of a stereo input: the loop
+// decays through the low pass's flush on that channel while the other streams noise, and comes
+// back. Without a phase lead each channel of the stereo pass gives what the one-channel loop gives
+// on that channel's input alone, to the bit.
+TEST(AmbrotFlangerDsp, FlushedStretchesMatchTheOneChannelLoop) {
+    const int frames = 60000, burst = 3000, period = 20000;
+    const std::vector<float> source = noise(2 * frames, 13, 1.0f);
+    std::vector<float> input(source), channel[2];
+    for (int n = 0; n < frames; ++n) {
+        if (n % period >= burst) input[2 * n] = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            channel[c].push_back(input[2 * n + c]);
+    }
+    for (int shape = 0; shape < 2; ++shape)
+        for (float distortion : {0.0f, 0.6f}) {
+            const AmbrotFlangerProgram p =
+                program(0.7f, 1.0f, 0.3f, 0.9f, 0.6f, distortion, 0.0f, true, false, shape);
+            Rig stereo(p, 48000, 2, 2);
+            const std::vector<float> two = stereo.run(input, 4096);
+            for (int c = 0; c < 2; ++c) {
+                Rig mono(p, 48000, 1, 1);
+                const std::vector<float> one = mono.run(channel[c], 4096);
+                int bad = 0;
+                for (int n = 0; n < frames && bad < 3; ++n)
+                    if (two[2 * n + c] != one[n]) {
+                        ++bad;
+                        ADD_FAILURE() << "case shape " << shape << " distortion " << distortion << " frame "
+                                      << n << " ch " << c << ": " << two[2 * n + c] << ", mono " << one[n];
+                    }
+            }
+        }
+}
