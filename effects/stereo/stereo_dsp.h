@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "biquad.h"
 #include "delay_line.h"
 #include "stereo_derive.h"
 #include "tail_counter.h"
@@ -35,11 +34,27 @@ public:
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail), out
     // has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
+    // As process, by the block routine's build that takes `width` frames a step: 2 (the baseline),
+    // 4 (AVX2), 8 (AVX-512). False, with nothing done, where the processor has no such build.
+    bool processOfWidth(int width, const float* in, float* out, int frames);
+
+    // The split's low band, unrolled to reach eight frames back: low[n] = a1^8 low[n-8] + the nine
+    // inputs x[n-8..n] weighted by taps. No eight successive outputs depend on one another, so the
+    // block routine takes them side by side.
+    static constexpr int kLowpassStep = 8;
 
 private:
+    struct Lowpass {
+        double taps[kLowpassStep + 1]; // of x[n], x[n-1] ... x[n-8]
+        double feedback;               // a1^8, of low[n-8]
+    };
+
     DelayLine m_phase;
     DelayLine m_spatial[2]; // advanced together, so they share one write position
-    BiquadState m_lowpass{};
+    Lowpass m_lowpass{};
+    // The last eight inputs and low outputs, oldest first.
+    double m_xHistory[kLowpassStep]{};
+    double m_lowHistory[kLowpassStep]{};
     StereoSettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;

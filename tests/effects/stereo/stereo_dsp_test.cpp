@@ -3,6 +3,7 @@
 // mid and side, the reduction of a stereo input and the partitioning of blocks. Win32-free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -38,6 +39,16 @@ std::vector<float> run(const StereoProgram& p, double fs, const std::vector<floa
         dsp.process(in.data() + done * inChannels, out.data() + 2 * done, n);
     }
     return out;
+}
+
+// Uniform noise in [-1, 1), seeded.
+std::vector<float> noise(size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    std::vector<float> x(count);
+    for (float& v : x)
+        v = uniform(rng);
+    return x;
 }
 
 std::vector<float> click(int frames) {
@@ -185,17 +196,106 @@ TEST(StereoDsp, StereoInputIsReducedToItsMean) {
 }
 
 TEST(StereoDsp, PartitioningDoesNotChangeTheOutput) {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
-    std::vector<float> x(2 * 9000);
-    for (float& v : x)
-        v = noise(rng);
+    const std::vector<float> x = noise(2 * 9000, 3);
     const StereoProgram p = program(0.5f, 0.9f, 0.7f, 0.3f, 0.4f);
     const std::vector<float> reference = run(p, 44100, x, 2, 4096);
     for (int block : {1, 37}) {
         const std::vector<float> y = run(p, 44100, x, 2, block);
         EXPECT_EQ(memcmp(y.data(), reference.data(), y.size() * sizeof(float)), 0) << "case block " << block;
     }
+}
+
+// The routine as a naive model frame by frame, in double, from the derived settings: the one-pole
+// split as its recursion, the three lines as rings with a read and a write per frame.
+std::vector<double> naiveModel(const StereoSettings& s, const std::vector<float>& in, int inChannels) {
+    const int frames = static_cast<int>(in.size()) / inChannels;
+    std::vector<double> phase(s.phaseLineFrames, 0.0), spatial[2];
+    spatial[0].assign(s.spatialLineFrames, 0.0);
+    spatial[1].assign(s.spatialLineFrames, 0.0);
+    std::vector<double> out(2 * static_cast<size_t>(frames));
+    double x1 = 0.0, low = 0.0;
+    for (int n = 0; n < frames; ++n) {
+        const double x = inChannels == 1 ? in[n] : 0.5 * (static_cast<double>(in[2 * n]) + in[2 * n + 1]);
+        low = s.lowpass.b0 * x + s.lowpass.b1 * x1 + s.lowpass.a1 * low;
+        x1 = x;
+        const double high = x - low;
+        // The high band P frames ago; P = 0 reads the whole line back, as P = N5 does.
+        const int p = s.phaseDelay % s.phaseLineFrames;
+        const double lagged = phase[(n - p + 2 * s.phaseLineFrames) % s.phaseLineFrames];
+        phase[n % s.phaseLineFrames] = static_cast<float>(high);
+        const double centre = s.dryGain * x + s.lowGain * low + s.highGain * high;
+        for (int c = 0; c < 2; ++c) {
+            spatial[c][n % s.spatialLineFrames] = static_cast<float>(centre + s.sideGain[c] * lagged);
+            out[2 * n + c] = spatial[c][(n - s.spatialDelay[c] + s.spatialLineFrames) % s.spatialLineFrames];
+        }
+    }
+    return out;
+}
+
+TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
+    // At 1 kHz the lines are 5 and 30 frames long (the phase delay 1 to 5), shorter than the
+    // routine's passes; at 8 kHz 40 and 240.
+    const StereoProgram programs[] = {
+        program(0.5f, 0.9f, 0.7f, 0.3f, 0.4f), program(0.6f, 0.2f, 0.0f, 0.9f, 1.0f),
+        program(0.5f, 1.0f, 1.0f, 0.5f, 0.0f), program(0.4f, 0.0f, 0.3f, 0.0f, 0.6f)};
+    const double rates[] = {1000, 8000, 44100};
+    const int blocks[] = {1, 7, 37, 300, 1000};
+    const std::vector<float> x = noise(2 * 3000, 11);
+    for (const StereoProgram& p : programs)
+        for (double fs : rates) {
+            const StereoSettings s = Derive(p, fs);
+            for (int inChannels : {1, 2}) {
+                const std::vector<float> in(x.begin(), x.begin() + 3000 * inChannels);
+                const std::vector<double> want = naiveModel(s, in, inChannels);
+                for (int block : blocks) {
+                    const std::vector<float> y = run(p, fs, in, inChannels, block);
+                    double worst = 0;
+                    size_t at = 0;
+                    for (size_t i = 0; i < y.size(); ++i) {
+                        const double e = std::fabs(y[i] - want[i]);
+                        if (e > worst) worst = e, at = i;
+                    }
+                    EXPECT_LT(worst, 2e-6) << "case fs " << fs << " in " << inChannels << " block " << block
+                                           << " phase " << s.phaseDelay << " spatial " << s.spatialDelay[0]
+                                           << "/" << s.spatialDelay[1] << " sample " << at;
+                }
+            }
+        }
+}
+
+TEST(StereoDsp, EveryBuildOfTheBlockRoutineGivesTheSameSamples) {
+    // The baseline two frames a step, AVX2 four, AVX-512 eight, where the processor has them.
+    const std::vector<float> x = noise(2 * 5000, 13);
+    const StereoProgram programs[] = {program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f),
+                                      program(0.5f, 0.8f, 0.2f, 0.1f, 0.7f)};
+    for (const StereoProgram& p : programs)
+        for (double fs : {1000.0, 44100.0})
+            for (int outChannels : {1, 2}) {
+                std::vector<float> reference;
+                for (int width : {2, 4, 8}) {
+                    StereoDsp dsp;
+                    ASSERT_TRUE(dsp.prepare(fs, 2, outChannels));
+                    dsp.configure(Derive(p, fs));
+                    std::vector<float> y(static_cast<size_t>(outChannels) * 5000);
+                    // Blocks of odd sizes, some longer than the routine's passes.
+                    const int sizes[] = {1, 3, 250, 257, 7, 1000, 64};
+                    bool built = true;
+                    for (int done = 0, i = 0; done < 5000 && built; ++i) {
+                        const int n = std::min(sizes[i % 7], 5000 - done);
+                        built =
+                            dsp.processOfWidth(width, x.data() + 2 * done, y.data() + outChannels * done, n);
+                        done += n;
+                    }
+                    if (!built) continue;
+                    if (reference.empty()) {
+                        reference = y;
+                        continue;
+                    }
+                    EXPECT_EQ(memcmp(y.data(), reference.data(), y.size() * sizeof(float)), 0)
+                        << "case width " << width << " fs " << fs << " out " << outChannels << " mix "
+                        << p.mix;
+                }
+            }
 }
 
 TEST(StereoDsp, DeriveIsSafeForAnyWordAndRate) {
