@@ -91,7 +91,7 @@ __attribute__((always_inline)) inline void CompressorDsp::runFrames(const float*
     const Lane absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
     const Lane flush = LaneOf(kFlush);
 
-    // The envelope's step 0.95 e + 0.3 (max(|x|, e) - e) is max(0.95 e, 0.65 e + 0.3 |x|) (e is
+    // The envelope's update 0.95 e + 0.3 (max(|x|, e) - e) is max(0.95 e, 0.65 e + 0.3 |x|) (e is
     // never negative): from e to e two products, a sum and a maximum.
     const Lane c95 = LaneOf(0.95), c65 = LaneOf(0.65);
     const Lane b0 = LaneOf(sm.b0), b1 = LaneOf(sm.b1), b2 = LaneOf(sm.b2), a1 = LaneOf(sm.a1),
