@@ -14,7 +14,10 @@
 //                  the output with outChannels(), which may differ: output channel c takes input
 //                  channel InputChannelOf(c, inChannels()); no allocation, no lock),
 //             and its tail: void armTail() (the tail of the current settings and channels),
-//             int takeTail(int frames), int64_t tailLeft() (a TailCounter does the counting).
+//             int takeTail(int frames), int64_t tailLeft() (a TailCounter does the counting);
+//             optionally void processMeasuring(const float* in, float* out, int frames,
+//                  BlockPeaks* peaks): process of an input block (in != nullptr) that also gives
+//                  its input's and output's peaks, so the meters need no passes of their own.
 //
 // Block contract (the filter's StartStreaming, Receive, EndOfStream and StopStreaming):
 //   PrepareDsp  application thread, the filter's receive lock held, no parameter lock held. 1 or 2
@@ -34,8 +37,20 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "effect_params.h"
+#include "peak_scan.h"
+
+namespace dsp_effect_detail {
+template <typename Dsp, typename = void> struct MeasuresPeaks : std::false_type {};
+template <typename Dsp>
+struct MeasuresPeaks<Dsp, decltype(std::declval<Dsp&>().processMeasuring(static_cast<const float*>(nullptr),
+                                                                         static_cast<float*>(nullptr), 0,
+                                                                         static_cast<BlockPeaks*>(nullptr)))>
+    : std::true_type {};
+} // namespace dsp_effect_detail
 
 template <typename Program, typename Settings, typename Dsp> class DspEffect : public EffectParams {
 public:
@@ -102,9 +117,21 @@ public:
 
         // The meters: the framework meter row, or the effect's own input and output records
         // (interface layout B), one update each.
-        if (in) MeterInputBlock(in, frames, m_dsp.inChannels());
-        m_dsp.process(in, out, frames);
-        MeterOutputBlock(out, frames, m_dsp.outChannels());
+        if constexpr (dsp_effect_detail::MeasuresPeaks<Dsp>::value) {
+            if (in) {
+                BlockPeaks peaks;
+                m_dsp.processMeasuring(in, out, frames, &peaks);
+                MeterInputPeaks(peaks.inLeft, peaks.inRight);
+                if (out) MeterOutputPeaks(peaks.outLeft, peaks.outRight);
+            } else {
+                m_dsp.process(in, out, frames);
+                MeterOutputBlock(out, frames, m_dsp.outChannels());
+            }
+        } else {
+            if (in) MeterInputBlock(in, frames, m_dsp.inChannels());
+            m_dsp.process(in, out, frames);
+            MeterOutputBlock(out, frames, m_dsp.outChannels());
+        }
 
         if (inFrames) *inFrames = frames;
         *outFrames = frames;

@@ -359,6 +359,20 @@ void EffectParams::MeterOutputBlock(const float* samples, int frames, int channe
         m_meterRow.update(samples, frames, channels, m_meterRowForm);
 }
 
+void EffectParams::MeterInputPeaks(float left, float right) {
+    if (m_hasOwnMeters)
+        m_ownMeters[0].updatePeaks(left, right, m_ownMeterForm);
+    else if (MeterInputOn())
+        m_meterRow.updatePeaks(left, right, m_meterRowForm);
+}
+
+void EffectParams::MeterOutputPeaks(float left, float right) {
+    if (m_hasOwnMeters)
+        m_ownMeters[1].updatePeaks(left, right, m_ownMeterForm);
+    else if (MeterOutputOn())
+        m_meterRow.updatePeaks(left, right, m_meterRowForm);
+}
+
 HRESULT EffectParams::GetOwnMeter(MeterSide side, float* dest, int channel) {
     if (!dest) return E_POINTER;
     if (channel != 0 && channel != 1) return E_INVALIDARG;

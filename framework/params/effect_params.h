@@ -179,6 +179,10 @@ public:
     // per-block form, since its GetMeter marks nothing as read; A since the last read).
     void MeterInputBlock(const float* samples, int frames, int channels);
     void MeterOutputBlock(const float* samples, int frames, int channels);
+    // The same from the block's peaks, for a block routine that measures them while it runs
+    // (BlockPeaks, peak_scan.h): left and right, mono as both.
+    void MeterInputPeaks(float left, float right);
+    void MeterOutputPeaks(float left, float right);
     bool MeterInputOn() const { return m_meterInput.load(std::memory_order_relaxed); }
     bool MeterOutputOn() const { return m_meterOutput.load(std::memory_order_relaxed); }
 

@@ -13,8 +13,9 @@
 #pragma once
 
 #include <atomic>
-#include <cmath>
 #include <cstdint>
+
+#include "peak_scan.h"
 
 enum class MeterForm : uint8_t { PerBlock, SinceLastRead };
 
@@ -23,20 +24,21 @@ public:
     // Streaming thread. Mono gives both levels the block's largest magnitude; with two or more
     // channels the first two are measured. NaN samples leave a level unchanged.
     void update(const float* samples, int frames, int channels, MeterForm form) {
+        float left = 0.0f, right = 0.0f;
+        if (channels >= 1) ScanPeaks(samples, frames, channels, &left, &right);
+        if (channels == 1) right = left;
+        updatePeaks(left, right, form);
+    }
+
+    // The same update from the block's peaks (its largest magnitudes, from 0, never NaN), where the
+    // block routine measured them on its way: the levels come out as update gives them.
+    void updatePeaks(float blockLeft, float blockRight, MeterForm form) {
         const bool read = m_read.exchange(false, std::memory_order_relaxed);
         const bool fromZero = form == MeterForm::PerBlock || read;
-        float left = fromZero ? 0.0f : m_level[0].load(std::memory_order_relaxed);
-        float right = fromZero ? 0.0f : m_level[1].load(std::memory_order_relaxed);
-        if (channels == 1) {
-            for (int i = 0; i < frames; ++i)
-                left = larger(left, std::fabs(samples[i]));
-            right = left;
-        } else if (channels >= 2) {
-            for (int i = 0; i < frames; ++i) {
-                left = larger(left, std::fabs(samples[channels * i]));
-                right = larger(right, std::fabs(samples[channels * i + 1]));
-            }
-        }
+        const float left =
+            fromZero ? blockLeft : larger(m_level[0].load(std::memory_order_relaxed), blockLeft);
+        const float right =
+            fromZero ? blockRight : larger(m_level[1].load(std::memory_order_relaxed), blockRight);
         m_level[0].store(left, std::memory_order_relaxed);
         m_level[1].store(right, std::memory_order_relaxed);
         const float peak = larger(m_peakHold.load(std::memory_order_relaxed), larger(left, right));

@@ -4,6 +4,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "biquad.h"
@@ -11,6 +16,7 @@
 #include "decibels.h"
 #include "delay_line.h"
 #include "guard_page_buffer.h"
+#include "peak_scan.h"
 
 namespace {
 
@@ -171,4 +177,52 @@ TEST(ChannelMap, OutputChannelTakesTheLastInputChannelAtMost) {
     for (const Case& c : cases)
         EXPECT_EQ(InputChannelOf(c.out, c.in), c.expected) << "case out " << c.out << " of input " << c.in;
     static_assert(InputChannelOf(1, 1) == 0, "usable in constant expressions");
+}
+
+TEST(PeakScan, EveryFormGivesTheScalarWalksPeaks) {
+    // The scalar walk in frame order: a level takes a magnitude only when it is larger, so a NaN
+    // changes nothing. Each form reads exactly the block (it ends at a guard page).
+    const auto larger = [](float a, float b) { return b > a ? b : a; };
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> sample(-1.5f, 1.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int width : {4, 8, 16}) {
+        float none = 0.0f;
+        if (!ScanPeaksOfWidth(width, nullptr, 0, 2, &none, &none)) continue; // no such form here
+        for (int channels : {1, 2, 3}) {
+            for (int frames : {0, 1, 2, 3, 5, 7, 8, 9, 15, 16, 17, 31, 33, 63, 64, 65, 4096}) {
+                for (int fill = 0; fill < 3; ++fill) {
+                    GuardPageBuffer<float> block(static_cast<size_t>(frames) * channels);
+                    for (size_t i = 0; i < block.size(); ++i) {
+                        // 0: plain samples; 1: NaN samples among them; 2: the largest at the end,
+                        // an infinity among the first, and negative zeros.
+                        block[i] = sample(random);
+                        if (fill == 1 && i % 5 == 2) block[i] = nan;
+                        if (fill == 2) block[i] = i + 1 == block.size() ? -1.75f : (i == 1 ? -inf : -0.0f);
+                    }
+                    for (float start : {0.0f, 0.9f}) {
+                        float left = start, right = start / 2;
+                        float wantLeft = left, wantRight = right;
+                        for (int k = 0; k < frames; ++k) {
+                            wantLeft = larger(wantLeft, std::fabs(block[k * channels]));
+                            wantRight = larger(wantRight, std::fabs(block[k * channels + (channels > 1)]));
+                        }
+                        ASSERT_TRUE(ScanPeaksOfWidth(width, block.data(), frames, channels, &left, &right));
+                        const std::string name = "width " + std::to_string(width) + ", " +
+                                                 std::to_string(channels) + " channels, " +
+                                                 std::to_string(frames) + " frames, fill " +
+                                                 std::to_string(fill) + ", start " + std::to_string(start);
+                        EXPECT_EQ(bits(left), bits(wantLeft)) << "case " << name;
+                        EXPECT_EQ(bits(right), bits(wantRight)) << "case " << name;
+                    }
+                }
+            }
+        }
+    }
 }

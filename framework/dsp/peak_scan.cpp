@@ -1,0 +1,112 @@
+#include "peak_scan.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cpu_features.h"
+
+// The vector helpers' arguments never cross a call: they are inlined into the builds below.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace {
+
+typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef float Float16 __attribute__((vector_size(64)));
+
+// b when it is larger than a; a when b is NaN.
+inline float Larger(float a, float b) {
+    return b > a ? b : a;
+}
+
+template <class V> inline __attribute__((always_inline)) V larger(V acc, V m) {
+    return m > acc ? m : acc;
+}
+template <class V> inline __attribute__((always_inline)) V magnitudeAt(const float* p) {
+    using Mask = decltype(V{} < V{});
+    V x;
+    std::memcpy(&x, p, sizeof x);
+    return reinterpret_cast<V>(reinterpret_cast<Mask>(x) & (Mask{} + 0x7FFFFFFF));
+}
+
+// The peaks of `count` samples in four lanes: lane i holds the samples at positions i mod 4, so for
+// stereo the even lanes are left. W samples a step, in four accumulators so no step waits on the
+// one before; `m > acc ? m : acc` keeps acc where m is NaN, as Larger does, and compiles to one
+// maximum. The wider builds carry a target attribute and take this body inline.
+template <class V>
+inline __attribute__((always_inline)) void scanLanes(const float* p, int count, float lanes[4]) {
+    constexpr int W = sizeof(V) / sizeof(float);
+    V a{}, b{}, c{}, d{};
+    int i = 0;
+    for (; i + 4 * W <= count; i += 4 * W) {
+        a = larger(a, magnitudeAt<V>(p + i));
+        b = larger(b, magnitudeAt<V>(p + i + W));
+        c = larger(c, magnitudeAt<V>(p + i + 2 * W));
+        d = larger(d, magnitudeAt<V>(p + i + 3 * W));
+    }
+    for (; i + W <= count; i += W)
+        a = larger(a, magnitudeAt<V>(p + i));
+    float all[W];
+    const V m = larger(larger(a, b), larger(c, d));
+    std::memcpy(all, &m, sizeof all);
+    // W is a multiple of 4: lane j holds the samples at positions j mod 4 too.
+    for (int k = 0; k < 4; ++k)
+        lanes[k] = all[k];
+    for (int j = 4; j < W; ++j)
+        lanes[j & 3] = Larger(lanes[j & 3], all[j]);
+    // The samples from the last whole step on.
+    for (; i < count; ++i)
+        lanes[i & 3] = Larger(lanes[i & 3], std::fabs(p[i]));
+}
+
+void scanLanes4(const float* p, int count, float lanes[4]) {
+    scanLanes<Float4>(p, count, lanes);
+}
+__attribute__((target("avx2"))) void scanLanes8(const float* p, int count, float lanes[4]) {
+    scanLanes<Float8>(p, count, lanes);
+}
+__attribute__((target("avx512f"))) void scanLanes16(const float* p, int count, float lanes[4]) {
+    scanLanes<Float16>(p, count, lanes);
+}
+
+} // namespace
+
+bool ScanPeaksOfWidth(int width, const float* samples, int frames, int channels, float* left, float* right) {
+    if (width != 4 && !(width == 8 && CpuHasAvx2()) && !(width == 16 && CpuHasAvx512())) return false;
+    if (frames <= 0 || channels < 1) return true;
+    float l = *left, r = *right;
+    if (channels <= 2) {
+        const int count = frames * channels;
+        float lanes[4];
+        if (width == 16)
+            scanLanes16(samples, count, lanes);
+        else if (width == 8)
+            scanLanes8(samples, count, lanes);
+        else
+            scanLanes4(samples, count, lanes);
+        if (channels == 1) {
+            const float peak = Larger(Larger(lanes[0], lanes[1]), Larger(lanes[2], lanes[3]));
+            l = Larger(l, peak);
+            r = Larger(r, peak);
+        } else {
+            l = Larger(l, Larger(lanes[0], lanes[2]));
+            r = Larger(r, Larger(lanes[1], lanes[3]));
+        }
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            l = Larger(l, std::fabs(samples[channels * i]));
+            r = Larger(r, std::fabs(samples[channels * i + 1]));
+        }
+    }
+    *left = l;
+    *right = r;
+    return true;
+}
+
+void ScanPeaks(const float* samples, int frames, int channels, float* left, float* right) {
+    ScanPeaksOfWidth(CpuHasAvx512() ? 16 : CpuHasAvx2() ? 8 : 4, samples, frames, channels, left, right);
+}
