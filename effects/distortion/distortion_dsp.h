@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "distortion_derive.h"
+#include "peak_scan.h"
 #include "tail_counter.h"
 
 namespace distortion {
@@ -38,6 +39,31 @@ inline bool TransitionsEmpty(const DistortionSettings& s) {
     return !(s.xp2 > s.xp1) && !(s.xn2 < s.xn1);
 }
 
+// The curve without transitions, gains folded in, for the block routine in single precision.
+// Which range a sample takes is decided on the input by thresholds found so that every float x
+// falls where Shape<false> puts it (c = x * inputGain >= 0 exactly when x >= 0, as inputGain > 0
+// and a float times it never underflows in double); the clip levels are Shape's own output values;
+// the two lines are a + b x in floats, within a few units in the last place of Shape's double
+// evaluation. Double evaluation of every sample costs about twice as much, for nothing a float
+// output can show.
+struct SingleCurve {
+    float negativeBelow;        // x <= this clips negative (NaN clips negative too)
+    float positiveFrom;         // x >= this clips positive
+    float negativeClip;         // (yn2 * outputGain) as a float
+    float positiveClip;         // (yp2 * outputGain) as a float
+    float negativeA, negativeB; // (yn1 - xn1 sn + sn inputGain x) * outputGain
+    float positiveA, positiveB; // (y0 + sp inputGain x) * outputGain
+};
+
+// From settings whose transition ranges are empty.
+SingleCurve SingleCurveOf(const DistortionSettings& s);
+
+inline float ShapeSingle(const SingleCurve& k, float x) {
+    const float positive = x < k.positiveFrom ? k.positiveA + k.positiveB * x : k.positiveClip;
+    const float negative = x > k.negativeBelow ? k.negativeA + k.negativeB * x : k.negativeClip;
+    return x >= 0.0f ? positive : negative;
+}
+
 } // namespace distortion
 
 class DistortionDsp {
@@ -50,7 +76,7 @@ public:
     int outChannels() const { return m_outChannels; }
     void setOutChannels(int outChannels);
 
-    void configure(const DistortionSettings& settings) { m_settings = settings; }
+    void configure(const DistortionSettings& settings);
     const DistortionSettings& settings() const { return m_settings; }
 
     // No tail: the counter stays at 0.
@@ -62,9 +88,21 @@ public:
     // block adapter asks for no frames then), out has outChannels. No allocation, no lock, no
     // transcendental call. `in` may equal `out` when the counts are equal.
     void process(const float* in, float* out, int frames);
+    // As process, and the block's input and output peaks measured on the way (the block adapter's
+    // meters take them instead of passes of their own). `in` not nullptr.
+    void processMeasuring(const float* in, float* out, int frames, BlockPeaks* peaks);
+    // As process (peaks nullptr) or processMeasuring, by the build that shapes `width` samples a
+    // step: 4 (the baseline), 8 (AVX2) or 16 (AVX-512), the same samples and peaks to the bit.
+    // False, with nothing done, where the processor has no such build.
+    bool processOfWidth(int width, const float* in, float* out, int frames, BlockPeaks* peaks = nullptr);
 
 private:
+    using ShapeRoutine = void (*)(const distortion::SingleCurve&, const float*, float*, int, int, float*);
+    void run(ShapeRoutine shape, const float* in, float* out, int frames, BlockPeaks* peaks);
+
     DistortionSettings m_settings{};
+    distortion::SingleCurve m_single{};
+    bool m_transitions = false; // the settings have transition ranges: Shape<true> per sample
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;

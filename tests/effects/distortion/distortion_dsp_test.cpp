@@ -2,15 +2,18 @@
 // from what the curve is meant to look like (two lines, flat clip levels, the gains before and
 // after), not from the slope formulas; block partitioning and channel layouts. Win32-free.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "distortion_dsp.h"
+#include "peak_scan.h"
 #include "distortion_model.h"
 
 using distortion_test::Model;
@@ -60,23 +63,27 @@ std::vector<float> noise(size_t samples, double amplitude, unsigned seed) {
     return x;
 }
 
+// Programs across the curve's shapes: both sides, an empty side, the steepest lines, the gains.
+struct CurveCase {
+    const char* name;
+    DistortionProgram p;
+};
+const CurveCase kCurveCases[] = {
+    {"(Default)", program(0.5f, 0.5f, 0.4f, 0.5f)},
+    {"identity", program(0.5f, 0.0f, 0.0f, 0.5f)},
+    {"A 1", program(0.5f, 0.5f, 0.4f, 1.0f)},
+    {"A 0", program(0.5f, 0.5f, 0.4f, 0.0f)},
+    {"D 1", program(0.5f, 1.0f, 0.7f, 0.3f)},
+    {"Gain +15 dB, Volume -15 dB", program(1.0f, 0.25f, 0.4f, 0.6f, 0.0f)},
+    {"Gain -15 dB, Volume +15 dB", program(0.0f, 0.75f, 1.0f, 0.2f, 1.0f)},
+    {"Drums", {0.5f, 0.6666667f, 0.3169925f, 0.3f, 0.3692803f, 0.400515f, 0.5333333f}},
+    {"odd gains", program(0.537f, 0.31f, 0.77f, 0.43f, 0.61f)},
+};
+
 } // namespace
 
 TEST(DistortionDsp, CurveMatchesTheGeometricModel) {
-    struct Case {
-        const char* name;
-        DistortionProgram p;
-    } cases[] = {
-        {"(Default)", program(0.5f, 0.5f, 0.4f, 0.5f)},
-        {"identity", program(0.5f, 0.0f, 0.0f, 0.5f)},
-        {"A 1", program(0.5f, 0.5f, 0.4f, 1.0f)},
-        {"A 0", program(0.5f, 0.5f, 0.4f, 0.0f)},
-        {"D 1", program(0.5f, 1.0f, 0.7f, 0.3f)},
-        {"Gain +15 dB, Volume -15 dB", program(1.0f, 0.25f, 0.4f, 0.6f, 0.0f)},
-        {"Gain -15 dB, Volume +15 dB", program(0.0f, 0.75f, 1.0f, 0.2f, 1.0f)},
-        {"Drums", {0.5f, 0.6666667f, 0.3169925f, 0.3f, 0.3692803f, 0.400515f, 0.5333333f}},
-    };
-    for (const Case& c : cases) {
+    for (const CurveCase& c : kCurveCases) {
         const Model m(c.p);
         const std::vector<float> in = probes(m);
         const std::vector<float> out = run(c.p, in, 1, 1);
@@ -237,4 +244,96 @@ TEST(DistortionDsp, TransitionRangesWhenACurveHasThem) {
     dsp.process(in.data(), out.data(), static_cast<int>(in.size()));
     for (size_t i = 0; i < in.size(); ++i)
         EXPECT_EQ(out[i], expected(in[i])) << "case x = " << in[i];
+}
+
+TEST(DistortionDsp, SinglePrecisionFormKeepsTheDoubleCurvesRanges) {
+    // The block routine's float form against the curve evaluated in double as written (Shape<true>
+    // on the derived settings): every sample takes the same range, the clip levels the same bits,
+    // the lines within the rounding of a + b x in floats.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const CurveCase& c : kCurveCases) {
+        const DistortionSettings s = Derive(c.p, 44100.0);
+        const distortion::SingleCurve k = distortion::SingleCurveOf(s);
+        // The streaming thread finds the thresholds with denormals flushed: the same curve.
+        const unsigned int mxcsr = _mm_getcsr();
+        _mm_setcsr(mxcsr | 0x8040); // flush to zero, denormals are zero
+        const distortion::SingleCurve flushed = distortion::SingleCurveOf(s);
+        _mm_setcsr(mxcsr);
+        EXPECT_EQ(std::memcmp(&flushed, &k, sizeof k), 0) << "case " << c.name << ", denormals flushed";
+        const Model m(c.p);
+        std::vector<float> in = probes(m);
+        const std::vector<float> more = noise(4000, 3.0 / m.gi, 11);
+        in.insert(in.end(), more.begin(), more.end());
+        for (float t : {k.negativeBelow, k.positiveFrom, 0.0f, -0.0f})
+            for (float step = t, i = 0; i < 4; ++i, step = std::nextafter(step, inf)) {
+                in.push_back(step);
+                in.push_back(std::nextafter(t, -inf));
+            }
+        in.insert(in.end(), {inf, -inf, std::nanf(""), 1e-38f, -1e-38f});
+        for (float x : in) {
+            const float got = distortion::ShapeSingle(k, x);
+            const float want = distortion::Shape<true>(s, x);
+            const double cIn = static_cast<double>(x) * s.inputGain;
+            const std::string at = std::string("case ") + c.name + ", x = " + std::to_string(x);
+            if (!(cIn < s.xp1 && cIn > s.xn1)) {
+                // Clipped (NaN too): the same bits.
+                EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << at << ": " << got << " vs " << want;
+            } else {
+                const bool positive = cIn >= 0.0;
+                const double a = positive ? k.positiveA : k.negativeA,
+                             b = positive ? k.positiveB : k.negativeB;
+                // Two float roundings of a + b x and those of a and b themselves; and the double
+                // evaluation's own, which loses a tiny x against the line's offset.
+                const double bound =
+                    4.0 * std::numeric_limits<float>::epsilon() * (std::fabs(a) + std::fabs(b * x)) +
+                    8.0 * std::numeric_limits<double>::epsilon() *
+                        (std::fabs(s.yn1) + std::fabs(s.xn1 * s.sn) + 1.0) * s.outputGain;
+                EXPECT_NEAR(got, want, bound) << at;
+            }
+        }
+    }
+}
+
+TEST(DistortionDsp, EveryBuildShapesTheSameBitsAndMeasuresThePeaks) {
+    // Every build against the one-sample form, and the peaks measured on the way against a scan of
+    // the block's input and output (NaN counts for nothing), over every channel layout and block
+    // lengths that end on partial steps.
+    const DistortionProgram p = program(0.55f, 0.5f, 0.4f, 0.6f, 0.52f);
+    std::vector<float> in = noise(2 * 1001, 1.4, 5);
+    in[17] = std::nanf("");
+    in[18] = -0.0f;
+    in[2001] = -std::numeric_limits<float>::infinity();
+    struct Layout {
+        int in, out;
+    } layouts[] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
+    for (const Layout& l : layouts) {
+        for (int frames : {1001, 1000 / l.in, 7}) {
+            DistortionDsp dsp;
+            ASSERT_TRUE(dsp.prepare(44100.0, l.in, l.out));
+            dsp.configure(Derive(p, 44100.0));
+            const distortion::SingleCurve k = distortion::SingleCurveOf(dsp.settings());
+            std::vector<float> want(static_cast<size_t>(frames) * l.out);
+            for (int f = 0; f < frames; ++f)
+                for (int c = 0; c < l.out; ++c)
+                    want[f * l.out + c] =
+                        distortion::ShapeSingle(k, in[f * l.in + (c < l.in ? c : l.in - 1)]);
+            BlockPeaks scanned{0.0f, 0.0f, 0.0f, 0.0f};
+            ScanPeaks(in.data(), frames, l.in, &scanned.inLeft, &scanned.inRight);
+            ScanPeaks(want.data(), frames, l.out, &scanned.outLeft, &scanned.outRight);
+            for (int width : {4, 8, 16}) {
+                const std::string name = "case width " + std::to_string(width) + ", " + std::to_string(l.in) +
+                                         " in, " + std::to_string(l.out) + " out, " + std::to_string(frames) +
+                                         " frames";
+                std::vector<float> out(want.size(), -99.0f), measured(want.size(), -99.0f);
+                if (!dsp.processOfWidth(width, in.data(), out.data(), frames)) continue; // no such processor
+                BlockPeaks peaks{-1.0f, -1.0f, -1.0f, -1.0f};
+                ASSERT_TRUE(dsp.processOfWidth(width, in.data(), measured.data(), frames, &peaks));
+                EXPECT_EQ(std::memcmp(out.data(), want.data(), out.size() * sizeof(float)), 0) << name;
+                EXPECT_EQ(std::memcmp(measured.data(), want.data(), out.size() * sizeof(float)), 0) << name;
+                EXPECT_EQ(std::memcmp(&peaks, &scanned, sizeof peaks), 0)
+                    << name << ": " << peaks.inLeft << " " << peaks.inRight << " " << peaks.outLeft << " "
+                    << peaks.outRight;
+            }
+        }
+    }
 }
