@@ -66,13 +66,18 @@ std::vector<int> widths() {
     return all;
 }
 
+// Width -1 in run(): each block at the next of widths(), so that every build takes over the
+// states another one left.
+constexpr int kWidthsInTurn = -1;
+
 // The routine in blocks of `block` frames, channels each way.
 std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<float>& in, int channels,
                        int block = 4096, VocoderDsp* keep = nullptr, int width = 0) {
     VocoderDsp local;
     VocoderDsp& dsp = keep ? *keep : local;
     EXPECT_TRUE(dsp.prepare(fs, channels, channels));
-    if (width) {
+    const std::vector<int> inTurn = widths();
+    if (width > 0) {
         EXPECT_TRUE(dsp.setVectorWidth(width));
     }
     dsp.configure(Derive(p, fs));
@@ -80,6 +85,7 @@ std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<flo
     std::vector<float> out(in.size(), -99.0f);
     for (int at = 0; at < frames; at += block) {
         const int n = std::min(block, frames - at);
+        if (width == kWidthsInTurn) dsp.setVectorWidth(inTurn[(at / block) % inTurn.size()]);
         dsp.process(in.data() + static_cast<size_t>(at) * channels,
                     out.data() + static_cast<size_t>(at) * channels, n);
     }
@@ -255,8 +261,11 @@ TEST(VocoderDsp, MatchesTheNaiveModelBitForBit) {
         const std::vector<float> again = noise(2000, c.channels, 8);
         in.insert(in.end(), again.begin(), again.end());
         const std::vector<float> want = model(c.program, c.fs, in, c.channels);
-        // Every vector width the processor runs, in odd blocks (the history slots change roles).
-        for (int width : widths()) {
+        // Every vector width the processor runs, in odd blocks (the history slots change roles),
+        // and the widths in turn.
+        std::vector<int> all = widths();
+        all.push_back(kWidthsInTurn);
+        for (int width : all) {
             const std::vector<float> got = run(c.program, c.fs, in, c.channels, 999, nullptr, width);
             ASSERT_EQ(got.size(), want.size());
             size_t mismatches = 0, first = 0;
