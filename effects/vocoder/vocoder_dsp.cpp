@@ -220,8 +220,9 @@ VOCODER_INLINE void runFrames(const Block& b, const float* in, float* out, int f
 // ---- both channels side by side (AVX-512) ------------------------------------------------------
 // The analysis of both channels in three vectors of eight lanes, a band's two channels next to each
 // other: [L0 R0 L1 R1 L2 R2 L3 R3], [L4 R4 .. L7 R7], [L8 R8 L9 R9 L10 R10, the silent lane twice];
-// the carrier's band-passes in eight lanes and four. Every state stays in a register for the whole
-// block; the operations per lane are those of the loops above, in the same order.
+// the carrier's band-passes in eight lanes and four. Every state is a local of the block loop
+// (registers as far as they go; the compiler spills the rest), read from and written back to the
+// slots once a block; the operations per lane are those of the loops above, in the same order.
 #define VOCODER_AVX512 __attribute__((target("avx512f,avx512vl")))
 
 constexpr int kPairLanes = 2 * kLanes;

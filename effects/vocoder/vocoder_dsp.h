@@ -8,8 +8,9 @@
 // eleven bands run side by side as twelve lanes (the twelfth a silent band with zero
 // coefficients) in vectors of two doubles (SSE2) or, where the processor has them, four (AVX).
 // With AVX-512 and two output channels, both channels' bands go side by side in three vectors of
-// eight doubles and the carrier's in one of eight and one of four, every state held in a register
-// for the whole block. Flushes are selects. Every width gives the same bits.
+// eight doubles and the carrier's in one of eight and one of four, every state a local of the
+// block loop (in registers as far as they go, the rest spilled by the compiler) rather than
+// written back each frame. Flushes are selects. Every width gives the same bits.
 #pragma once
 
 #include <cstdint>
