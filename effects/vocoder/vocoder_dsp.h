@@ -6,8 +6,11 @@
 // The carrier, its band-passes and their states are the same for every channel (one carrier,
 // the same coefficients, the same start), so they run once per frame for all channels. The
 // eleven bands run side by side as twelve lanes (the twelfth a silent band with zero
-// coefficients) in vectors of two doubles (SSE2) or, where the processor has them, four (AVX);
-// flushes are selects. Both widths give the same bits.
+// coefficients) in vectors of two doubles (SSE2) or, where the processor has them, four (AVX).
+// With AVX-512 and two output channels, both channels' bands go side by side in three vectors of
+// eight doubles and the carrier's in one of eight and one of four, every state a local of the
+// block loop (in registers as far as they go, the rest spilled by the compiler) rather than
+// written back each frame. Flushes are selects. Every width gives the same bits.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +45,9 @@ public:
     // allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
 
-    // The vector width in doubles: 4 where the processor runs AVX, else 2. Tests may ask for 2
-    // (or 4 where it runs); any other width is refused.
+    // The vector width in doubles: 8 where the processor runs AVX-512 (F and VL), else 4 where it
+    // runs AVX, else 2. Tests may ask for any of these the processor runs; any other width is
+    // refused. A single output channel runs four wide at width 8.
     static int WidestVectors();
     int vectorWidth() const { return m_width; }
     bool setVectorWidth(int width);
@@ -56,6 +60,10 @@ public:
     // a1 y1 + a2 y2.
     struct Sections {
         double b0[kLanes], b2[kLanes], a1[kLanes], a2[kLanes];
+    };
+    // The same with each band twice in a row, once per channel (the AVX-512 loop's lanes).
+    struct PairedSections {
+        double b0[2 * kLanes], b2[2 * kLanes], a1[2 * kLanes], a2[2 * kLanes];
     };
     // Every history below is a pair of slots: slot m_latest holds the last frame's values (x1,
     // y1), the other the frame before (x2, y2), which the next frame overwrites; so each value is
@@ -77,6 +85,8 @@ private:
     VocoderSettings m_settings{};
     Sections m_first{}, m_second{};
     double m_level[kLanes]{};
+    PairedSections m_pairFirst{}, m_pairSecond{};
+    double m_pairLevel[2 * kLanes]{};
     double m_phase = 0.0;
     Synthesis m_synthesis{};
     Analysis m_analysis[2]{};

@@ -57,13 +57,27 @@ std::vector<float> sine(int frames, int channels, double hz, double fs, double a
     return v;
 }
 
+// Every vector width the processor runs (2, and 4 and 8 where it runs AVX and AVX-512).
+std::vector<int> widths() {
+    std::vector<int> all;
+    VocoderDsp dsp;
+    for (int width : {2, 4, 8})
+        if (dsp.setVectorWidth(width)) all.push_back(width);
+    return all;
+}
+
+// Width -1 in run(): each block at the next of widths(), so that every build takes over the
+// states another one left.
+constexpr int kWidthsInTurn = -1;
+
 // The routine in blocks of `block` frames, channels each way.
 std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<float>& in, int channels,
                        int block = 4096, VocoderDsp* keep = nullptr, int width = 0) {
     VocoderDsp local;
     VocoderDsp& dsp = keep ? *keep : local;
     EXPECT_TRUE(dsp.prepare(fs, channels, channels));
-    if (width) {
+    const std::vector<int> inTurn = widths();
+    if (width > 0) {
         EXPECT_TRUE(dsp.setVectorWidth(width));
     }
     dsp.configure(Derive(p, fs));
@@ -71,6 +85,7 @@ std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<flo
     std::vector<float> out(in.size(), -99.0f);
     for (int at = 0; at < frames; at += block) {
         const int n = std::min(block, frames - at);
+        if (width == kWidthsInTurn) dsp.setVectorWidth(inTurn[(at / block) % inTurn.size()]);
         dsp.process(in.data() + static_cast<size_t>(at) * channels,
                     out.data() + static_cast<size_t>(at) * channels, n);
     }
@@ -237,12 +252,20 @@ TEST(VocoderDsp, MatchesTheNaiveModelBitForBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Noise, then silence: the states decay to their flushed zeros.
+        // Noise, then silence: the states decay to their flushed zeros and rest; then a lone click
+        // in the last channel, and noise again, wake them.
         std::vector<float> in = noise(20000, c.channels, 7);
         in.resize(in.size() + 30000 * c.channels, 0.0f);
+        in.back() = 0.5f;
+        in.resize(in.size() + 3000 * c.channels, 0.0f);
+        const std::vector<float> again = noise(2000, c.channels, 8);
+        in.insert(in.end(), again.begin(), again.end());
         const std::vector<float> want = model(c.program, c.fs, in, c.channels);
-        // Every vector width the processor runs, in odd blocks (the history slots change roles).
-        for (int width : {2, VocoderDsp::WidestVectors()}) {
+        // Every vector width the processor runs, in odd blocks (the history slots change roles),
+        // and the widths in turn.
+        std::vector<int> all = widths();
+        all.push_back(kWidthsInTurn);
+        for (int width : all) {
             const std::vector<float> got = run(c.program, c.fs, in, c.channels, 999, nullptr, width);
             ASSERT_EQ(got.size(), want.size());
             size_t mismatches = 0, first = 0;
@@ -353,12 +376,29 @@ TEST(VocoderDsp, BlockSizesDoNotChangeTheOutput) {
     p.dryLevel = 0.2f;
     const std::vector<float> in = noise(9000, 2, 5);
     const std::vector<float> whole = run(p, 44100, in, 2, 9000);
-    for (int width : {2, VocoderDsp::WidestVectors()})
+    for (int width : widths())
         for (int block : {1, 7, 64, 441, 4096})
             EXPECT_EQ(run(p, 44100, in, 2, block, nullptr, width), whole) << block << ", width " << width;
     VocoderDsp dsp;
     EXPECT_FALSE(dsp.setVectorWidth(3));
-    EXPECT_FALSE(dsp.setVectorWidth(8));
+    EXPECT_FALSE(dsp.setVectorWidth(16));
+    EXPECT_EQ(dsp.setVectorWidth(8), VocoderDsp::WidestVectors() == 8);
+    // A missing input is silence, at every width and in every channel layout.
+    for (int width : widths())
+        for (int channels : {1, 2}) {
+            VocoderDsp a, b;
+            std::vector<float> fromNull(2 * 777), fromZeros(2 * 777);
+            const std::vector<float> zeros(2 * 777, 0.0f);
+            for (VocoderDsp* d : {&a, &b}) {
+                ASSERT_TRUE(d->prepare(44100, channels, 2));
+                ASSERT_TRUE(d->setVectorWidth(width));
+                d->configure(Derive(p, 44100));
+                d->process(in.data(), fromNull.data(), 777); // states away from zero
+            }
+            a.process(nullptr, fromNull.data(), 777);
+            b.process(zeros.data(), fromZeros.data(), 777);
+            EXPECT_EQ(fromNull, fromZeros) << "width " << width << ", " << channels << " in";
+        }
 }
 
 TEST(VocoderDsp, OutputChannelsFollowTheirInputChannel) {
