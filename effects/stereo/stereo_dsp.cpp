@@ -32,12 +32,13 @@ bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
         release();
         return false;
     }
-    m_highWindow = m_window.get();
-    m_sideWindow[0] = m_highWindow + highFloats;
-    m_sideWindow[1] = m_sideWindow[0] + sideFloats;
+    m_windowBase[0] = m_window.get();
+    m_windowBase[1] = m_windowBase[0] + highFloats;
+    m_windowBase[2] = m_windowBase[1] + sideFloats;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     memset(m_history, 0, sizeof m_history);
+    m_windowDelays[0] = m_windowDelays[1] = m_windowDelays[2] = -1;
     m_tail.arm(0);
     return true;
 }
@@ -47,7 +48,7 @@ void StereoDsp::release() {
     m_spatial[0].release();
     m_spatial[1].release();
     m_window.reset();
-    m_highWindow = m_sideWindow[0] = m_sideWindow[1] = nullptr;
+    m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
 }
 
 void StereoDsp::setOutChannels(int outChannels) {
@@ -64,8 +65,9 @@ void StereoDsp::configure(const StereoSettings& settings) {
         if (d > spatialMax) d = spatialMax > 0 ? spatialMax : 0;
 
     const double a1 = m_settings.lowpass.a1;
+    // The derive step's one-pole design has b1 = b0, and its sides take opposite gains: the block
+    // routine weighs x[n] + x[n-1] by b0, and takes the left side's gain for both.
     m_lowpass.b0 = m_settings.lowpass.b0;
-    m_lowpass.b1 = m_settings.lowpass.b1;
     m_lowpass.reach[0] = a1;
     for (int i = 1; i <= kLowpassStages; ++i)
         m_lowpass.reach[i] = m_lowpass.reach[i - 1] * m_lowpass.reach[i - 1];
@@ -84,7 +86,7 @@ enum History { kInput, kFirstSum, kLow = kFirstSum + kStages };
 
 // The split's coefficients and the centre's.
 struct Split {
-    double b0, b1, reach[kStages + 1], centreOfInput, centreOfLow;
+    double b0, reach[kStages + 1], centreOfInput, centreOfLow;
 };
 
 // One call of the block routine: the buffers, the split, the lines at its start and their
@@ -95,13 +97,13 @@ struct Call {
     int frames;
     double (*history)[kStep];
     Split split;
-    double side[2];
+    double side; // the left's gain, the right's negated
     float* phase;
     int phaseLength, phaseWrite, phaseDelay; // 1..phaseLength frames
     float* spatial[2];
     int spatialLength, spatialWrite, spatialDelay[2]; // 0..spatialLength - 1 frames
-    float* high;
-    float* sides[2];
+    float* windowBase[3];                             // the windows: high band, left, right
+    bool loadWindows;                                 // the windows hold other delays' frames
 };
 
 int smallest(int a, int b) {
@@ -129,10 +131,20 @@ void ReadRing(const float* line, int length, int write, float* dst, int count) {
 }
 
 // `count` frames (count <= length) written from `write` downwards.
-void WriteRing(float* line, int length, int write, const float* src, int count) {
+// Eight frames at a time, reversed, where they fit before the line's start.
+__attribute__((always_inline)) inline void WriteRing(float* line, int length, int write, const float* src,
+                                                     int count) {
+    typedef float Eight __attribute__((vector_size(32)));
     for (int done = 0; done < count;) {
         const int m = smallest(count - done, write + 1);
-        for (int k = 0; k < m; ++k)
+        int k = 0;
+        for (; k + 8 <= m; k += 8) {
+            Eight v;
+            memcpy(&v, src + done + k, sizeof v);
+            v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+            memcpy(line + write - k - 7, &v, sizeof v);
+        }
+        for (; k < m; ++k)
             line[write - k] = src[done + k];
         done += m;
         write = write - m < 0 ? write - m + length : write - m;
@@ -164,10 +176,11 @@ template <int W> struct SplitWindow {
 };
 
 // The lanes Offset, Offset + 1 ... of two vectors side by side.
-template <class M, int Offset, class Lane> struct ShiftMask;
-template <class M, int Offset, size_t... J> struct ShiftMask<M, Offset, std::index_sequence<J...>> {
-    static constexpr M kLanes = {(Offset + static_cast<long long>(J))...};
-};
+template <int Offset, class V, size_t... J>
+__attribute__((always_inline)) inline void Splice(const V& a, const V& b, V& spliced,
+                                                  std::index_sequence<J...>) {
+    spliced = __builtin_shufflevector(a, b, (Offset + static_cast<int>(J))...);
+}
 
 // The frames of vector r of this step, `D` frames earlier, from a window of two steps: a vector
 // of the window or two of them spliced, kept in registers.
@@ -178,9 +191,7 @@ __attribute__((always_inline)) inline void Earlier(const V* window, V& earlier) 
     if constexpr (offset == 0) {
         earlier = window[q];
     } else {
-        typedef typename Lanes<W>::Mask M;
-        earlier = __builtin_shuffle(window[q], window[q + 1],
-                                    ShiftMask<M, offset, std::make_index_sequence<W>>::kLanes);
+        Splice<offset>(window[q], window[q + 1], earlier, std::make_index_sequence<W>());
     }
 }
 
@@ -208,7 +219,7 @@ __attribute__((always_inline)) inline void SplitVector(const Split& p, const dou
     V x, x1;
     memcpy(&x, xk, sizeof x);
     memcpy(&x1, xk - 1, sizeof x1);
-    V s = p.b0 * x + p.b1 * x1;
+    V s = p.b0 * (x + x1);
     Sums<W, r, 0>(p, w, s);
     const V v = s + p.reach[kStages] * w.low[r];
     const M magnitude = M{} + 0x7fffffffffffffffLL;
@@ -246,12 +257,34 @@ __attribute__((always_inline)) inline void SplitChunk(const Split& split, const 
             w.low[q] = w.low[R + q];
         }
     }
-    // The chunk's last frames end `n - k` frames into the last step.
+    // The chunk's last frames end `n - k` frames into the last step: most often at its end, taken
+    // from the registers as they are.
     const int last = n - k;
-    for (int j = 0; j < kStages; ++j)
-        memcpy(history[kFirstSum + j], reinterpret_cast<const double*>(w.sum[j]) + last,
-               sizeof(double) * kStep);
-    memcpy(history[kLow], reinterpret_cast<const double*>(w.low) + last, sizeof(double) * kStep);
+    if (last == kStep) {
+        for (int j = 0; j < kStages; ++j)
+            memcpy(history[kFirstSum + j], &w.sum[j][R], sizeof(double) * kStep);
+        memcpy(history[kLow], &w.low[R], sizeof(double) * kStep);
+    } else {
+        for (int j = 0; j < kStages; ++j)
+            memcpy(history[kFirstSum + j], reinterpret_cast<const double*>(w.sum[j]) + last,
+                   sizeof(double) * kStep);
+        memcpy(history[kLow], reinterpret_cast<const double*>(w.low) + last, sizeof(double) * kStep);
+    }
+}
+
+// W floats from `p`, widened.
+template <int W, class V> __attribute__((always_inline)) inline void Widen(const float* p, V& wide) {
+    typename Lanes<W>::Floats f;
+    memcpy(&f, p, sizeof f);
+#if defined(__GNUC__) && !defined(__clang__)
+    if constexpr (W == 8) {
+        // One instruction for the eight, which GCC's generic conversion takes in halves (only the
+        // AVX-512 build has this width).
+        __asm__("vcvtps2pd %1, %0" : "=v"(wide) : "v"(f));
+        return;
+    }
+#endif
+    wide = __builtin_convertvector(f, V);
 }
 
 // W frames of the two sides, interleaved.
@@ -272,10 +305,11 @@ __attribute__((always_inline)) inline void StorePairs(float* out, const F& l, co
     }
 }
 
-// The block routine for the baseline, the AVX2 and the AVX-512 builds alike. Each pass is a loop
-// over independent frames, the low band's included (it reaches eight frames back), with the same
-// operations in every build (no fused multiply-add is enabled), so all give the same samples to the
-// bit, whatever the width and the partitioning of the blocks.
+// The block routine for the baseline, the AVX2 and the AVX-512 builds alike, one call at a time in
+// chunks. Each pass is a loop over independent frames, the low band's included (it reaches 16
+// frames back), with the same operations in every build (no fused multiply-add is enabled) and in
+// the one-pass and the three-pass forms, so all give the same samples to the bit, whatever the
+// width and the partitioning of the blocks.
 template <int InChannels, int OutChannels, int W>
 __attribute__((always_inline)) inline void RunCall(Call& c) {
     typedef typename Lanes<W>::Doubles V;
@@ -289,13 +323,20 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
     // from the input to the output.
     const bool direct = delay >= W && spatialDelay[0] == 0 && spatialDelay[1] == 0;
 
-    // The windows start with the lines' frames before this call.
-    ReadRing(c.phase, c.phaseLength, c.phaseWrite, c.high, delay);
-    for (int side = 0; side < 2; ++side)
-        ReadRing(c.spatial[side], c.spatialLength, c.spatialWrite, c.sides[side], spatialDelay[side]);
+    // The windows start with the lines' frames before this call: as the last call left them,
+    // unless the delays changed since.
+    const int windowDelay[3] = {delay, spatialDelay[0], spatialDelay[1]};
+    if (c.loadWindows) {
+        ReadRing(c.phase, c.phaseLength, c.phaseWrite, c.windowBase[0], delay);
+        for (int side = 0; side < 2; ++side)
+            ReadRing(c.spatial[side], c.spatialLength, c.spatialWrite, c.windowBase[1 + side],
+                     spatialDelay[side]);
+    }
 
     for (int done = 0; done < c.frames;) {
         const int n = smallest(c.frames - done, kChunk);
+        float* const highWindow = c.windowBase[0];
+        float* const sideWindow[2] = {c.windowBase[1], c.windowBase[2]};
         memcpy(x, c.history[kInput], sizeof(double) * kStep);
         if (c.in) {
             const float* in = c.in + done * InChannels;
@@ -317,27 +358,27 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
         // The split, and the centre: dry + low + 0.6 high, scaled. The high band goes to the
         // window after the phase line's last `delay` frames, where the sides read it `delay`
         // frames later. The sides: the centre and that high band with opposite signs.
-        float* const high = c.high + delay;
+        float* const high = highWindow + delay;
         const double centreOfInput = c.split.centreOfInput, centreOfLow = c.split.centreOfLow;
-        const double sideL = c.side[0], sideR = c.side[1];
+        const double side = c.side;
         float* const out = c.out + done * OutChannels;
         if (direct && n % kStep == 0) {
             // Every vector's high band `delay` frames back is in the window already, and the
             // sides are heard at once: the frames of whole steps go out as they are split. The sides are kept
             // only where the spatial lines keep them.
             const bool keepSides = spatialFrom < n;
-            const float* const delayed = c.high;
-            float* const keptLeft = c.sides[0];
-            float* const keptRight = c.sides[1];
+            const float* const delayed = highWindow;
+            float* const keptLeft = sideWindow[0];
+            float* const keptRight = sideWindow[1];
             auto frames = [&](int at, const V& xv, const V& l) {
                 const F hf = __builtin_convertvector(xv - l, F);
                 memcpy(high + at, &hf, sizeof hf);
                 const V cv = centreOfInput * xv + centreOfLow * l;
-                F df;
-                memcpy(&df, delayed + at, sizeof df);
-                const V d = __builtin_convertvector(df, V);
-                const F lf = __builtin_convertvector(cv + sideL * d, F);
-                const F rf = __builtin_convertvector(cv + sideR * d, F);
+                V d;
+                Widen<W>(delayed + at, d);
+                const V t = side * d;
+                const F lf = __builtin_convertvector(cv + t, F);
+                const F rf = __builtin_convertvector(cv - t, F);
                 if (keepSides) {
                     memcpy(keptLeft + at, &lf, sizeof lf);
                     memcpy(keptRight + at, &rf, sizeof rf);
@@ -358,23 +399,23 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
             SplitChunk<W>(c.split, xs, c.history, n, frames);
 
             // Each side into its window after the spatial line's last frames.
-            float* const left = c.sides[0] + spatialDelay[0];
-            float* const right = c.sides[1] + spatialDelay[1];
+            float* const left = sideWindow[0] + spatialDelay[0];
+            float* const right = sideWindow[1] + spatialDelay[1];
             for (int k = 0; k < n; k += W) {
-                F df;
                 V cv;
-                memcpy(&df, c.high + k, sizeof df);
                 memcpy(&cv, centre + k, sizeof cv);
-                const V d = __builtin_convertvector(df, V);
-                const F l = __builtin_convertvector(cv + sideL * d, F);
-                const F r = __builtin_convertvector(cv + sideR * d, F);
+                V d;
+                Widen<W>(highWindow + k, d);
+                const V t = side * d;
+                const F l = __builtin_convertvector(cv + t, F);
+                const F r = __builtin_convertvector(cv - t, F);
                 memcpy(left + k, &l, sizeof l);
                 memcpy(right + k, &r, sizeof r);
             }
 
             // Each side heard its spatial delay late: the window's start.
-            const float* const heardLeft = c.sides[0];
-            const float* const heardRight = c.sides[1];
+            const float* const heardLeft = sideWindow[0];
+            const float* const heardRight = sideWindow[1];
             if (OutChannels == 2) {
                 for (int k = 0; k < n; ++k) {
                     out[2 * k] = heardLeft[k];
@@ -389,16 +430,16 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
         // The lines keep what the frames of this call leave in them: of a line of N frames, only
         // the last N frames of the call need writing.
         WriteRing(c.phase, c.phaseLength, ringPosition(c.phaseWrite, done + phaseFrom, c.phaseLength),
-                  c.high + delay + phaseFrom, n - phaseFrom);
+                  high + phaseFrom, n - phaseFrom);
         for (int side = 0; side < 2; ++side)
             WriteRing(c.spatial[side], c.spatialLength,
                       ringPosition(c.spatialWrite, done + spatialFrom, c.spatialLength),
-                      c.sides[side] + spatialDelay[side] + spatialFrom, n - spatialFrom);
+                      sideWindow[side] + spatialDelay[side] + spatialFrom, n - spatialFrom);
 
         // The windows move on by the pass.
-        memmove(c.high, c.high + n, sizeof(float) * delay);
-        for (int side = 0; side < 2; ++side)
-            memmove(c.sides[side], c.sides[side] + n, sizeof(float) * spatialDelay[side]);
+        // The windows move on by the pass.
+        for (int i = 0; i < 3; ++i)
+            memmove(c.windowBase[i], c.windowBase[i] + n, sizeof(float) * windowDelay[i]);
         done += n;
     }
 }
@@ -448,12 +489,10 @@ bool StereoDsp::processOfWidth(int width, const float* in, float* out, int frame
     c.frames = frames;
     c.history = m_history;
     c.split.b0 = m_lowpass.b0;
-    c.split.b1 = m_lowpass.b1;
     memcpy(c.split.reach, m_lowpass.reach, sizeof c.split.reach);
     c.split.centreOfInput = m_lowpass.centreOfInput;
     c.split.centreOfLow = m_lowpass.centreOfLow;
-    c.side[0] = s.sideGain[0];
-    c.side[1] = s.sideGain[1];
+    c.side = s.sideGain[0];
     c.phase = m_phase.data();
     c.phaseLength = m_phase.length();
     c.phaseWrite = m_phase.writePosition();
@@ -465,10 +504,14 @@ bool StereoDsp::processOfWidth(int width, const float* in, float* out, int frame
     c.spatialWrite = m_spatial[0].writePosition();
     c.spatialDelay[0] = s.spatialDelay[0];
     c.spatialDelay[1] = s.spatialDelay[1];
-    c.high = m_highWindow;
-    c.sides[0] = m_sideWindow[0];
-    c.sides[1] = m_sideWindow[1];
+    for (int i = 0; i < 3; ++i)
+        c.windowBase[i] = m_windowBase[i];
+    c.loadWindows = c.phaseDelay != m_windowDelays[0] || c.spatialDelay[0] != m_windowDelays[1] ||
+                    c.spatialDelay[1] != m_windowDelays[2];
     run(c);
+    m_windowDelays[0] = c.phaseDelay;
+    m_windowDelays[1] = c.spatialDelay[0];
+    m_windowDelays[2] = c.spatialDelay[1];
     m_phase.advance(frames % c.phaseLength);
     m_spatial[0].advance(frames % c.spatialLength);
     m_spatial[1].advance(frames % c.spatialLength);

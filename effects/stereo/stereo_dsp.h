@@ -40,7 +40,7 @@ public:
     bool processOfWidth(int width, const float* in, float* out, int frames);
 
     // The split's low band reaches 16 frames back, so that no 16 successive outputs depend on one
-    // another and the block routine takes them side by side: from u[n] = b0 x[n] + b1 x[n-1], sums
+    // another and the block routine takes them side by side: from u[n] = b0 (x[n] + x[n-1]) (b1 = b0), sums
     // reaching twice as far back each time, u[n] + a1 u[n-1], then + a1^2 (that)[n-2], + a1^4
     // (that)[n-4] and + a1^8 (that)[n-8], 15 frames back, and the band is that sum + a1^16 low[n-16].
     static constexpr int kLowpassStages = 4;
@@ -48,7 +48,7 @@ public:
 
 private:
     struct Lowpass {
-        double b0, b1;                    // of x[n] and x[n-1]
+        double b0;                        // of x[n] + x[n-1]
         double reach[kLowpassStages + 1]; // a1, a1^2, a1^4, a1^8, a1^16
         double centreOfInput;             // the centre as dry x + low g low + high g (x - low), by x
         double centreOfLow;               // and by low
@@ -60,8 +60,9 @@ private:
     // (as many as its delay) and then a pass's high band; each side's last frames (as many as its
     // spatial delay) and then a pass's side. Sized by prepare.
     std::unique_ptr<float[]> m_window;
-    float* m_highWindow = nullptr;
-    float* m_sideWindow[2] = {};
+    float* m_windowBase[3] = {}; // phase, left, right
+    // The delays whose frames the windows hold from the last call (phase, left, right); -1: none.
+    int m_windowDelays[3] = {-1, -1, -1};
     Lowpass m_lowpass{};
     // The last values of the input, the sums and the low band, oldest first.
     double m_history[kLowpassStages + 2][kLowpassStep]{};
