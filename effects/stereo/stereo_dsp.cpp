@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kStep = StereoDsp::kLowpassStep;
-constexpr int kChunk = 512; // frames a pass of the block routine takes at most, whole steps
+constexpr int kChunk = 1024; // frames a pass of the block routine takes at most, whole steps
 
 } // namespace
 
