@@ -2,28 +2,43 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "cpu_features.h"
 
 namespace {
 
-constexpr double kLowpassFlush = 1e-12;
+constexpr int kStep = StereoDsp::kLowpassStep;
+constexpr int kChunk = 1024; // frames a pass of the block routine takes at most, whole steps
 
 } // namespace
 
 bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
     const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const int phaseFrames = stereo::PhaseLineFrames(fs);
     const int spatialFrames = stereo::SpatialLineFrames(fs);
-    if (!m_phase.allocate(stereo::PhaseLineFrames(fs)) || !m_spatial[0].allocate(spatialFrames) ||
+    // A window holds the line's delay (at most its length) and a pass, and a step past it.
+    const size_t highFloats = static_cast<size_t>(phaseFrames) + kChunk + kStep;
+    const size_t sideFloats = static_cast<size_t>(spatialFrames) + kChunk + kStep;
+    if (!m_phase.allocate(phaseFrames) || !m_spatial[0].allocate(spatialFrames) ||
         !m_spatial[1].allocate(spatialFrames)) {
         release();
         return false;
     }
+    m_window.reset(new (std::nothrow) float[highFloats + 2 * sideFloats]());
+    if (!m_window) {
+        release();
+        return false;
+    }
+    m_windowBase[0] = m_window.get();
+    m_windowBase[1] = m_windowBase[0] + highFloats;
+    m_windowBase[2] = m_windowBase[1] + sideFloats;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    memset(m_xHistory, 0, sizeof m_xHistory);
-    memset(m_lowHistory, 0, sizeof m_lowHistory);
+    memset(m_history, 0, sizeof m_history);
+    m_windowDelays[0] = m_windowDelays[1] = m_windowDelays[2] = -1;
     m_tail.arm(0);
     return true;
 }
@@ -32,6 +47,8 @@ void StereoDsp::release() {
     m_phase.release();
     m_spatial[0].release();
     m_spatial[1].release();
+    m_window.reset();
+    m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
 }
 
 void StereoDsp::setOutChannels(int outChannels) {
@@ -47,84 +64,95 @@ void StereoDsp::configure(const StereoSettings& settings) {
     for (int& d : m_settings.spatialDelay)
         if (d > spatialMax) d = spatialMax > 0 ? spatialMax : 0;
 
-    // low[n] = b0 x[n] + b1 x[n-1] + a1 low[n-1], unrolled eight times: x[n-k] is weighted by
-    // a1^k b0 + a1^(k-1) b1 (by b0 alone for k = 0, by a1^7 b1 alone for k = 8).
-    const double b0 = m_settings.lowpass.b0, b1 = m_settings.lowpass.b1, a1 = m_settings.lowpass.a1;
-    double power = 1.0; // a1^(k-1)
-    m_lowpass.taps[0] = b0;
-    for (int k = 1; k < kLowpassStep; ++k) {
-        m_lowpass.taps[k] = power * a1 * b0 + power * b1;
-        power *= a1;
-    }
-    m_lowpass.taps[kLowpassStep] = power * b1;
-    m_lowpass.feedback = power * a1;
+    const double a1 = m_settings.lowpass.a1;
+    // The derive step's one-pole design has b1 = b0, and its sides take opposite gains: the block
+    // routine weighs x[n] + x[n-1] by b0, and takes the left side's gain for both.
+    m_lowpass.b0 = m_settings.lowpass.b0;
+    m_lowpass.reach[0] = a1;
+    for (int i = 1; i <= kLowpassStages; ++i)
+        m_lowpass.reach[i] = m_lowpass.reach[i - 1] * m_lowpass.reach[i - 1];
+    // dry x + low g low + high g (x - low) = (dry + high g) x + (low g - high g) low.
+    m_lowpass.centreOfInput = m_settings.dryGain + m_settings.highGain;
+    m_lowpass.centreOfLow = m_settings.lowGain - m_settings.highGain;
 }
 
 namespace {
 
-constexpr int kStep = StereoDsp::kLowpassStep;
-constexpr int kChunk = 256; // frames a pass of the block routine takes at most
+constexpr double kLowpassFlush = 1e-12;
 
-// The split's coefficients and the centre's gains.
+constexpr int kStages = StereoDsp::kLowpassStages;
+// The histories: the input, the sums, the low band.
+enum History { kInput, kFirstSum, kLow = kFirstSum + kStages };
+
+// The split's coefficients and the centre's.
 struct Split {
-    double taps[kStep + 1];
-    double feedback, dry, lowGain, highGain;
+    double b0, reach[kStages + 1], centreOfInput, centreOfLow;
 };
 
-// One chunk of frames: the buffers, the split's history, the settings and the lines' positions at
-// its start. The routine walks each line in runs between its wraps.
-struct Chunk {
+// One call of the block routine: the buffers, the split, the lines at its start and their
+// windows (high band and sides, each after as many frames as its delay).
+struct Call {
     const float* in; // nullptr: silence
     float* out;
-    int frames; // 1..kChunk
-    double* xHistory;
-    double* lowHistory;
+    int frames;
+    double (*history)[kStep];
     Split split;
-    double side[2];
+    double side; // the left's gain, the right's negated
     float* phase;
-    int phaseLength, phaseWrite, phaseRead; // phaseRead == phaseWrite: a delay of the whole line
+    int phaseLength, phaseWrite, phaseDelay; // 1..phaseLength frames
     float* spatial[2];
-    int spatialLength, spatialWrite, spatialRead[2];
+    int spatialLength, spatialWrite, spatialDelay[2]; // 0..spatialLength - 1 frames
+    float* windowBase[3];                             // the windows: high band, left, right
+    bool loadWindows;                                 // the windows hold other delays' frames
 };
 
 int smallest(int a, int b) {
     return a < b ? a : b;
 }
 
-// The position `frames` after `position` on a line of `length`: where the sample written that many
-// frames before the one at `position` lies.
-int wrapped(int position, int frames, int length) {
-    const int r = position + frames;
-    return r >= length ? r - length : r;
-}
-
-// A position moved down by `frames` (at most `length`), as the line advances.
-int advanced(int position, int frames, int length) {
-    const int p = position - frames;
+// A line's position of the frame `framesAfter` frames after the one at `position`, the line
+// running downwards.
+int ringPosition(int position, int framesAfter, int length) {
+    const int p = (position - framesAfter) % length;
     return p < 0 ? p + length : p;
 }
 
-// One run of a line between wraps, positions running downwards: frame k writes at write - k and
-// reads at read - k. No position wraps within a run, so a read position is written in the run by
-// at most one frame: an earlier one where read > write (the run's writes come first), a later one
-// where read < write (its reads come first); where the two meet, `meetReadsFirst` says which of a
-// frame's own read and write comes first.
-template <class Reads, class Writes>
-__attribute__((always_inline)) inline void CrossRun(int write, int read, bool meetReadsFirst, Reads reads,
-                                                    Writes writes) {
-    const bool readsFirst = read < write || (read == write && meetReadsFirst);
-    if (readsFirst) reads();
-    writes();
-    if (!readsFirst) reads();
+// The `count` frames (count <= length) before the one about to be written at `write`, oldest first.
+void ReadRing(const float* line, int length, int write, float* dst, int count) {
+    // The frame d frames ago lies at write + d: positions run down as the frames get newer.
+    for (int i = 0; i < count;) {
+        int at = write + count - i;
+        if (at >= length) at -= length;
+        const int m = smallest(count - i, at + 1);
+        for (int k = 0; k < m; ++k)
+            dst[i + k] = line[at - k];
+        i += m;
+    }
+}
+
+// `count` frames (count <= length) written from `write` downwards.
+// Eight frames at a time, reversed, where they fit before the line's start.
+__attribute__((always_inline)) inline void WriteRing(float* line, int length, int write, const float* src,
+                                                     int count) {
+    typedef float Eight __attribute__((vector_size(32)));
+    for (int done = 0; done < count;) {
+        const int m = smallest(count - done, write + 1);
+        int k = 0;
+        for (; k + 8 <= m; k += 8) {
+            Eight v;
+            memcpy(&v, src + done + k, sizeof v);
+            v = __builtin_shufflevector(v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+            memcpy(line + write - k - 7, &v, sizeof v);
+        }
+        for (; k < m; ++k)
+            line[write - k] = src[done + k];
+        done += m;
+        write = write - m < 0 ? write - m + length : write - m;
+    }
 }
 
 // W frames side by side: their doubles, a mask of them, their floats.
 template <int W> struct Lanes;
-template <> struct Lanes<1> {
-    typedef double Doubles __attribute__((vector_size(8)));
-    typedef long long Mask __attribute__((vector_size(8)));
-    typedef float Floats __attribute__((vector_size(4)));
-};
 template <> struct Lanes<2> {
     typedef double Doubles __attribute__((vector_size(16)));
     typedef long long Mask __attribute__((vector_size(16)));
@@ -141,184 +169,303 @@ template <> struct Lanes<8> {
     typedef float Floats __attribute__((vector_size(32)));
 };
 
-// The split of W successive frames and their centre, from the inputs xk[-8..W) and the low band
-// eight frames before each (`back`, which becomes theirs): low band, high band (as the phase line
-// keeps it) and centre into low, high and centre.
-template <int W>
-__attribute__((always_inline)) inline void SplitStep(const Split& p, const double* xk,
-                                                     typename Lanes<W>::Doubles& back, double* low,
-                                                     float* high, double* centre) {
+// The split's sums and low band over two steps (the one before and this one), W frames a vector.
+template <int W> struct SplitWindow {
+    static constexpr int R = kStep / W;
+    typename Lanes<W>::Doubles sum[kStages][2 * R], low[2 * R];
+};
+
+// The lanes Offset, Offset + 1 ... of two vectors side by side.
+template <int Offset, class V, size_t... J>
+__attribute__((always_inline)) inline void Splice(const V& a, const V& b, V& spliced,
+                                                  std::index_sequence<J...>) {
+    spliced = __builtin_shufflevector(a, b, (Offset + static_cast<int>(J))...);
+}
+
+// The frames of vector r of this step, `D` frames earlier, from a window of two steps: a vector
+// of the window or two of them spliced, kept in registers.
+template <int W, int D, int r, class V>
+__attribute__((always_inline)) inline void Earlier(const V* window, V& earlier) {
+    constexpr int first = kStep + r * W - D;
+    constexpr int q = first / W, offset = first % W;
+    if constexpr (offset == 0) {
+        earlier = window[q];
+    } else {
+        Splice<offset>(window[q], window[q + 1], earlier, std::make_index_sequence<W>());
+    }
+}
+
+// From sum j of vector r (in `s`), the ones after it: sum j + 1 reaches 2^j frames further back.
+template <int W, int r, int j, class V>
+__attribute__((always_inline)) inline void Sums(const Split& p, SplitWindow<W>& w, V& s) {
+    if constexpr (j < kStages) {
+        constexpr int R = SplitWindow<W>::R;
+        w.sum[j][R + r] = s;
+        V earlier;
+        Earlier<W, (1 << j), r>(w.sum[j], earlier);
+        s = s + p.reach[j] * earlier;
+        Sums<W, r, j + 1>(p, w, s);
+    }
+}
+
+// Vector r of a step: the split of W frames from x (xk, with x[k - 1] before it); their input and
+// low band go to `frames` (at, x, low).
+template <int W, int r, class Frames>
+__attribute__((always_inline)) inline void SplitVector(const Split& p, const double* xk, SplitWindow<W>& w,
+                                                       int at, Frames& frames) {
     typedef typename Lanes<W>::Doubles V;
     typedef typename Lanes<W>::Mask M;
-    typedef typename Lanes<W>::Floats F;
-    // x[k + j], at any alignment.
-    const auto in = [xk](V& v, int j) { memcpy(&v, xk + j, sizeof v); };
-    V x, earlier;
-    in(x, 0);
-    V s = p.taps[0] * x;
-    for (int j = 1; j <= kStep; ++j) {
-        in(earlier, -j);
-        s += p.taps[j] * earlier;
-    }
-    const V v = p.feedback * back + s;
+    constexpr int R = SplitWindow<W>::R;
+    V x, x1;
+    memcpy(&x, xk, sizeof x);
+    memcpy(&x1, xk - 1, sizeof x1);
+    V s = p.b0 * (x + x1);
+    Sums<W, r, 0>(p, w, s);
+    const V v = s + p.reach[kStages] * w.low[r];
     const M magnitude = M{} + 0x7fffffffffffffffLL;
     const M tiny = reinterpret_cast<V>(reinterpret_cast<M>(v) & magnitude) < kLowpassFlush;
     const V l = reinterpret_cast<V>(reinterpret_cast<M>(v) & ~tiny);
-    back = l;
-    const V h = x - l;
-    const F hf = __builtin_convertvector(h, F);
-    const V c = p.dry * x + p.lowGain * l + p.highGain * h;
-    memcpy(low, &l, sizeof l);
-    memcpy(high, &hf, sizeof hf);
-    memcpy(centre, &c, sizeof c);
+    w.low[R + r] = l;
+    frames(at, x, l);
 }
 
-// The split of a chunk and its centre, from the inputs xs[-8..n) and the low band lows[-8..0).
-// W frames a step: the low band eight frames back is held in registers rather than read back from
-// the store just made, which would put a store and a load into every step of the recursion. The
-// frames past the last whole eight take the same operations one at a time.
-template <int W>
-__attribute__((always_inline)) inline void SplitChunk(const Split& p, const double* xs, double* lows,
-                                                      float* high, double* centre, int n) {
-    constexpr int R = kStep / W;
-    static_assert(R * W == kStep, "a whole number of vectors in the low band's reach");
-    typename Lanes<W>::Doubles back[R];
-    for (int r = 0; r < R; ++r)
-        memcpy(&back[r], lows - kStep + r * W, sizeof back[r]);
+template <int W, class Frames, size_t... J>
+__attribute__((always_inline)) inline void SplitStep(const Split& p, const double* xk, SplitWindow<W>& w,
+                                                     int k, Frames& frames, std::index_sequence<J...>) {
+    (SplitVector<W, static_cast<int>(J)>(p, xk + J * W, w, k + static_cast<int>(J) * W, frames), ...);
+}
+
+// The split of n frames (1..kChunk) from xs[-1..n) and the history of the others, step by step,
+// each vector of frames handed on to `frames`; the frames of the last step past n are computed from
+// zeros and handed on too. Leaves the histories of the chunk's last frames.
+template <int W, class Frames>
+__attribute__((always_inline)) inline void SplitChunk(const Split& split, const double* xs,
+                                                      double (*history)[kStep], int n, Frames& frames) {
+    constexpr int R = SplitWindow<W>::R;
+    const Split p = split; // in registers: the stores of the loop cannot reach a copy of our own
+    SplitWindow<W> w;
+    for (int j = 0; j < kStages; ++j)
+        memcpy(w.sum[j], history[kFirstSum + j], sizeof(double) * kStep);
+    memcpy(w.low, history[kLow], sizeof(double) * kStep);
     int k = 0;
-    for (; k + kStep <= n; k += kStep) {
-#pragma GCC unroll 4
-        for (int r = 0; r < R; ++r) {
-            const int at = k + r * W;
-            SplitStep<W>(p, xs + at, back[r], lows + at, high + at, centre + at);
+    for (;; k += kStep) {
+        SplitStep<W>(p, xs + k, w, k, frames, std::make_index_sequence<R>());
+        if (k + kStep >= n) break;
+        for (int q = 0; q < R; ++q) {
+            for (int j = 0; j < kStages; ++j)
+                w.sum[j][q] = w.sum[j][R + q];
+            w.low[q] = w.low[R + q];
         }
     }
-    for (; k < n; ++k) {
-        typename Lanes<1>::Doubles one;
-        memcpy(&one, lows + k - kStep, sizeof one);
-        SplitStep<1>(p, xs + k, one, lows + k, high + k, centre + k);
+    // The chunk's last frames end `n - k` frames into the last step: most often at its end, taken
+    // from the registers as they are.
+    const int last = n - k;
+    if (last == kStep) {
+        for (int j = 0; j < kStages; ++j)
+            memcpy(history[kFirstSum + j], &w.sum[j][R], sizeof(double) * kStep);
+        memcpy(history[kLow], &w.low[R], sizeof(double) * kStep);
+    } else {
+        for (int j = 0; j < kStages; ++j)
+            memcpy(history[kFirstSum + j], reinterpret_cast<const double*>(w.sum[j]) + last,
+                   sizeof(double) * kStep);
+        memcpy(history[kLow], reinterpret_cast<const double*>(w.low) + last, sizeof(double) * kStep);
     }
 }
 
-// The block routine for the baseline, the AVX2 and the AVX-512 builds alike. Each pass is a loop
-// over independent frames, the low band's included (it reaches eight frames back), with the same
-// operations in every build (no fused multiply-add is enabled), so all give the same samples to the
-// bit, whatever the width and the partitioning of the blocks.
+// W floats from `p`, widened.
+template <int W, class V> __attribute__((always_inline)) inline void Widen(const float* p, V& wide) {
+    typename Lanes<W>::Floats f;
+    memcpy(&f, p, sizeof f);
+#if defined(__GNUC__) && !defined(__clang__)
+    if constexpr (W == 8) {
+        // One instruction for the eight, which GCC's generic conversion takes in halves (only the
+        // AVX-512 build has this width).
+        __asm__("vcvtps2pd %1, %0" : "=v"(wide) : "v"(f));
+        return;
+    }
+#endif
+    wide = __builtin_convertvector(f, V);
+}
+
+// W frames of the two sides, interleaved.
+template <int W, class F>
+__attribute__((always_inline)) inline void StorePairs(float* out, const F& l, const F& r) {
+    if constexpr (W == 2) {
+        typedef float Pairs __attribute__((vector_size(16)));
+        const Pairs v = __builtin_shufflevector(l, r, 0, 2, 1, 3);
+        memcpy(out, &v, sizeof v);
+    } else if constexpr (W == 4) {
+        typedef float Pairs __attribute__((vector_size(32)));
+        const Pairs v = __builtin_shufflevector(l, r, 0, 4, 1, 5, 2, 6, 3, 7);
+        memcpy(out, &v, sizeof v);
+    } else {
+        typedef float Pairs __attribute__((vector_size(64)));
+        const Pairs v = __builtin_shufflevector(l, r, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+        memcpy(out, &v, sizeof v);
+    }
+}
+
+// The block routine for the baseline, the AVX2 and the AVX-512 builds alike, one call at a time in
+// chunks. Each pass is a loop over independent frames, the low band's included (it reaches 16
+// frames back), with the same operations in every build (no fused multiply-add is enabled) and in
+// the one-pass and the three-pass forms, so all give the same samples to the bit, whatever the
+// width and the partitioning of the blocks.
 template <int InChannels, int OutChannels, int W>
-__attribute__((always_inline)) inline void RunChunk(Chunk& c) {
-    alignas(64) double x[kStep + kChunk];
-    alignas(64) double low[kStep + kChunk];
-    alignas(64) double centre[kChunk];
-    alignas(64) float high[kChunk];
-    alignas(64) float sides[2][kChunk];
-    alignas(64) float heard[2][kChunk];
-    const int n = c.frames;
-
-    memcpy(x, c.xHistory, sizeof(double) * kStep);
+__attribute__((always_inline)) inline void RunCall(Call& c) {
+    typedef typename Lanes<W>::Doubles V;
+    typedef typename Lanes<W>::Floats F;
+    alignas(64) double x[kStep + kChunk + kStep];
+    alignas(64) double centre[kChunk + kStep];
     double* const xs = x + kStep;
-    if (c.in) {
-        const float* in = c.in;
-        for (int k = 0; k < n; ++k)
-            xs[k] = InChannels == 1 ? in[k] : 0.5 * (static_cast<double>(in[2 * k]) + in[2 * k + 1]);
-    } else {
-        for (int k = 0; k < n; ++k)
+    const int delay = c.phaseDelay;
+    const int spatialDelay[2] = {c.spatialDelay[0], c.spatialDelay[1]};
+    // With no spatial delay and a phase delay of at least a vector, one pass takes each frame
+    // from the input to the output.
+    const bool direct = delay >= W && spatialDelay[0] == 0 && spatialDelay[1] == 0;
+
+    // The windows start with the lines' frames before this call: as the last call left them,
+    // unless the delays changed since.
+    const int windowDelay[3] = {delay, spatialDelay[0], spatialDelay[1]};
+    if (c.loadWindows) {
+        ReadRing(c.phase, c.phaseLength, c.phaseWrite, c.windowBase[0], delay);
+        for (int side = 0; side < 2; ++side)
+            ReadRing(c.spatial[side], c.spatialLength, c.spatialWrite, c.windowBase[1 + side],
+                     spatialDelay[side]);
+    }
+
+    for (int done = 0; done < c.frames;) {
+        const int n = smallest(c.frames - done, kChunk);
+        float* const highWindow = c.windowBase[0];
+        float* const sideWindow[2] = {c.windowBase[1], c.windowBase[2]};
+        memcpy(x, c.history[kInput], sizeof(double) * kStep);
+        if (c.in) {
+            const float* in = c.in + done * InChannels;
+            for (int k = 0; k < n; ++k)
+                xs[k] = InChannels == 1 ? in[k] : 0.5 * (static_cast<double>(in[2 * k]) + in[2 * k + 1]);
+        } else {
+            for (int k = 0; k < n; ++k)
+                xs[k] = 0.0;
+        }
+        for (int k = n; k < n + kStep; ++k)
             xs[k] = 0.0;
-    }
+        memcpy(c.history[kInput], xs + n - kStep, sizeof(double) * kStep);
 
-    // The split, and the centre: dry + low + 0.6 high, scaled.
-    memcpy(low, c.lowHistory, sizeof(double) * kStep);
-    double* const lows = low + kStep;
-    SplitChunk<W>(c.split, xs, lows, high, centre, n);
-    memcpy(c.xHistory, xs + n - kStep, sizeof(double) * kStep);
-    memcpy(c.lowHistory, lows + n - kStep, sizeof(double) * kStep);
+        const int phaseFrom =
+            smallest(n, c.frames - c.phaseLength - done > 0 ? c.frames - c.phaseLength - done : 0);
+        const int spatialFrom =
+            smallest(n, c.frames - c.spatialLength - done > 0 ? c.frames - c.spatialLength - done : 0);
 
-    // The phase line: a frame reads the high band `delay` frames back before it writes its own, so a
-    // delay of the whole line reads the sample about to be overwritten. What it reads goes to the
-    // two sides at once, with opposite signs.
-    const double sideL = c.side[0], sideR = c.side[1];
-    for (int done = 0, write = c.phaseWrite, read = c.phaseRead; done < n;) {
-        const int m = smallest(smallest(n - done, write + 1), read + 1);
-        float* const line = c.phase;
-        CrossRun(
-            write, read, true,
-            [&] {
-                for (int k = 0; k < m; ++k) {
-                    const double d = line[read - k];
-                    sides[0][done + k] = static_cast<float>(centre[done + k] + sideL * d);
-                    sides[1][done + k] = static_cast<float>(centre[done + k] + sideR * d);
+        // The split, and the centre: dry + low + 0.6 high, scaled. The high band goes to the
+        // window after the phase line's last `delay` frames, where the sides read it `delay`
+        // frames later. The sides: the centre and that high band with opposite signs.
+        float* const high = highWindow + delay;
+        const double centreOfInput = c.split.centreOfInput, centreOfLow = c.split.centreOfLow;
+        const double side = c.side;
+        float* const out = c.out + done * OutChannels;
+        if (direct && n % kStep == 0) {
+            // Every vector's high band `delay` frames back is in the window already, and the
+            // sides are heard at once: the frames of whole steps go out as they are split. The sides are kept
+            // only where the spatial lines keep them.
+            const bool keepSides = spatialFrom < n;
+            const float* const delayed = highWindow;
+            float* const keptLeft = sideWindow[0];
+            float* const keptRight = sideWindow[1];
+            auto frames = [&](int at, const V& xv, const V& l) {
+                const F hf = __builtin_convertvector(xv - l, F);
+                memcpy(high + at, &hf, sizeof hf);
+                const V cv = centreOfInput * xv + centreOfLow * l;
+                V d;
+                Widen<W>(delayed + at, d);
+                const V t = side * d;
+                const F lf = __builtin_convertvector(cv + t, F);
+                const F rf = __builtin_convertvector(cv - t, F);
+                if (keepSides) {
+                    memcpy(keptLeft + at, &lf, sizeof lf);
+                    memcpy(keptRight + at, &rf, sizeof rf);
                 }
-            },
-            [&] {
-                for (int k = 0; k < m; ++k)
-                    line[write - k] = high[done + k];
-            });
-        write = advanced(write, m, c.phaseLength);
-        read = advanced(read, m, c.phaseLength);
-        done += m;
-    }
+                if (OutChannels == 2)
+                    StorePairs<W>(out + 2 * at, lf, rf);
+                else
+                    memcpy(out + at, &lf, sizeof lf);
+            };
+            SplitChunk<W>(c.split, xs, c.history, n, frames);
+        } else {
+            auto frames = [&](int at, const V& xv, const V& l) {
+                const F hf = __builtin_convertvector(xv - l, F);
+                const V cv = centreOfInput * xv + centreOfLow * l;
+                memcpy(high + at, &hf, sizeof hf);
+                memcpy(centre + at, &cv, sizeof cv);
+            };
+            SplitChunk<W>(c.split, xs, c.history, n, frames);
 
-    // The spatial lines: a frame writes, then reads `delay` frames back, so a delay of 0 hears the
-    // frame just written (and reads nothing).
-    const float* heardBy[2];
-    for (int side = 0; side < 2; ++side) {
-        float* const line = c.spatial[side];
-        const float* const written = sides[side];
-        const bool now = c.spatialRead[side] == c.spatialWrite;
-        heardBy[side] = now ? written : heard[side];
-        for (int done = 0, write = c.spatialWrite, read = c.spatialRead[side]; done < n;) {
-            const int m = smallest(smallest(n - done, write + 1), read + 1);
-            CrossRun(
-                write, read, false,
-                [&] {
-                    if (now) return;
-                    for (int k = 0; k < m; ++k)
-                        heard[side][done + k] = line[read - k];
-                },
-                [&] {
-                    for (int k = 0; k < m; ++k)
-                        line[write - k] = written[done + k];
-                });
-            write = advanced(write, m, c.spatialLength);
-            read = advanced(read, m, c.spatialLength);
-            done += m;
+            // Each side into its window after the spatial line's last frames.
+            float* const left = sideWindow[0] + spatialDelay[0];
+            float* const right = sideWindow[1] + spatialDelay[1];
+            for (int k = 0; k < n; k += W) {
+                V cv;
+                memcpy(&cv, centre + k, sizeof cv);
+                V d;
+                Widen<W>(highWindow + k, d);
+                const V t = side * d;
+                const F l = __builtin_convertvector(cv + t, F);
+                const F r = __builtin_convertvector(cv - t, F);
+                memcpy(left + k, &l, sizeof l);
+                memcpy(right + k, &r, sizeof r);
+            }
+
+            // Each side heard its spatial delay late: the window's start.
+            const float* const heardLeft = sideWindow[0];
+            const float* const heardRight = sideWindow[1];
+            if (OutChannels == 2) {
+                for (int k = 0; k < n; ++k) {
+                    out[2 * k] = heardLeft[k];
+                    out[2 * k + 1] = heardRight[k];
+                }
+            } else {
+                for (int k = 0; k < n; ++k)
+                    out[k] = heardLeft[k];
+            }
         }
+
+        // The lines keep what the frames of this call leave in them: of a line of N frames, only
+        // the last N frames of the call need writing.
+        WriteRing(c.phase, c.phaseLength, ringPosition(c.phaseWrite, done + phaseFrom, c.phaseLength),
+                  high + phaseFrom, n - phaseFrom);
+        for (int side = 0; side < 2; ++side)
+            WriteRing(c.spatial[side], c.spatialLength,
+                      ringPosition(c.spatialWrite, done + spatialFrom, c.spatialLength),
+                      sideWindow[side] + spatialDelay[side] + spatialFrom, n - spatialFrom);
+
+        // The windows move on by the pass.
+        // The windows move on by the pass.
+        for (int i = 0; i < 3; ++i)
+            memmove(c.windowBase[i], c.windowBase[i] + n, sizeof(float) * windowDelay[i]);
+        done += n;
     }
-    float* const out = c.out;
-    const float* const left = heardBy[0];
-    const float* const right = heardBy[1];
-    if (OutChannels == 2) {
-        for (int k = 0; k < n; ++k) {
-            out[2 * k] = left[k];
-            out[2 * k + 1] = right[k];
-        }
-    } else {
-        for (int k = 0; k < n; ++k)
-            out[k] = left[k];
-    }
 }
 
-using ChunkRoutine = void (*)(Chunk&);
+using CallRoutine = void (*)(Call&);
 
-template <int InChannels, int OutChannels> void RunChunkBaseline(Chunk& c) {
-    RunChunk<InChannels, OutChannels, 2>(c);
+template <int InChannels, int OutChannels> void RunCallBaseline(Call& c) {
+    RunCall<InChannels, OutChannels, 2>(c);
 }
 
-template <int InChannels, int OutChannels> __attribute__((target("avx2"))) void RunChunkAvx2(Chunk& c) {
-    RunChunk<InChannels, OutChannels, 4>(c);
+template <int InChannels, int OutChannels> __attribute__((target("avx2"))) void RunCallAvx2(Call& c) {
+    RunCall<InChannels, OutChannels, 4>(c);
 }
 
-template <int InChannels, int OutChannels> __attribute__((target("avx512f"))) void RunChunkAvx512(Chunk& c) {
-    RunChunk<InChannels, OutChannels, 8>(c);
+template <int InChannels, int OutChannels> __attribute__((target("avx512f"))) void RunCallAvx512(Call& c) {
+    RunCall<InChannels, OutChannels, 8>(c);
 }
 
 // The build of `width` frames a step, by input and output channels; nullptr where there is none.
-ChunkRoutine RoutineOfWidth(int width, bool stereoIn, bool stereoOut) {
-    static const ChunkRoutine baseline[2][2] = {{&RunChunkBaseline<1, 1>, &RunChunkBaseline<1, 2>},
-                                                {&RunChunkBaseline<2, 1>, &RunChunkBaseline<2, 2>}};
-    static const ChunkRoutine avx2[2][2] = {{&RunChunkAvx2<1, 1>, &RunChunkAvx2<1, 2>},
-                                            {&RunChunkAvx2<2, 1>, &RunChunkAvx2<2, 2>}};
-    static const ChunkRoutine avx512[2][2] = {{&RunChunkAvx512<1, 1>, &RunChunkAvx512<1, 2>},
-                                              {&RunChunkAvx512<2, 1>, &RunChunkAvx512<2, 2>}};
+CallRoutine RoutineOfWidth(int width, bool stereoIn, bool stereoOut) {
+    static const CallRoutine baseline[2][2] = {{&RunCallBaseline<1, 1>, &RunCallBaseline<1, 2>},
+                                               {&RunCallBaseline<2, 1>, &RunCallBaseline<2, 2>}};
+    static const CallRoutine avx2[2][2] = {{&RunCallAvx2<1, 1>, &RunCallAvx2<1, 2>},
+                                           {&RunCallAvx2<2, 1>, &RunCallAvx2<2, 2>}};
+    static const CallRoutine avx512[2][2] = {{&RunCallAvx512<1, 1>, &RunCallAvx512<1, 2>},
+                                             {&RunCallAvx512<2, 1>, &RunCallAvx512<2, 2>}};
     if (width == 8 && CpuHasAvx512()) return avx512[stereoIn][stereoOut];
     if (width == 4 && CpuHasAvx2()) return avx2[stereoIn][stereoOut];
     if (width == 2) return baseline[stereoIn][stereoOut];
@@ -332,42 +479,41 @@ void StereoDsp::process(const float* in, float* out, int frames) {
 }
 
 bool StereoDsp::processOfWidth(int width, const float* in, float* out, int frames) {
-    const ChunkRoutine run = RoutineOfWidth(width, m_inChannels == 2, m_outChannels == 2);
+    const CallRoutine run = RoutineOfWidth(width, m_inChannels == 2, m_outChannels == 2);
     if (!run) return false;
+    if (frames <= 0) return true;
     const StereoSettings& s = m_settings;
-    Chunk c{};
-    c.xHistory = m_xHistory;
-    c.lowHistory = m_lowHistory;
-    memcpy(c.split.taps, m_lowpass.taps, sizeof c.split.taps);
-    c.split.feedback = m_lowpass.feedback;
-    c.split.dry = s.dryGain;
-    c.split.lowGain = s.lowGain;
-    c.split.highGain = s.highGain;
-    c.side[0] = s.sideGain[0];
-    c.side[1] = s.sideGain[1];
+    Call c{};
+    c.in = in;
+    c.out = out;
+    c.frames = frames;
+    c.history = m_history;
+    c.split.b0 = m_lowpass.b0;
+    memcpy(c.split.reach, m_lowpass.reach, sizeof c.split.reach);
+    c.split.centreOfInput = m_lowpass.centreOfInput;
+    c.split.centreOfLow = m_lowpass.centreOfLow;
+    c.side = s.sideGain[0];
     c.phase = m_phase.data();
     c.phaseLength = m_phase.length();
+    c.phaseWrite = m_phase.writePosition();
+    // A phase delay of 0 reads the whole line back, as one of its length does.
+    c.phaseDelay = s.phaseDelay > 0 ? s.phaseDelay : c.phaseLength;
     c.spatial[0] = m_spatial[0].data();
     c.spatial[1] = m_spatial[1].data();
     c.spatialLength = m_spatial[0].length();
-    const int inStep = m_inChannels;
-    const int outStep = m_outChannels;
-    for (int done = 0; done < frames;) {
-        const int n = smallest(frames - done, kChunk);
-        c.in = in ? in + done * inStep : nullptr;
-        c.out = out + done * outStep;
-        c.frames = n;
-        c.phaseWrite = m_phase.writePosition();
-        c.phaseRead = wrapped(c.phaseWrite, s.phaseDelay, c.phaseLength);
-        c.spatialWrite = m_spatial[0].writePosition();
-        c.spatialRead[0] = wrapped(c.spatialWrite, s.spatialDelay[0], c.spatialLength);
-        c.spatialRead[1] = wrapped(c.spatialWrite, s.spatialDelay[1], c.spatialLength);
-        run(c);
-        // A chunk may be longer than the phase line: n frames down is n modulo its length.
-        m_phase.advance(n % c.phaseLength);
-        m_spatial[0].advance(n % c.spatialLength);
-        m_spatial[1].advance(n % c.spatialLength);
-        done += n;
-    }
+    c.spatialWrite = m_spatial[0].writePosition();
+    c.spatialDelay[0] = s.spatialDelay[0];
+    c.spatialDelay[1] = s.spatialDelay[1];
+    for (int i = 0; i < 3; ++i)
+        c.windowBase[i] = m_windowBase[i];
+    c.loadWindows = c.phaseDelay != m_windowDelays[0] || c.spatialDelay[0] != m_windowDelays[1] ||
+                    c.spatialDelay[1] != m_windowDelays[2];
+    run(c);
+    m_windowDelays[0] = c.phaseDelay;
+    m_windowDelays[1] = c.spatialDelay[0];
+    m_windowDelays[2] = c.spatialDelay[1];
+    m_phase.advance(frames % c.phaseLength);
+    m_spatial[0].advance(frames % c.spatialLength);
+    m_spatial[1].advance(frames % c.spatialLength);
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "delay_line.h"
 #include "stereo_derive.h"
@@ -38,23 +39,33 @@ public:
     // 4 (AVX2), 8 (AVX-512). False, with nothing done, where the processor has no such build.
     bool processOfWidth(int width, const float* in, float* out, int frames);
 
-    // The split's low band, unrolled to reach eight frames back: low[n] = a1^8 low[n-8] + the nine
-    // inputs x[n-8..n] weighted by taps. No eight successive outputs depend on one another, so the
-    // block routine takes them side by side.
-    static constexpr int kLowpassStep = 8;
+    // The split's low band reaches 16 frames back, so that no 16 successive outputs depend on one
+    // another and the block routine takes them side by side: from u[n] = b0 (x[n] + x[n-1]) (b1 = b0), sums
+    // reaching twice as far back each time, u[n] + a1 u[n-1], then + a1^2 (that)[n-2], + a1^4
+    // (that)[n-4] and + a1^8 (that)[n-8], 15 frames back, and the band is that sum + a1^16 low[n-16].
+    static constexpr int kLowpassStages = 4;
+    static constexpr int kLowpassStep = 1 << kLowpassStages;
 
 private:
     struct Lowpass {
-        double taps[kLowpassStep + 1]; // of x[n], x[n-1] ... x[n-8]
-        double feedback;               // a1^8, of low[n-8]
+        double b0;                        // of x[n] + x[n-1]
+        double reach[kLowpassStages + 1]; // a1, a1^2, a1^4, a1^8, a1^16
+        double centreOfInput;             // the centre as dry x + low g low + high g (x - low), by x
+        double centreOfLow;               // and by low
     };
 
     DelayLine m_phase;
     DelayLine m_spatial[2]; // advanced together, so they share one write position
+    // The block routine's windows on the lines, in time order: the phase line's last frames
+    // (as many as its delay) and then a pass's high band; each side's last frames (as many as its
+    // spatial delay) and then a pass's side. Sized by prepare.
+    std::unique_ptr<float[]> m_window;
+    float* m_windowBase[3] = {}; // phase, left, right
+    // The delays whose frames the windows hold from the last call (phase, left, right); -1: none.
+    int m_windowDelays[3] = {-1, -1, -1};
     Lowpass m_lowpass{};
-    // The last eight inputs and low outputs, oldest first.
-    double m_xHistory[kLowpassStep]{};
-    double m_lowHistory[kLowpassStep]{};
+    // The last values of the input, the sums and the low band, oldest first.
+    double m_history[kLowpassStages + 2][kLowpassStep]{};
     StereoSettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;

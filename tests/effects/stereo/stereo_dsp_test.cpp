@@ -206,15 +206,19 @@ TEST(StereoDsp, PartitioningDoesNotChangeTheOutput) {
 }
 
 // The routine as a naive model frame by frame, in double, from the derived settings: the one-pole
-// split as its recursion, the three lines as rings with a read and a write per frame.
-std::vector<double> naiveModel(const StereoSettings& s, const std::vector<float>& in, int inChannels) {
+// split as its recursion, the three lines as rings with a read and a write per frame. Frame n takes
+// settings[n / every] (all of one rate).
+std::vector<double> naiveModel(const std::vector<StereoSettings>& settings, int every,
+                               const std::vector<float>& in, int inChannels) {
     const int frames = static_cast<int>(in.size()) / inChannels;
-    std::vector<double> phase(s.phaseLineFrames, 0.0), spatial[2];
-    spatial[0].assign(s.spatialLineFrames, 0.0);
-    spatial[1].assign(s.spatialLineFrames, 0.0);
+    const StereoSettings& first = settings.front();
+    std::vector<double> phase(first.phaseLineFrames, 0.0), spatial[2];
+    spatial[0].assign(first.spatialLineFrames, 0.0);
+    spatial[1].assign(first.spatialLineFrames, 0.0);
     std::vector<double> out(2 * static_cast<size_t>(frames));
     double x1 = 0.0, low = 0.0;
     for (int n = 0; n < frames; ++n) {
+        const StereoSettings& s = settings[std::min<size_t>(n / every, settings.size() - 1)];
         const double x = inChannels == 1 ? in[n] : 0.5 * (static_cast<double>(in[2 * n]) + in[2 * n + 1]);
         low = s.lowpass.b0 * x + s.lowpass.b1 * x1 + s.lowpass.a1 * low;
         x1 = x;
@@ -230,6 +234,10 @@ std::vector<double> naiveModel(const StereoSettings& s, const std::vector<float>
         }
     }
     return out;
+}
+
+std::vector<double> naiveModel(const StereoSettings& s, const std::vector<float>& in, int inChannels) {
+    return naiveModel(std::vector<StereoSettings>{s}, 1, in, inChannels);
 }
 
 TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
@@ -261,6 +269,42 @@ TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
                 }
             }
         }
+}
+
+TEST(StereoDsp, DelayChangesMidStreamMatchTheNaiveModel) {
+    // Phase, Spatial and Mix change every 700 frames while the split's corner and the gain stay:
+    // each line still holds every frame a later delay reads back, whatever the blocks, on the
+    // side that was delayed before and the one that was not.
+    const StereoProgram programs[] = {
+        program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f), program(0.5f, 0.2f, 1.0f, 0.9f, 0.5f),
+        program(0.5f, 0.8f, 0.0f, 0.1f, 0.5f), program(0.5f, 0.7f, 0.3f, 0.5f, 0.5f),
+        program(0.5f, 0.6f, 0.8f, 0.8f, 0.5f)};
+    const int every = 700, frames = 5 * every;
+    const std::vector<float> x = noise(2 * static_cast<size_t>(frames), 17);
+    for (double fs : {8000.0, 44100.0}) {
+        std::vector<StereoSettings> settings;
+        for (const StereoProgram& p : programs)
+            settings.push_back(Derive(p, fs));
+        const std::vector<double> want = naiveModel(settings, every, x, 2);
+        for (int block : {64, 333, 4096}) {
+            StereoDsp dsp;
+            ASSERT_TRUE(dsp.prepare(fs, 2, 2));
+            std::vector<float> y(2 * static_cast<size_t>(frames));
+            for (int done = 0; done < frames;) {
+                if (done % every == 0) dsp.configure(settings[done / every]);
+                const int n = std::min({block, frames - done, every - done % every});
+                dsp.process(x.data() + 2 * done, y.data() + 2 * done, n);
+                done += n;
+            }
+            double worst = 0;
+            size_t at = 0;
+            for (size_t i = 0; i < y.size(); ++i) {
+                const double e = std::fabs(y[i] - want[i]);
+                if (e > worst) worst = e, at = i;
+            }
+            EXPECT_LT(worst, 2e-6) << "case fs " << fs << " block " << block << " sample " << at;
+        }
+    }
 }
 
 TEST(StereoDsp, EveryBuildOfTheBlockRoutineGivesTheSameSamples) {
@@ -320,6 +364,9 @@ TEST(StereoDsp, DeriveIsSafeForAnyWordAndRate) {
             EXPECT_LT(d, s.spatialLineFrames) << "case " << c.name;
         }
         EXPECT_LT(std::fabs(s.lowpass.a1), 1.0) << "case " << c.name << ": a stable split";
+        // The block routine weighs x[n] + x[n-1] by b0 and gives the right side the left's gain negated.
+        EXPECT_EQ(s.lowpass.b1, s.lowpass.b0) << "case " << c.name;
+        EXPECT_EQ(s.sideGain[1], -s.sideGain[0]) << "case " << c.name;
         const std::vector<float> y = run(c.p, c.fs > 0 ? c.fs : 44100, click(2000), 1);
         for (float v : y)
             ASSERT_TRUE(std::isfinite(v)) << "case " << c.name;
