@@ -107,6 +107,57 @@ __attribute__((target("avx2"))) void ReadPairs(const float* buffer0, const float
                             delays[j]);
 }
 
+// Both channels' LFOs in the two lanes: FoldingLfo::step and value on each, and the frame's read
+// delays as FlangeReadDelay gives them.
+template <LfoShape Shape> class SweepLanes {
+public:
+    SweepLanes(const FoldingLfo& lfo0, const FoldingLfo& lfo1, const FlangeSweep& sweep)
+        : m_position(_mm_set_pd(lfo1.position, lfo0.position)),
+          m_signedDepth(_mm_set_pd(lfo1.signedDepth, lfo0.signedDepth)), m_falling{lfo0.falling,
+                                                                                   lfo1.falling},
+          m_base(_mm_set1_pd(sweep.baseDelay)), m_increment(_mm_set1_pd(sweep.lfoIncrement)) {}
+
+    inline __attribute__((always_inline)) __m128d nextDelays() {
+        constexpr LfoFold fold = FoldOf(Shape);
+        const __m128d one = _mm_set1_pd(1.0);
+        m_position = _mm_add_pd(m_position, m_increment);
+        const __m128d folds = _mm_cmpge_pd(m_position, _mm_set1_pd(fold.limit));
+        if (const int folded = _mm_movemask_pd(folds)) {
+            const __m128d signMask =
+                _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull)));
+            m_position = _mm_sub_pd(m_position, _mm_and_pd(folds, _mm_set1_pd(fold.span)));
+            m_signedDepth = _mm_xor_pd(m_signedDepth, _mm_and_pd(folds, signMask));
+            if (folded & 1) m_falling[0] = !m_falling[0];
+            if (folded & 2) m_falling[1] = !m_falling[1];
+        }
+        __m128d value = m_position;
+        if (Shape == LfoShape::Sine) {
+            const __m128d p2 = _mm_mul_pd(m_position, m_position);
+            const __m128d t = _mm_add_pd(_mm_sub_pd(one, _mm_mul_pd(p2, _mm_set1_pd(1.0 / 6.0))),
+                                         _mm_mul_pd(_mm_mul_pd(p2, p2), _mm_set1_pd(1.0 / 120.0)));
+            value = _mm_mul_pd(m_position, t);
+        }
+        return _mm_max_pd(_mm_add_pd(m_base, _mm_mul_pd(m_signedDepth, value)), one);
+    }
+
+    void store(FoldingLfo& lfo0, FoldingLfo& lfo1) const {
+        double lanes[2];
+        _mm_storeu_pd(lanes, m_position);
+        lfo0.position = lanes[0];
+        lfo1.position = lanes[1];
+        _mm_storeu_pd(lanes, m_signedDepth);
+        lfo0.signedDepth = lanes[0];
+        lfo1.signedDepth = lanes[1];
+        lfo0.falling = m_falling[0];
+        lfo1.falling = m_falling[1];
+    }
+
+private:
+    __m128d m_position, m_signedDepth;
+    bool m_falling[2];
+    __m128d m_base, m_increment;
+};
+
 // The slot `frames` frames after `slot` on a line written backwards.
 inline int Back(int slot, int frames, int length) {
     const int to = (slot - frames) % length;
@@ -212,17 +263,12 @@ template <LfoShape Shape> bool AmbrotFlangerDsp::openLoopRuns(const float* in, i
 template <LfoShape Shape, bool Shaped>
 FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, float* out, int frames) {
     const AmbrotFlangerSettings& s = m_settings;
-    constexpr LfoFold fold = FoldOf(Shape);
-    const __m128d one = _mm_set1_pd(1.0);
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-    const __m128d signMask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull)));
     const __m128d dry = _mm_set1_pd(s.dryGain), wet = _mm_set1_pd(s.wetGain);
     const __m128d b0 = _mm_set1_pd(s.lowPass.b0), b1 = _mm_set1_pd(s.lowPass.b1),
                   b2 = _mm_set1_pd(s.lowPass.b2);
     const __m128d a1 = _mm_set1_pd(s.lowPass.a1), a2 = _mm_set1_pd(s.lowPass.a2);
     const __m128d lowPassFlush = _mm_set1_pd(kLowPassFlush), lineFlush = _mm_set1_pd(kLineFlush);
-    const __m128d base = _mm_set1_pd(s.baseDelay), increment = _mm_set1_pd(s.lfoIncrement);
-    const __m128d limit = _mm_set1_pd(fold.limit), span = _mm_set1_pd(fold.span);
     const __m128d smallestNormal = _mm_set1_pd(2.2250738585072014e-308);
     const __m512d one8 = _mm512_set1_pd(1.0);
     const __m512d b08 = _mm512_set1_pd(s.lowPass.b0), b18 = _mm512_set1_pd(s.lowPass.b1),
@@ -241,9 +287,7 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
 
     FoldingLfo& lfo0 = m_channels.lfo(0);
     FoldingLfo& lfo1 = m_channels.lfo(1);
-    __m128d position = _mm_set_pd(lfo1.position, lfo0.position);
-    __m128d signedDepth = _mm_set_pd(lfo1.signedDepth, lfo0.signedDepth);
-    bool falling0 = lfo0.falling, falling1 = lfo1.falling;
+    SweepLanes<Shape> sweep(lfo0, lfo1, s);
     const BiquadState& st0 = m_lowPass[0];
     const BiquadState& st1 = m_lowPass[1];
     // The last four frames' shaped reads, the latest in lanes 6 and 7.
@@ -259,25 +303,6 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
     constexpr int kRing = 8;
     alignas(64) __m128d terms[kRing];
 
-    // FoldingLfo::step and value on both channels, and the frame's read delays.
-    const auto delayOfNextFrame = [&]() __attribute__((always_inline, target("avx512f,avx512vl"))) {
-        position = _mm_add_pd(position, increment);
-        const __m128d folds = _mm_cmpge_pd(position, limit);
-        if (const int folded = _mm_movemask_pd(folds)) {
-            position = _mm_sub_pd(position, _mm_and_pd(folds, span));
-            signedDepth = _mm_xor_pd(signedDepth, _mm_and_pd(folds, signMask));
-            if (folded & 1) falling0 = !falling0;
-            if (folded & 2) falling1 = !falling1;
-        }
-        __m128d value = position;
-        if (Shape == LfoShape::Sine) {
-            const __m128d p2 = _mm_mul_pd(position, position);
-            const __m128d t = _mm_add_pd(_mm_sub_pd(one, _mm_mul_pd(p2, _mm_set1_pd(1.0 / 6.0))),
-                                         _mm_mul_pd(_mm_mul_pd(p2, p2), _mm_set1_pd(1.0 / 120.0)));
-            value = _mm_mul_pd(position, t);
-        }
-        return _mm_max_pd(_mm_add_pd(base, _mm_mul_pd(signedDepth, value)), one);
-    };
     // The line writes of frame `f`, the input flushed.
     const auto writeFrame = [&](int f) __attribute__((always_inline, target("avx512f,avx512vl"))) {
         const __m128d x = InputOf(in, f, inCh);
@@ -292,7 +317,7 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
     const auto readFour = [&](int f) __attribute__((always_inline, target("avx512f,avx512vl"))) {
         __m128d delays[4];
         for (__m128d& d : delays)
-            d = delayOfNextFrame();
+            d = sweep.nextDelays();
         // Put together in registers (a load of the four would wait for their stores).
         const __m512 lanes = _mm512_insertf32x4(
             _mm512_insertf32x4(_mm512_insertf32x4(_mm512_zextps128_ps512(_mm_castpd_ps(delays[0])),
@@ -354,7 +379,7 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
     };
     // One frame read, shaped and summed, then written.
     const auto readOne = [&](int f) __attribute__((always_inline, target("avx512f,avx512vl"))) {
-        __m128d z = ReadBoth(buffer0, buffer1, length, write0, write1, delayOfNextFrame());
+        __m128d z = ReadBoth(buffer0, buffer1, length, write0, write1, sweep.nextDelays());
         if (Shaped) {
             const __m128d small = _mm_cmplt_pd(_mm_and_pd(z, absMask), smallestNormal);
             z = _mm_movemask_pd(small) == 3 ? _mm_setzero_pd() : shaper(z);
@@ -434,15 +459,8 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
         lowPass(f, std::integral_constant<int, 1>{}, std::true_type{});
     }
 
+    sweep.store(lfo0, lfo1);
     double lanes[8];
-    _mm_storeu_pd(lanes, position);
-    lfo0.position = lanes[0];
-    lfo1.position = lanes[1];
-    _mm_storeu_pd(lanes, signedDepth);
-    lfo0.signedDepth = lanes[0];
-    lfo1.signedDepth = lanes[1];
-    lfo0.falling = falling0;
-    lfo1.falling = falling1;
     _mm512_storeu_pd(lanes, last);
     m_lowPass[0].x2 = lanes[4];
     m_lowPass[1].x2 = lanes[5];
@@ -468,18 +486,13 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
     // back than the chunk's first frame has its reads and shaped values worked out first, apart
     // from the low pass's recursion, which then runs on them alone with the line writes.
     const AmbrotFlangerSettings& s = m_settings;
-    constexpr LfoFold fold = FoldOf(Shape);
-    const __m128d one = _mm_set1_pd(1.0);
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
-    const __m128d signMask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(0x8000000000000000ull)));
     const __m128d dry = _mm_set1_pd(s.dryGain), wet = _mm_set1_pd(s.wetGain),
                   feedback = _mm_set1_pd(s.feedback);
     const __m128d b0 = _mm_set1_pd(s.lowPass.b0), b1 = _mm_set1_pd(s.lowPass.b1),
                   b2 = _mm_set1_pd(s.lowPass.b2);
     const __m128d a1 = _mm_set1_pd(s.lowPass.a1), a2 = _mm_set1_pd(s.lowPass.a2);
     const __m128d lowPassFlush = _mm_set1_pd(kLowPassFlush), lineFlush = _mm_set1_pd(kLineFlush);
-    const __m128d base = _mm_set1_pd(s.baseDelay), increment = _mm_set1_pd(s.lfoIncrement);
-    const __m128d limit = _mm_set1_pd(fold.limit), span = _mm_set1_pd(fold.span);
     const __m128d smallestNormal = _mm_set1_pd(2.2250738585072014e-308);
     const PowerShaper& shaper = m_shaper;
     const int inCh = m_channels.inChannels();
@@ -491,9 +504,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
     // written before the chunk.
     const int chunk = shortestWholeRead<Shape>();
 
-    __m128d position = _mm_set_pd(lfo1.position, lfo0.position);
-    __m128d signedDepth = _mm_set_pd(lfo1.signedDepth, lfo0.signedDepth);
-    bool falling0 = lfo0.falling, falling1 = lfo1.falling;
+    SweepLanes<Shape> sweep(lfo0, lfo1, s);
     const BiquadState& st0 = m_lowPass[0];
     const BiquadState& st1 = m_lowPass[1];
     __m128d x1 = _mm_set_pd(st1.x1, st0.x1), x2 = _mm_set_pd(st1.x2, st0.x2);
@@ -513,23 +524,7 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
         // position then stands.
         int read0 = write0, read1 = write1;
         for (int j = 0; j < n; ++j) {
-            // The LFOs (FoldingLfo::step and value).
-            position = _mm_add_pd(position, increment);
-            const __m128d folds = _mm_cmpge_pd(position, limit);
-            if (const int folded = _mm_movemask_pd(folds)) {
-                position = _mm_sub_pd(position, _mm_and_pd(folds, span));
-                signedDepth = _mm_xor_pd(signedDepth, _mm_and_pd(folds, signMask));
-                if (folded & 1) falling0 = !falling0;
-                if (folded & 2) falling1 = !falling1;
-            }
-            __m128d value = position;
-            if (Shape == LfoShape::Sine) {
-                const __m128d p2 = _mm_mul_pd(position, position);
-                const __m128d t = _mm_add_pd(_mm_sub_pd(one, _mm_mul_pd(p2, _mm_set1_pd(1.0 / 6.0))),
-                                             _mm_mul_pd(_mm_mul_pd(p2, p2), _mm_set1_pd(1.0 / 120.0)));
-                value = _mm_mul_pd(position, t);
-            }
-            const __m128d d = _mm_max_pd(_mm_add_pd(base, _mm_mul_pd(signedDepth, value)), one);
+            const __m128d d = sweep.nextDelays();
             if constexpr (Form != kFormBaseline) {
                 shaped[j] = d; // read below, two frames at a time
                 continue;
@@ -625,15 +620,8 @@ inline __attribute__((always_inline)) void AmbrotFlangerDsp::runStereo(const flo
         done += n;
     }
 
+    sweep.store(lfo0, lfo1);
     double lanes[2];
-    _mm_storeu_pd(lanes, position);
-    lfo0.position = lanes[0];
-    lfo1.position = lanes[1];
-    _mm_storeu_pd(lanes, signedDepth);
-    lfo0.signedDepth = lanes[0];
-    lfo1.signedDepth = lanes[1];
-    lfo0.falling = falling0;
-    lfo1.falling = falling1;
     const __m128d* states[4] = {&x1, &x2, &y1, &y2};
     double* fields[4][2] = {{&m_lowPass[0].x1, &m_lowPass[1].x1},
                             {&m_lowPass[0].x2, &m_lowPass[1].x2},
