@@ -158,9 +158,9 @@ private:
     __m128d m_base, m_increment;
 };
 
-// The slot `frames` frames after `slot` on a line written backwards.
+// The slot `frames` (at most the line's length) frames after `slot` on a line written backwards.
 inline int Back(int slot, int frames, int length) {
-    const int to = (slot - frames) % length;
+    const int to = slot - frames;
     return to < 0 ? to + length : to;
 }
 
@@ -313,7 +313,7 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
         write0 = write0 == 0 ? length - 1 : write0 - 1;
         write1 = write1 == 0 ? length - 1 : write1 - 1;
     };
-    // Frames f to f + 3 read, shaped and summed, then written.
+    // Frames f to f + 3 read, then written; the reads come back.
     const auto readFour = [&](int f) __attribute__((always_inline, target("avx512f,avx512vl"))) {
         __m128d delays[4];
         for (__m128d& d : delays)
@@ -347,20 +347,6 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
                                     Back(write1, k, length), delays[k]);
             y = _mm512_load_pd(reinterpret_cast<const double*>(reads));
         }
-        // Silence: every read below the smallest normal magnitude, which the shaper takes to 0 on
-        // its slower path.
-        if (Shaped) {
-            const __m512d magnitude = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(y), absMask8));
-            y = _mm512_cmp_pd_mask(magnitude, smallestNormal8, _CMP_LT_OQ) == 0xFF ? _mm512_setzero_pd()
-                                                                                   : wideShaper(shaper, y);
-        }
-        const __m512i zs = _mm512_castpd_si512(y), lastZs = _mm512_castpd_si512(last);
-        const __m512d z1 = _mm512_castsi512_pd(_mm512_alignr_epi64(zs, lastZs, 6));
-        const __m512d z2 = _mm512_castsi512_pd(_mm512_alignr_epi64(zs, lastZs, 4));
-        _mm512_store_pd(reinterpret_cast<double*>(terms + (f & (kRing - 1))),
-                        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(b08, y), _mm512_mul_pd(b18, z1)),
-                                      _mm512_mul_pd(b28, z2)));
-        last = y;
         if (write0 >= 3 && write1 >= 3 && (!in || inCh == 2)) {
             // The four frames' writes of each line side by side, the latest first.
             const __m512d x = in ? _mm512_cvtps_pd(_mm256_loadu_ps(in + 2 * f)) : _mm512_setzero_pd();
@@ -376,6 +362,24 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
             for (int k = 0; k < 4; ++k)
                 writeFrame(f + k);
         }
+        return y;
+    };
+    // The reads of frames f to f + 3 shaped and summed into the low pass's terms.
+    const auto shapeFour = [&](int f, __m512d y) __attribute__((always_inline, target("avx512f,avx512vl"))) {
+        // Silence: every read below the smallest normal magnitude, which the shaper takes to 0 on
+        // its slower path.
+        if (Shaped) {
+            const __m512d magnitude = _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(y), absMask8));
+            y = _mm512_cmp_pd_mask(magnitude, smallestNormal8, _CMP_LT_OQ) == 0xFF ? _mm512_setzero_pd()
+                                                                                   : wideShaper(shaper, y);
+        }
+        const __m512i zs = _mm512_castpd_si512(y), lastZs = _mm512_castpd_si512(last);
+        const __m512d z1 = _mm512_castsi512_pd(_mm512_alignr_epi64(zs, lastZs, 6));
+        const __m512d z2 = _mm512_castsi512_pd(_mm512_alignr_epi64(zs, lastZs, 4));
+        _mm512_store_pd(reinterpret_cast<double*>(terms + (f & (kRing - 1))),
+                        _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(b08, y), _mm512_mul_pd(b18, z1)),
+                                      _mm512_mul_pd(b28, z2)));
+        last = y;
     };
     // One frame read, shaped and summed, then written.
     const auto readOne = [&](int f) __attribute__((always_inline, target("avx512f,avx512vl"))) {
@@ -447,12 +451,16 @@ FLANGER2_TARGET_AVX512 void AmbrotFlangerDsp::runStereoOpen(const float* in, flo
         }
     };
 
-    // Each step's reads run one step ahead of its low pass, so that the two interleave.
+    // A software pipeline of three stages, each step's reads two steps ahead of its low pass and
+    // its shaping one step ahead, so that the three interleave and none waits on the one before.
     const int steps = frames / 4;
-    if (steps > 0) readFour(0);
-    for (int step = 0; step < steps; ++step) {
-        if (step + 1 < steps) readFour(4 * (step + 1));
-        lowPassFour(4 * step);
+    __m512d reads = _mm512_setzero_pd();
+    if (steps > 0) reads = readFour(0);
+    for (int step = -1; step < steps; ++step) {
+        const __m512d next = step + 2 < steps ? readFour(4 * (step + 2)) : reads;
+        if (step + 1 < steps) shapeFour(4 * (step + 1), reads);
+        reads = next;
+        if (step >= 0) lowPassFour(4 * step);
     }
     for (int f = 4 * steps; f < frames; ++f) {
         readOne(f);
