@@ -158,6 +158,17 @@ private:
     __m128d m_base, m_increment;
 };
 
+// True when none of the `count` samples is infinite or NaN.
+inline bool AllFinite(const float* samples, int count) {
+    uint32_t nonFinite = 0;
+    for (int i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        nonFinite |= (bits & 0x7F800000u) == 0x7F800000u;
+    }
+    return nonFinite == 0;
+}
+
 // The slot `frames` (at most the line's length) frames after `slot` on a line written backwards.
 inline int Back(int slot, int frames, int length) {
     const int to = slot - frames;
@@ -237,21 +248,18 @@ template <LfoShape Shape> int AmbrotFlangerDsp::shortestWholeRead() const {
     return nearest >= kChunkFrames ? kChunkFrames : nearest >= 2.0 ? static_cast<int>(nearest) : 1;
 }
 
-template <LfoShape Shape> bool AmbrotFlangerDsp::openLoopRuns(const float* in, int frames) const {
+template <LfoShape Shape> bool AmbrotFlangerDsp::openLoopRuns(const float* in, int frames) {
     // x + 0 y is x wherever y is finite, and the low pass's output is while its input and states
-    // are: the input finite (the framework zeroes other samples anyway) and the states finite.
+    // are: the lines (what a loop with feedback left in them), the block's input (the framework
+    // zeroes other samples anyway) and the states finite.
     if (m_settings.feedback != 0.0 || shortestWholeRead<Shape>() < 4) return false;
     for (const BiquadState& st : m_lowPass)
         if (!std::isfinite(st.x1) || !std::isfinite(st.x2) || !std::isfinite(st.y1) || !std::isfinite(st.y2))
             return false;
-    if (!in) return true;
-    uint32_t nonFinite = 0;
-    for (int i = 0; i < frames * m_channels.inChannels(); ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, in + i, sizeof bits);
-        nonFinite |= (bits & 0x7F800000u) == 0x7F800000u;
-    }
-    return nonFinite == 0;
+    FlangeChannels& channels = m_channels;
+    const int length = channels.line(0).length();
+    return AllFinite(channels.line(0).data(), length) && AllFinite(channels.line(1).data(), length) &&
+           (!in || AllFinite(in, frames * channels.inChannels()));
 }
 
 // The stereo loop without feedback, for AVX-512: the line takes the input alone, flushed, so its

@@ -64,7 +64,7 @@ private:
     // The most frames of a chunk whose reads all lie before it (at least 1).
     template <LfoShape Shape> int shortestWholeRead() const;
     // The stereo loop without feedback can run on this block.
-    template <LfoShape Shape> bool openLoopRuns(const float* in, int frames) const;
+    template <LfoShape Shape> bool openLoopRuns(const float* in, int frames);
     template <LfoShape Shape, bool Shaped> void runStereoFor(const float* in, float* out, int frames);
     template <LfoShape Shape> void runShape(const float* in, float* out, int frames);
 
