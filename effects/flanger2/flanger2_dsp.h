@@ -10,6 +10,7 @@
 #include "biquad.h"
 #include "flange_sweep.h"
 #include "flanger2_derive.h"
+#include "flanger2_shaper.h"
 #include "power_shaper.h"
 #include "tail_counter.h"
 
@@ -43,22 +44,36 @@ public:
     // out has outChannels. No allocation, no lock, no library call. A stereo output runs both
     // channels in the two lanes of SSE2 registers, to the bit what the one-channel loop gives.
     void process(const float* in, float* out, int frames);
-    // Runs the stereo loop built for the baseline processor even where AVX2 is there (false), or
-    // the one for AVX2 where the processor has it (true, what prepare chooses).
-    void setWide(bool wide);
+    // The stereo loop's forms, narrowest first; each gives the same output, bit for bit.
+    static constexpr int kFormBaseline = 0; // SSE2
+    static constexpr int kFormAvx2 = 1;
+    static constexpr int kFormAvx512 = 2; // AVX-512 F and VL
+    // From now on (and at every prepare), the widest form the processor has up to `widest` runs
+    // (all of them by default).
+    void limitForm(int widest);
+    // The form running.
+    int form() const { return m_form; }
 
 private:
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
-    template <LfoShape Shape, bool Shaped, bool Wide> void runStereo(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped, int Form> void runStereo(const float* in, float* out, int frames);
     template <LfoShape Shape, bool Shaped> void runStereoBaseline(const float* in, float* out, int frames);
-    template <LfoShape Shape, bool Shaped> void runStereoWide(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoAvx2(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoAvx512(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped> void runStereoOpen(const float* in, float* out, int frames);
+    // The most frames of a chunk whose reads all lie before it (at least 1).
+    template <LfoShape Shape> int shortestWholeRead() const;
+    // The stereo loop without feedback can run on this block.
+    template <LfoShape Shape> bool openLoopRuns(const float* in, int frames);
     template <LfoShape Shape, bool Shaped> void runStereoFor(const float* in, float* out, int frames);
     template <LfoShape Shape> void runShape(const float* in, float* out, int frames);
 
     FlangeChannels m_channels;
     BiquadState m_lowPass[2] = {};
     PowerShaper m_shaper;
+    EightLaneShaper m_wideShaper; // the same shaper for the AVX-512 loop
     AmbrotFlangerSettings m_settings{};
     TailCounter m_tail;
-    bool m_wide = false; // the AVX2 stereo loop
+    int m_widestForm = kFormAvx512;
+    int m_form = kFormBaseline;
 };

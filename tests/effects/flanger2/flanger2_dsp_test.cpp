@@ -4,17 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cpu_features.h"
 #include "flanger2_derive.h"
 #include "flanger2_dsp.h"
+#include "flanger2_shaper.h"
 #include "flanger2_model.h"
 
 namespace {
 
 using flanger_model::Model;
+
+FLANGER2_TARGET_AVX512 void ShapeEight(const PowerShaper& shaper, const EightLaneShaper& wide,
+                                       const double* in, double* out) {
+    _mm512_storeu_pd(out, wide(shaper, _mm512_loadu_pd(in)));
+}
+
 using flanger_model::Values;
 
 AmbrotFlangerProgram program(float mix, float speed, float delay, float feedback, float lowPass,
@@ -233,18 +242,85 @@ TEST(AmbrotFlangerDsp, BlockSizesAgreeBitForBit) {
         Rig rig(p, 96000, 2, 2);
         EXPECT_TRUE(rig.run(input, block) == whole) << "case block " << block;
     }
-    // The stereo loop built for the baseline processor, where the AVX2 one would run: chunks of
-    // the most frames, of an odd count and of one frame (reads reaching back to the last frame).
+    // Each wider form of the stereo loop against the one built for the baseline processor: chunks
+    // of the most frames, of an odd count and of one frame (reads reaching back to the last frame),
+    // without feedback (the AVX-512 form's reads then run ahead of the low pass) in blocks of 4096
+    // and 7 frames, and a block with an infinite sample, where that form keeps to the loop with
+    // feedback.
     const struct {
-        float delay;
-        int shape;
-    } cases[] = {{0.6f, 1}, {0.05f, 0}, {0.0f, 1}};
+        float delay, feedback, distortion;
+        int shape, block;
+        bool infinite;
+    } cases[] = {{0.6f, 0.6f, 0.4f, 1, 4096, false}, {0.05f, 0.6f, 0.4f, 0, 4096, false},
+                 {0.0f, 0.6f, 0.4f, 1, 4096, false}, {0.2f, 0.5f, 1.0f, 0, 4096, false},
+                 {0.6f, 0.5f, 0.4f, 1, 7, false},    {0.0f, 0.5f, 0.0f, 1, 4096, false},
+                 {0.2f, 0.5f, 1.0f, 0, 4096, true}};
     for (const auto& c : cases) {
         const AmbrotFlangerProgram q =
-            program(0.7f, 0.9f, c.delay, 0.85f, 0.6f, 0.7f, 0.4f, true, true, c.shape);
-        Rig wide(q, 96000, 2, 2), baseline(q, 96000, 2, 2);
-        baseline.dsp.setWide(false);
-        EXPECT_TRUE(baseline.run(input, 4096) == wide.run(input, 4096)) << "case baseline delay " << c.delay;
+            program(0.7f, 0.9f, c.delay, c.feedback, 0.6f, c.distortion, 0.4f, true, true, c.shape);
+        std::vector<float> samples = input;
+        if (c.infinite) samples[2 * 5000 + 1] = INFINITY;
+        Rig baseline(q, 96000, 2, 2);
+        baseline.dsp.limitForm(AmbrotFlangerDsp::kFormBaseline);
+        const std::vector<float> expected = baseline.run(samples, c.block);
+        for (int form : {AmbrotFlangerDsp::kFormAvx2, AmbrotFlangerDsp::kFormAvx512}) {
+            Rig wide(q, 96000, 2, 2);
+            wide.dsp.limitForm(form);
+            if (wide.dsp.form() != form) continue; // not on this processor
+            const std::vector<float> got = wide.run(samples, c.block);
+            EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0)
+                << "case form " << form << " delay " << c.delay << " feedback " << c.feedback << " block "
+                << c.block << (c.infinite ? " infinite" : "");
+        }
+    }
+}
+
+// The eight-lane shaper of the AVX-512 loop against PowerShaper's one-value form, lane by lane, bit
+// for bit: magnitudes across and beyond the tables' exponents (within and outside the powers of
+// two held in registers), both signs, zeros, subnormals and bin edges, eight-lane groups mixing
+// lanes that leave the tables with lanes that do not.
+TEST(AmbrotFlangerShaper, EightLanesMatchThePowerShaper) {
+    if (!CpuHasAvx512()) GTEST_SKIP() << "no AVX-512 on this processor";
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> exponent(-140.0, 140.0), unit(0.0, 1.0);
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e-310,
+                                  -2.2250738585072014e-308,
+                                  std::ldexp(1.0, -31),
+                                  -std::ldexp(1.0, -32),
+                                  std::ldexp(1.0, -128),
+                                  std::ldexp(1.0, -129),
+                                  1.0,
+                                  -1.9999999999,
+                                  std::ldexp(1.0, 127),
+                                  std::ldexp(1.0, 128)};
+    for (int j = 0; j < 256; ++j)
+        values.push_back((j % 2 ? -1.0 : 1.0) * (1.0 + j / 256.0) * std::ldexp(1.0, j % 40 - 35));
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude =
+            std::ldexp(1.0 + unit(random), static_cast<int>(i % 3 ? -unit(random) * 34 : exponent(random)));
+        values.push_back(unit(random) < 0.5 ? -magnitude : magnitude);
+    }
+    while (values.size() % 8)
+        values.push_back(0.25);
+    for (double e : {1.0, 0.97, 0.85, 0.7}) {
+        PowerShaper shaper;
+        shaper.setExponent(e);
+        EightLaneShaper wide;
+        wide.setExponent(e);
+        std::vector<double> got(values.size());
+        for (size_t i = 0; i < values.size(); i += 8)
+            ShapeEight(shaper, wide, values.data() + i, got.data() + i);
+        int bad = 0;
+        for (size_t i = 0; i < values.size() && bad < 5; ++i) {
+            const double expected = shaper(values[i]);
+            if (std::memcmp(&got[i], &expected, sizeof expected) != 0) {
+                ++bad;
+                ADD_FAILURE() << "case e " << e << " value " << values[i] << ": " << got[i] << ", expected "
+                              << expected;
+            }
+        }
     }
 }
 
@@ -297,20 +373,22 @@ TEST(AmbrotFlangerDsp, WideningCarriesTheLoop) {
 TEST(AmbrotFlangerDsp, StereoPassMatchesTheOneChannelLoop) {
     const std::vector<float> input = noise(40000, 9, 1.0f);
     for (int shape = 0; shape < 2; ++shape)
-        for (float distortion : {0.0f, 0.6f}) {
-            const AmbrotFlangerProgram p =
-                program(0.7f, 1.0f, 0.3f, 0.9f, 0.6f, distortion, 0.0f, true, false, shape);
-            Rig mono(p, 48000, 1, 1), stereo(p, 48000, 1, 2);
-            const std::vector<float> one = mono.run(input, 999), two = stereo.run(input, 999);
-            int bad = 0;
-            for (size_t n = 0; n < one.size() && bad < 3; ++n)
-                for (int c = 0; c < 2; ++c)
-                    if (two[2 * n + c] != one[n]) {
-                        ++bad;
-                        ADD_FAILURE() << "case shape " << shape << " distortion " << distortion << " frame "
-                                      << n << " ch " << c << ": " << two[2 * n + c] << ", mono " << one[n];
-                    }
-        }
+        for (float distortion : {0.0f, 0.6f})
+            for (float feedback : {0.9f, 0.5f}) {
+                const AmbrotFlangerProgram p =
+                    program(0.7f, 1.0f, 0.3f, feedback, 0.6f, distortion, 0.0f, true, false, shape);
+                Rig mono(p, 48000, 1, 1), stereo(p, 48000, 1, 2);
+                const std::vector<float> one = mono.run(input, 999), two = stereo.run(input, 999);
+                int bad = 0;
+                for (size_t n = 0; n < one.size() && bad < 3; ++n)
+                    for (int c = 0; c < 2; ++c)
+                        if (two[2 * n + c] != one[n]) {
+                            ++bad;
+                            ADD_FAILURE() << "case shape " << shape << " distortion " << distortion
+                                          << " feedback " << feedback << " frame " << n << " ch " << c << ": "
+                                          << two[2 * n + c] << ", mono " << one[n];
+                        }
+            }
 }
 
 // Bursts of noise with long silences between them, on one channel of a stereo input: the loop
@@ -327,21 +405,23 @@ TEST(AmbrotFlangerDsp, FlushedStretchesMatchTheOneChannelLoop) {
             channel[c].push_back(input[2 * n + c]);
     }
     for (int shape = 0; shape < 2; ++shape)
-        for (float distortion : {0.0f, 0.6f}) {
-            const AmbrotFlangerProgram p =
-                program(0.7f, 1.0f, 0.3f, 0.9f, 0.6f, distortion, 0.0f, true, false, shape);
-            Rig stereo(p, 48000, 2, 2);
-            const std::vector<float> two = stereo.run(input, 4096);
-            for (int c = 0; c < 2; ++c) {
-                Rig mono(p, 48000, 1, 1);
-                const std::vector<float> one = mono.run(channel[c], 4096);
-                int bad = 0;
-                for (int n = 0; n < frames && bad < 3; ++n)
-                    if (two[2 * n + c] != one[n]) {
-                        ++bad;
-                        ADD_FAILURE() << "case shape " << shape << " distortion " << distortion << " frame "
-                                      << n << " ch " << c << ": " << two[2 * n + c] << ", mono " << one[n];
-                    }
+        for (float distortion : {0.0f, 0.6f})
+            for (float feedback : {0.9f, 0.5f}) {
+                const AmbrotFlangerProgram p =
+                    program(0.7f, 1.0f, 0.3f, feedback, 0.6f, distortion, 0.0f, true, false, shape);
+                Rig stereo(p, 48000, 2, 2);
+                const std::vector<float> two = stereo.run(input, 4096);
+                for (int c = 0; c < 2; ++c) {
+                    Rig mono(p, 48000, 1, 1);
+                    const std::vector<float> one = mono.run(channel[c], 4096);
+                    int bad = 0;
+                    for (int n = 0; n < frames && bad < 3; ++n)
+                        if (two[2 * n + c] != one[n]) {
+                            ++bad;
+                            ADD_FAILURE() << "case shape " << shape << " distortion " << distortion
+                                          << " feedback " << feedback << " frame " << n << " ch " << c << ": "
+                                          << two[2 * n + c] << ", mono " << one[n];
+                        }
+                }
             }
-        }
 }
