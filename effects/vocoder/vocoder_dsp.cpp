@@ -383,7 +383,7 @@ VOCODER_AVX512 void runOctets(const Block& b, const float* in, float* out, int f
             // channels at once.
             // (After the block's last frame no new frame moved the histories on.)
             const bool moved = n <= frames;
-            const __m128d x = _mm512_castpd512_pd128(moved ? x2 : x1);
+            const __m128d x = _mm256_castpd256_pd128(_mm512_castpd512_pd256(moved ? x2 : x1));
             const double m = moved ? m2 : m1;
             __m128d sum = _mm_setzero_pd();
             if (!earlierResting) sum = addPairs(addPairs(addPairs(sum, p0, 4), p1, 4), p2, 3);
