@@ -119,10 +119,12 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
     const bool pcm = m_inFormat.wFormatTag == WAVE_FORMAT_PCM;
     const long inAlign = m_inFormat.nBlockAlign;
     const int inChannels = m_inFormat.nChannels;
-    // Looked at once per sample: finite blocks, nearly all, go to the effect as they are.
+    // Looked at once per sample: finite blocks, nearly all, go to the effect as they are, and so
+    // does every block where the effect reads non-finite samples as 0 itself.
     const bool nonFinite =
-        !pcm && HoldsNonFinite(reinterpret_cast<const float*>(src),
-                               static_cast<size_t>(remaining / inAlign) * static_cast<size_t>(inChannels));
+        !pcm && !m_params->ReadsNonFiniteAsZero() &&
+        HoldsNonFinite(reinterpret_cast<const float*>(src),
+                       static_cast<size_t>(remaining / inAlign) * static_cast<size_t>(inChannels));
     const int finiteWorkFrames = static_cast<int>(m_cbBuffer / inAlign);
     for (bool first = true;; first = false) {
         // Re-read: the switch may have changed the output format for this sample.

@@ -17,7 +17,10 @@
 //             int takeTail(int frames), int64_t tailLeft() (a TailCounter does the counting);
 //             optionally void processMeasuring(const float* in, float* out, int frames,
 //                  BlockPeaks* peaks): process of an input block (in != nullptr) that also gives
-//                  its input's and output's peaks, so the meters need no passes of their own.
+//                  its input's and output's peaks, so the meters need no passes of their own;
+//             optionally static constexpr bool kReadsNonFiniteAsZero = true: process and
+//                  processMeasuring read a NaN or infinite input sample as 0, in the output and the
+//                  peaks alike (EffectParams::ReadsNonFiniteAsZero).
 //
 // Block contract (the filter's StartStreaming, Receive, EndOfStream and StopStreaming):
 //   PrepareDsp  application thread, the filter's receive lock held, no parameter lock held. 1 or 2
@@ -50,6 +53,9 @@ struct MeasuresPeaks<Dsp, decltype(std::declval<Dsp&>().processMeasuring(static_
                                                                          static_cast<float*>(nullptr), 0,
                                                                          static_cast<BlockPeaks*>(nullptr)))>
     : std::true_type {};
+template <typename Dsp, typename = void> struct ReadsNonFiniteAsZero : std::false_type {};
+template <typename Dsp>
+struct ReadsNonFiniteAsZero<Dsp, std::enable_if_t<Dsp::kReadsNonFiniteAsZero>> : std::true_type {};
 } // namespace dsp_effect_detail
 
 template <typename Program, typename Settings, typename Dsp> class DspEffect : public EffectParams {
@@ -79,6 +85,8 @@ public:
         m_coefficientsValid.store(true, std::memory_order_relaxed);
         return S_OK;
     }
+
+    bool ReadsNonFiniteAsZero() const override { return dsp_effect_detail::ReadsNonFiniteAsZero<Dsp>::value; }
 
     HRESULT ReleaseDsp() override {
         m_dsp.release();

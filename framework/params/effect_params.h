@@ -72,6 +72,10 @@ public:
     virtual HRESULT PrepareDsp(const WAVEFORMATEX* inFormat, const WAVEFORMATEX* outFormat) = 0;
     virtual int Process(int mode, const float* in, int* inFrames, float* out, int* outFrames) = 0;
     virtual HRESULT ReleaseDsp() = 0;
+    // True when Process itself reads every NaN and infinity of float input as 0 (its meters too),
+    // as the filter's copy of a block holding one would give it: the filter then hands it such
+    // blocks as they are and spares the separate pass over the input that looks for them.
+    virtual bool ReadsNonFiniteAsZero() const { return false; }
 
     // Any thread. Under the lock: copies the current slot (programBytes) to `dest`; returns the
     // changed flag and clears it.
