@@ -1,5 +1,6 @@
 #include "distortion_dsp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,7 @@
 #include "channel_map.h"
 #include "cpu_features.h"
 
+using distortion::FiniteOrZero;
 using distortion::Shape;
 using distortion::ShapeSingle;
 using distortion::SingleCurve;
@@ -80,6 +82,7 @@ SingleCurve SingleCurveOf(const DistortionSettings& s) {
 namespace {
 
 typedef float Float4 __attribute__((vector_size(16)));
+constexpr int kPrefetchAhead = 1024; // samples; a prefetch never faults, also past the block
 typedef float Float8 __attribute__((vector_size(32)));
 typedef float Float16 __attribute__((vector_size(64)));
 
@@ -98,13 +101,18 @@ inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve
             negativeClip = V{} + k.negativeClip, positiveClip = V{} + k.positiveClip,
             negativeA = V{} + k.negativeA, negativeB = V{} + k.negativeB, positiveA = V{} + k.positiveA,
             positiveB = V{} + k.positiveB, zero = V{};
-    const Mask magnitude = Mask{} + 0x7FFFFFFF;
-    // A NaN's magnitude is never larger: it counts for nothing.
+    const Mask magnitude = Mask{} + 0x7FFFFFFF, exponent = Mask{} + 0x7F800000;
     V inPeak = zero, outPeak = zero;
     int i = 0;
     for (; i + W <= count; i += W) {
         V x;
+        // The input usually comes straight from memory (the filter hands its block over as it
+        // is); a line asked for 4 KB ahead arrives before the loop needs it.
+        __builtin_prefetch(in + i + kPrefetchAhead);
         std::memcpy(&x, in + i, sizeof x);
+        // NaN and infinities read as 0.
+        x = reinterpret_cast<V>(reinterpret_cast<Mask>(x) &
+                                ((reinterpret_cast<Mask>(x) & exponent) != exponent));
         if (Measure) {
             const V a = reinterpret_cast<V>(reinterpret_cast<Mask>(x) & magnitude);
             inPeak = a > inPeak ? a : inPeak;
@@ -128,7 +136,7 @@ inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve
         p[2 + c] = outLanes[lane] > p[2 + c] ? outLanes[lane] : p[2 + c];
     }
     for (; i < count; ++i) {
-        const float x = in[i];
+        const float x = FiniteOrZero(in[i]);
         const float y = ShapeSingle(k, x);
         out[i] = y;
         if (Measure) {
@@ -215,13 +223,18 @@ void DistortionDsp::run(ShapeRoutine shape, const float* in, float* out, int fra
     }
     // Output channel c shapes input channel InputChannelOf(c, inCh); a curve with transitions
     // takes the full evaluation.
-    for (int k = 0; k < frames; ++k)
+    float p[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // in left, in right, out left, out right
+    for (int k = 0; k < frames; ++k) {
+        for (int c = 0; c < inCh; ++c)
+            p[c] = std::max(p[c], std::fabs(FiniteOrZero(in[k * inCh + c])));
         for (int c = 0; c < outCh; ++c) {
-            const float x = in[k * inCh + InputChannelOf(c, inCh)];
-            out[k * outCh + c] = m_transitions ? Shape<true>(m_settings, x) : ShapeSingle(m_single, x);
+            const float x = FiniteOrZero(in[k * inCh + InputChannelOf(c, inCh)]);
+            const float y = m_transitions ? Shape<true>(m_settings, x) : ShapeSingle(m_single, x);
+            out[k * outCh + c] = y;
+            p[2 + c] = std::max(p[2 + c], std::fabs(y));
         }
-    if (peaks) {
-        ScanPeaks(in, frames, inCh, &peaks->inLeft, &peaks->inRight);
-        ScanPeaks(out, frames, outCh, &peaks->outLeft, &peaks->outRight);
     }
+    if (inCh == 1) p[1] = p[0];
+    if (outCh == 1) p[3] = p[2];
+    if (peaks) *peaks = BlockPeaks{p[0], p[1], p[2], p[3]};
 }

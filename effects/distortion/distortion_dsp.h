@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "distortion_derive.h"
 #include "peak_scan.h"
@@ -58,6 +59,13 @@ struct SingleCurve {
 // From settings whose transition ranges are empty.
 SingleCurve SingleCurveOf(const DistortionSettings& s);
 
+// x, or 0 where x is NaN or an infinity (its exponent bits all ones): what the block routine reads.
+inline float FiniteOrZero(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7F800000u) == 0x7F800000u ? 0.0f : x;
+}
+
 inline float ShapeSingle(const SingleCurve& k, float x) {
     const float positive = x < k.positiveFrom ? k.positiveA + k.positiveB * x : k.positiveClip;
     const float negative = x > k.negativeBelow ? k.negativeA + k.negativeB * x : k.negativeClip;
@@ -68,6 +76,8 @@ inline float ShapeSingle(const SingleCurve& k, float x) {
 
 class DistortionDsp {
 public:
+    static constexpr bool kReadsNonFiniteAsZero = true;
+
     // Nothing to allocate: records the channel counts (1 or 2 each).
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_prepared = false; }
@@ -85,8 +95,10 @@ public:
     int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to shape, and the
-    // block adapter asks for no frames then), out has outChannels. No allocation, no lock, no
-    // transcendental call. `in` may equal `out` when the counts are equal.
+    // block adapter asks for no frames then), out has outChannels. A NaN or infinite input sample
+    // is read as 0, as the filter's copy of such a block would give it, so the filter hands every
+    // block over as it is. No allocation, no lock, no transcendental call. `in` may equal `out`
+    // when the counts are equal.
     void process(const float* in, float* out, int frames);
     // As process, and the block's input and output peaks measured on the way (the block adapter's
     // meters take them instead of passes of their own). `in` not nullptr.

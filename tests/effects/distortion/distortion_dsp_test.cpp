@@ -116,7 +116,10 @@ TEST(DistortionDsp, NamedPointsOfTheCurve) {
         {"A 0: zero itself", program(0.5f, 0.5f, 0.4f, 0.0f), 0.0f, 0.0},
         {"A 0: positive side flat at 0", program(0.5f, 0.5f, 0.4f, 0.0f), 0.7f, 0.0},
         {"A 0: negative clip at -2", program(0.5f, 0.5f, 0.4f, 0.0f), -1.5f, -2.0},
-        {"NaN: the negative clip level", program(0.5f, 0.5f, 0.4f, 0.5f), std::nanf(""), -1.0},
+        // The block routine reads NaN and infinities as silence, as the filter would hand them.
+        {"NaN: read as 0", program(0.5f, 0.5f, 0.4f, 0.5f), std::nanf(""), -0.04},
+        {"infinity: read as 0", program(0.5f, 0.5f, 0.4f, 0.5f), -std::numeric_limits<float>::infinity(),
+         -0.04},
     };
     for (const Case& c : cases) {
         const std::vector<float> out = run(c.p, {c.x}, 1, 1);
@@ -296,13 +299,15 @@ TEST(DistortionDsp, SinglePrecisionFormKeepsTheDoubleCurvesRanges) {
 
 TEST(DistortionDsp, EveryBuildShapesTheSameBitsAndMeasuresThePeaks) {
     // Every build against the one-sample form, and the peaks measured on the way against a scan of
-    // the block's input and output (NaN counts for nothing), over every channel layout and block
-    // lengths that end on partial steps.
+    // the block's input and output, over every channel layout and block lengths that end on
+    // partial steps.
     const DistortionProgram p = program(0.55f, 0.5f, 0.4f, 0.6f, 0.52f);
     std::vector<float> in = noise(2 * 1001, 1.4, 5);
     in[17] = std::nanf("");
     in[18] = -0.0f;
     in[2001] = -std::numeric_limits<float>::infinity();
+    in[2000] = std::numeric_limits<float>::infinity();
+    in[3] = -std::nanf("");
     struct Layout {
         int in, out;
     } layouts[] = {{1, 1}, {2, 2}, {1, 2}, {2, 1}};
@@ -312,13 +317,17 @@ TEST(DistortionDsp, EveryBuildShapesTheSameBitsAndMeasuresThePeaks) {
             ASSERT_TRUE(dsp.prepare(44100.0, l.in, l.out));
             dsp.configure(Derive(p, 44100.0));
             const distortion::SingleCurve k = distortion::SingleCurveOf(dsp.settings());
+            // NaN and infinities read as 0, in the output and the input's peaks alike.
+            std::vector<float> finite(in);
+            for (float& x : finite)
+                x = std::isfinite(x) ? x : 0.0f;
             std::vector<float> want(static_cast<size_t>(frames) * l.out);
             for (int f = 0; f < frames; ++f)
                 for (int c = 0; c < l.out; ++c)
                     want[f * l.out + c] =
-                        distortion::ShapeSingle(k, in[f * l.in + (c < l.in ? c : l.in - 1)]);
+                        distortion::ShapeSingle(k, finite[f * l.in + (c < l.in ? c : l.in - 1)]);
             BlockPeaks scanned{0.0f, 0.0f, 0.0f, 0.0f};
-            ScanPeaks(in.data(), frames, l.in, &scanned.inLeft, &scanned.inRight);
+            ScanPeaks(finite.data(), frames, l.in, &scanned.inLeft, &scanned.inRight);
             ScanPeaks(want.data(), frames, l.out, &scanned.outLeft, &scanned.outRight);
             for (int width : {4, 8, 16}) {
                 const std::string name = "case width " + std::to_string(width) + ", " + std::to_string(l.in) +
