@@ -8,7 +8,6 @@
 #include "channel_map.h"
 #include "cpu_features.h"
 
-using distortion::FiniteOrZero;
 using distortion::Shape;
 using distortion::ShapeSingle;
 using distortion::SingleCurve;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "distortion_derive.h"
+#include "finite_or_zero.h"
 #include "peak_scan.h"
 #include "tail_counter.h"
 
@@ -58,13 +58,6 @@ struct SingleCurve {
 
 // From settings whose transition ranges are empty.
 SingleCurve SingleCurveOf(const DistortionSettings& s);
-
-// x, or 0 where x is NaN or an infinity (its exponent bits all ones): what the block routine reads.
-inline float FiniteOrZero(float x) {
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return (bits & 0x7F800000u) == 0x7F800000u ? 0.0f : x;
-}
 
 inline float ShapeSingle(const SingleCurve& k, float x) {
     const float positive = x < k.positiveFrom ? k.positiveA + k.positiveB * x : k.positiveClip;

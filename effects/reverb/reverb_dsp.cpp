@@ -149,8 +149,10 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
 // for two widths, as two pairs for the x86-64 baseline (SSE2) and as one register for AVX2, with
 // the same operations lane by lane, so which of them runs does not change the output.
 #define REVERB_INLINE inline __attribute__((always_inline))
-#if defined(__GNUC__) && !defined(__clang__)
 // The kernel's vector arguments never cross a call: it is inlined into its entry points.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 

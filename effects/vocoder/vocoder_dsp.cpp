@@ -13,8 +13,10 @@
 // compiled for two widths. The AVX entry points carry a target attribute and take the kernel
 // inline, so the rest of the file stays SSE2.
 #define VOCODER_INLINE inline __attribute__((always_inline))
-#if defined(__GNUC__) && !defined(__clang__)
 // The kernel's vector arguments never cross a call: it is inlined into its entry points.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -226,7 +228,7 @@ VOCODER_INLINE void runFrames(const Block& b, const float* in, float* out, int f
 #define VOCODER_AVX512 __attribute__((target("avx512f,avx512vl")))
 
 constexpr int kPairLanes = 2 * kLanes;
-constexpr int kOctets = kPairLanes / 8;
+static_assert(kPairLanes == 3 * 8, "both channels' bands fill three vectors of eight lanes");
 
 // One vector's histories: the last frame's (1) and the one's before (2).
 struct Octet {
