@@ -1,11 +1,7 @@
 // The four-lane designs run the two-lane forms' templates on DoubleQuad inside functions built for
 // AVX2, which inline them whole (flatten); the tangent's rational takes its lanes by value, so the
 // compilers note that such a call would change the ABI without AVX, which no call here does.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "vector_kernel.h"
 #include "filter_dsp.h"
 
 #include <cmath>

@@ -1,10 +1,6 @@
 // The block routine's four-lane vectors never cross a call: everything that takes them is inlined
 // (before the headers: the sweep's polynomials take them too).
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "vector_kernel.h"
 #include "phaser_dsp.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #endif
 
 #include "cpu_features.h"
+#include "vector_kernel.h"
 #include "denormal.h"
 #include "double_pair.h"
 #include "schroeder_allpass.h"
@@ -149,12 +150,6 @@ void ReverbDsp::process(const float* in, float* out, int frames) {
 // for two widths, as two pairs for the x86-64 baseline (SSE2) and as one register for AVX2, with
 // the same operations lane by lane, so which of them runs does not change the output.
 #define REVERB_INLINE inline __attribute__((always_inline))
-// The kernel's vector arguments never cross a call: it is inlined into its entry points.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "channel_map.h"
 #include "cpu_features.h"
+#include "vector_kernel.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -13,12 +14,6 @@
 // compiled for two widths. The AVX entry points carry a target attribute and take the kernel
 // inline, so the rest of the file stays SSE2.
 #define VOCODER_INLINE inline __attribute__((always_inline))
-// The kernel's vector arguments never cross a call: it is inlined into its entry points.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 namespace {
 

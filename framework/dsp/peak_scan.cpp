@@ -4,13 +4,7 @@
 #include <cstring>
 
 #include "cpu_features.h"
-
-// The vector helpers' arguments never cross a call: they are inlined into the builds below.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wpsabi"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
+#include "vector_kernel.h"
 
 namespace {
 
