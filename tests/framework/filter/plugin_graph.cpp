@@ -128,6 +128,9 @@ GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD
                 out ? out->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)) : E_FAIL;
             if (seeking) {
                 LONGLONG current = 0, stop = 0;
+                // The sink reports completion before it sets its end-of-stream event: that first
+                // end's event is awaited before the reset, so the wait below sees the second end's.
+                WaitForSingleObject(sink->endOfStreamEvent, timeoutMs);
                 ResetEvent(sink->endOfStreamEvent);
                 run.seekAfterEnd = seeking->SetPositions(&current, AM_SEEKING_NoPositioning, &stop,
                                                          AM_SEEKING_NoPositioning);
