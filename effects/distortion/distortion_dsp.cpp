@@ -81,7 +81,6 @@ SingleCurve SingleCurveOf(const DistortionSettings& s) {
 namespace {
 
 typedef float Float4 __attribute__((vector_size(16)));
-constexpr int kPrefetchAhead = 1024; // samples; a prefetch never faults, also past the block
 typedef float Float8 __attribute__((vector_size(32)));
 typedef float Float16 __attribute__((vector_size(64)));
 
@@ -107,7 +106,7 @@ inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve
         V x;
         // The input usually comes straight from memory (the filter hands its block over as it
         // is); a line asked for 4 KB ahead arrives before the loop needs it.
-        __builtin_prefetch(in + i + kPrefetchAhead);
+        __builtin_prefetch(in + i + kInputPrefetchSamples);
         std::memcpy(&x, in + i, sizeof x);
         // NaN and infinities read as 0.
         x = reinterpret_cast<V>(reinterpret_cast<Mask>(x) &

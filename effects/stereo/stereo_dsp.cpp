@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "cpu_features.h"
+#include "finite_or_zero.h"
+#include "vector_kernel.h"
 
 namespace {
 
@@ -157,16 +160,25 @@ template <> struct Lanes<2> {
     typedef double Doubles __attribute__((vector_size(16)));
     typedef long long Mask __attribute__((vector_size(16)));
     typedef float Floats __attribute__((vector_size(8)));
+    typedef int FloatBits __attribute__((vector_size(8)));
+    typedef float Pairs __attribute__((vector_size(16))); // W frames of two channels
+    typedef int PairBits __attribute__((vector_size(16)));
 };
 template <> struct Lanes<4> {
     typedef double Doubles __attribute__((vector_size(32)));
     typedef long long Mask __attribute__((vector_size(32)));
     typedef float Floats __attribute__((vector_size(16)));
+    typedef int FloatBits __attribute__((vector_size(16)));
+    typedef float Pairs __attribute__((vector_size(32))); // W frames of two channels
+    typedef int PairBits __attribute__((vector_size(32)));
 };
 template <> struct Lanes<8> {
     typedef double Doubles __attribute__((vector_size(64)));
     typedef long long Mask __attribute__((vector_size(64)));
     typedef float Floats __attribute__((vector_size(32)));
+    typedef int FloatBits __attribute__((vector_size(32)));
+    typedef float Pairs __attribute__((vector_size(64))); // W frames of two channels
+    typedef int PairBits __attribute__((vector_size(64)));
 };
 
 // The split's sums and low band over two steps (the one before and this one), W frames a vector.
@@ -272,10 +284,9 @@ __attribute__((always_inline)) inline void SplitChunk(const Split& split, const 
     }
 }
 
-// W floats from `p`, widened.
-template <int W, class V> __attribute__((always_inline)) inline void Widen(const float* p, V& wide) {
-    typename Lanes<W>::Floats f;
-    memcpy(&f, p, sizeof f);
+// W floats, widened.
+template <int W, class V>
+__attribute__((always_inline)) inline void WidenFloats(const typename Lanes<W>::Floats& f, V& wide) {
 #if defined(__GNUC__) && !defined(__clang__)
     if constexpr (W == 8) {
         // One instruction for the eight, which GCC's generic conversion takes in halves (only the
@@ -285,6 +296,64 @@ template <int W, class V> __attribute__((always_inline)) inline void Widen(const
     }
 #endif
     wide = __builtin_convertvector(f, V);
+}
+
+// W floats from `p`, widened.
+template <int W, class V> __attribute__((always_inline)) inline void Widen(const float* p, V& wide) {
+    typename Lanes<W>::Floats f;
+    memcpy(&f, p, sizeof f);
+    WidenFloats<W>(f, wide);
+}
+
+// n frames of the input (interleaved, InChannels) widened to xs, the mean of a stereo frame; a NaN
+// or infinite sample reads as 0.
+template <int InChannels, int W>
+__attribute__((always_inline)) inline void ReadInput(const float* in, double* xs, int n) {
+    typedef typename Lanes<W>::Doubles V;
+    typedef typename Lanes<W>::Floats F;
+    // W frames of the input, as floats and as their bits.
+    typedef std::conditional_t<InChannels == 1, F, typename Lanes<W>::Pairs> Samples;
+    typedef std::conditional_t<InChannels == 1, typename Lanes<W>::FloatBits, typename Lanes<W>::PairBits>
+        Bits;
+    constexpr int kExponent = 0x7F800000;
+    // The frames of a 64-byte line, whole steps of W.
+    constexpr int kLineFrames = 16 / InChannels > W ? 16 / InChannels : W;
+    int k = 0;
+    for (; k + kLineFrames <= n; k += kLineFrames) {
+        __builtin_prefetch(in + InChannels * k + kInputPrefetchSamples);
+        for (int i = k; i < k + kLineFrames; i += W) {
+            Bits b;
+            memcpy(&b, in + InChannels * i, sizeof b);
+            b &= (b & kExponent) != kExponent;
+            Samples samples;
+            memcpy(&samples, &b, sizeof samples);
+            V x;
+            if constexpr (InChannels == 1) {
+                WidenFloats<W>(samples, x);
+            } else {
+                F left, right;
+                if constexpr (W == 2) {
+                    left = __builtin_shufflevector(samples, samples, 0, 2);
+                    right = __builtin_shufflevector(samples, samples, 1, 3);
+                } else if constexpr (W == 4) {
+                    left = __builtin_shufflevector(samples, samples, 0, 2, 4, 6);
+                    right = __builtin_shufflevector(samples, samples, 1, 3, 5, 7);
+                } else {
+                    left = __builtin_shufflevector(samples, samples, 0, 2, 4, 6, 8, 10, 12, 14);
+                    right = __builtin_shufflevector(samples, samples, 1, 3, 5, 7, 9, 11, 13, 15);
+                }
+                V l, r;
+                WidenFloats<W>(left, l);
+                WidenFloats<W>(right, r);
+                x = 0.5 * (l + r);
+            }
+            memcpy(xs + i, &x, sizeof x);
+        }
+    }
+    for (; k < n; ++k)
+        xs[k] = InChannels == 1
+                    ? FiniteOrZero(in[k])
+                    : 0.5 * (static_cast<double>(FiniteOrZero(in[2 * k])) + FiniteOrZero(in[2 * k + 1]));
 }
 
 // W frames of the two sides, interleaved.
@@ -339,9 +408,7 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
         float* const sideWindow[2] = {c.windowBase[1], c.windowBase[2]};
         memcpy(x, c.history[kInput], sizeof(double) * kStep);
         if (c.in) {
-            const float* in = c.in + done * InChannels;
-            for (int k = 0; k < n; ++k)
-                xs[k] = InChannels == 1 ? in[k] : 0.5 * (static_cast<double>(in[2 * k]) + in[2 * k + 1]);
+            ReadInput<InChannels, W>(c.in + done * InChannels, xs, n);
         } else {
             for (int k = 0; k < n; ++k)
                 xs[k] = 0.0;
@@ -362,6 +429,9 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
         const double centreOfInput = c.split.centreOfInput, centreOfLow = c.split.centreOfLow;
         const double side = c.side;
         float* const out = c.out + done * OutChannels;
+        // The next pass's input is asked for while this one computes, a vector's frames (a line of
+        // stereo input at eight frames) a vector, so that its reading waits on no memory.
+        const float* const next = c.in && done + n < c.frames ? c.in + (done + n) * InChannels : nullptr;
         if (direct && n % kStep == 0) {
             // Every vector's high band `delay` frames back is in the window already, and the
             // sides are heard at once: the frames of whole steps go out as they are split. The sides are kept
@@ -371,6 +441,7 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
             float* const keptLeft = sideWindow[0];
             float* const keptRight = sideWindow[1];
             auto frames = [&](int at, const V& xv, const V& l) {
+                if (next) __builtin_prefetch(next + InChannels * at);
                 const F hf = __builtin_convertvector(xv - l, F);
                 memcpy(high + at, &hf, sizeof hf);
                 const V cv = centreOfInput * xv + centreOfLow * l;
@@ -391,6 +462,7 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
             SplitChunk<W>(c.split, xs, c.history, n, frames);
         } else {
             auto frames = [&](int at, const V& xv, const V& l) {
+                if (next) __builtin_prefetch(next + InChannels * at);
                 const F hf = __builtin_convertvector(xv - l, F);
                 const V cv = centreOfInput * xv + centreOfLow * l;
                 memcpy(high + at, &hf, sizeof hf);
@@ -437,7 +509,6 @@ __attribute__((always_inline)) inline void RunCall(Call& c) {
                       sideWindow[side] + spatialDelay[side] + spatialFrom, n - spatialFrom);
 
         // The windows move on by the pass.
-        // The windows move on by the pass.
         for (int i = 0; i < 3; ++i)
             memmove(c.windowBase[i], c.windowBase[i] + n, sizeof(float) * windowDelay[i]);
         done += n;
@@ -474,8 +545,16 @@ CallRoutine RoutineOfWidth(int width, bool stereoIn, bool stereoOut) {
 
 } // namespace
 
+namespace {
+
+int DefaultWidth() {
+    return CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2;
+}
+
+} // namespace
+
 void StereoDsp::process(const float* in, float* out, int frames) {
-    processOfWidth(CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2, in, out, frames);
+    processOfWidth(DefaultWidth(), in, out, frames);
 }
 
 bool StereoDsp::processOfWidth(int width, const float* in, float* out, int frames) {

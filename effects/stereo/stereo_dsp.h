@@ -33,7 +33,9 @@ public:
     int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail), out
-    // has outChannels. No allocation, no lock, no transcendental call.
+    // has outChannels. A NaN or infinite input sample reads as 0. No allocation, no lock, no
+    // transcendental call.
+    static constexpr bool kReadsNonFiniteAsZero = true;
     void process(const float* in, float* out, int frames);
     // As process, by the block routine's build that takes `width` frames a step: 2 (the baseline),
     // 4 (AVX2), 8 (AVX-512). False, with nothing done, where the processor has no such build.

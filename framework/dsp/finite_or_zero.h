@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Such a routine is the first to read a block, which usually comes straight from memory: it asks
+// for each line this many samples (4 KB) ahead, so that the line arrives before it is needed. A
+// prefetch never faults, also past the block.
+constexpr int kInputPrefetchSamples = 1024;
+
 // x, or 0 where x is NaN or an infinity (its exponent bits all ones).
 inline float FiniteOrZero(float x) {
     uint32_t bits;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dsp/cpu_features.h"
+#include "dsp/finite_or_zero.h"
 
 void Int16ToFloat(const int16_t* in, float* out, size_t count) {
     constexpr float kScale = 1.0f / 32768.0f;
@@ -36,10 +37,6 @@ bool IsNonFinite(const float* sample) {
 
 namespace {
 constexpr uint32_t kMagnitudeBits = 0x7FFFFFFFu;
-// The check is the first look at a block, which usually comes straight from memory: a line asked
-// for 4 KB ahead arrives before the loop needs it. A prefetch never faults, also past the block.
-constexpr size_t kPrefetchAhead = 1024; // samples
-
 // The same test eight samples at a time where the processor has AVX2: the largest magnitude's
 // bits reach the exponent's all-ones only through a NaN or an infinity.
 __attribute__((target("avx2"))) bool HoldsNonFiniteWide(const float* in, size_t count) {
@@ -47,7 +44,7 @@ __attribute__((target("avx2"))) bool HoldsNonFiniteWide(const float* in, size_t 
     __m256i a = _mm256_setzero_si256(), b = _mm256_setzero_si256();
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
-        __builtin_prefetch(in + i + kPrefetchAhead);
+        __builtin_prefetch(in + i + kInputPrefetchSamples);
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 8));
         a = _mm256_max_epu32(a, _mm256_and_si256(x, magnitude));
@@ -63,13 +60,15 @@ __attribute__((target("avx2"))) bool HoldsNonFiniteWide(const float* in, size_t 
 }
 } // namespace
 
+// The check is the first look at a block: it asks for the block's lines ahead, as a block routine
+// that reads NaN and infinities itself does (kInputPrefetchSamples).
 bool HoldsNonFinite(const float* in, size_t count) {
     if (CpuHasAvx2()) return HoldsNonFiniteWide(in, count);
     const __m128i exponent = _mm_set1_epi32(static_cast<int>(kExponentBits));
     __m128i any = _mm_setzero_si128();
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        __builtin_prefetch(in + i + kPrefetchAhead);
+        __builtin_prefetch(in + i + kInputPrefetchSamples);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4));
         any = _mm_or_si128(any, _mm_cmpeq_epi32(_mm_and_si128(a, exponent), exponent));

@@ -35,7 +35,8 @@
 //               frames; a change during the tail does not restart it. The output channel count
 //               follows the held output format. Every input block re-arms the tail, so each end of
 //               stream (after a seek too) rings for the tail of the last settings. Meters: input
-//               before, output after the DSP. Result 0; in the tail call 1 once no tail remains.
+//               before (NaN and infinities as 0), output after the DSP. Result 0; in the tail call
+//               1 once no tail remains.
 //   ReleaseDsp  application thread; frees what PrepareDsp took; the coefficients are invalid.
 #pragma once
 

@@ -345,10 +345,12 @@ void EffectParams::recomputeMeterFlags() {
 
 void EffectParams::MeterInputBlock(const float* samples, int frames, int channels) {
     if (!samples) return;
+    // The input as the effect reads it: an effect that reads NaN and infinities as 0 itself gets
+    // them as they are, the others a copy with zeros in their place.
     if (m_hasOwnMeters)
-        m_ownMeters[0].update(samples, frames, channels, m_ownMeterForm);
+        m_ownMeters[0].update(samples, frames, channels, m_ownMeterForm, true);
     else if (MeterInputOn())
-        m_meterRow.update(samples, frames, channels, m_meterRowForm);
+        m_meterRow.update(samples, frames, channels, m_meterRowForm, true);
 }
 
 void EffectParams::MeterOutputBlock(const float* samples, int frames, int channels) {

@@ -180,7 +180,8 @@ public:
     // One block, input before processing, output after. A plug-in with meters of its own
     // (MeterKind::Own) updates its input and output records at every block; the others update the
     // framework meter row's record from the side the meter switches select (layout C in the
-    // per-block form, since its GetMeter marks nothing as read; A since the last read).
+    // per-block form, since its GetMeter marks nothing as read; A since the last read). The input
+    // counts a NaN or infinite sample as 0, as the effect reads it (ReadsNonFiniteAsZero).
     void MeterInputBlock(const float* samples, int frames, int channels);
     void MeterOutputBlock(const float* samples, int frames, int channels);
     // The same from the block's peaks, for a block routine that measures them while it runs

@@ -22,10 +22,12 @@ enum class MeterForm : uint8_t { PerBlock, SinceLastRead };
 class LevelMeter {
 public:
     // Streaming thread. Mono gives both levels the block's largest magnitude; with two or more
-    // channels the first two are measured. NaN samples leave a level unchanged.
-    void update(const float* samples, int frames, int channels, MeterForm form) {
+    // channels the first two are measured. NaN samples leave a level unchanged; with
+    // nonFiniteAsZero infinities do too (ScanPeaks).
+    void update(const float* samples, int frames, int channels, MeterForm form,
+                bool nonFiniteAsZero = false) {
         float left = 0.0f, right = 0.0f;
-        if (channels >= 1) ScanPeaks(samples, frames, channels, &left, &right);
+        if (channels >= 1) ScanPeaks(samples, frames, channels, &left, &right, nonFiniteAsZero);
         if (channels == 1) right = left;
         updatePeaks(left, right, form);
     }

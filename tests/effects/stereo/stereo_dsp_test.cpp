@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -340,6 +341,49 @@ TEST(StereoDsp, EveryBuildOfTheBlockRoutineGivesTheSameSamples) {
                         << p.mix;
                 }
             }
+}
+
+TEST(StereoDsp, NonFiniteInputReadsAsZeroInEveryBuild) {
+    // NaN and infinities among the samples, in the vector part of a pass and its last frames: each
+    // build's output is that of the same input with zeros in their place, bit for bit.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::signaling_NaN(),
+                         inf, -inf};
+    const StereoProgram programs[] = {program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f),
+                                      program(0.6f, 0.3f, 0.8f, spatialWord(-3), 0.4f)};
+    const int sizes[] = {1, 3, 250, 257, 7, 1000, 64};
+    for (int inChannels : {1, 2}) {
+        const size_t count = static_cast<size_t>(inChannels) * 3000;
+        std::vector<float> x = noise(count, 17);
+        std::vector<float> zeroed = x;
+        for (size_t i = 0; i < count; i += 1 + i % 23) {
+            x[i] = odd[i % 4];
+            zeroed[i] = 0.0f;
+        }
+        for (const StereoProgram& p : programs)
+            for (int width : {2, 4, 8}) {
+                auto run = [&](const std::vector<float>& in, std::vector<float>* y) {
+                    StereoDsp dsp;
+                    EXPECT_TRUE(dsp.prepare(44100.0, inChannels, 2));
+                    dsp.configure(Derive(p, 44100.0));
+                    y->assign(2 * 3000, 0.0f);
+                    for (int done = 0, i = 0; done < 3000; ++i) {
+                        const int n = std::min(sizes[i % 7], 3000 - done);
+                        if (!dsp.processOfWidth(width, in.data() + inChannels * done, y->data() + 2 * done,
+                                                n))
+                            return false;
+                        done += n;
+                    }
+                    return true;
+                };
+                std::vector<float> got, want;
+                if (!run(x, &got) || !run(zeroed, &want)) continue; // no such build here
+                size_t differ = 0;
+                for (size_t i = 0; i < got.size(); ++i)
+                    differ += memcmp(&got[i], &want[i], sizeof(float)) != 0;
+                EXPECT_EQ(differ, 0u) << "case width " << width << ", " << inChannels << " in, mix " << p.mix;
+            }
+    }
 }
 
 TEST(StereoDsp, DeriveIsSafeForAnyWordAndRate) {

@@ -1,10 +1,11 @@
 // The stereo processor's block routine through its parameter object, as the filter streams it:
 // the tail of phase plus spatial delay after every end of stream, stereo and mono input blocks,
-// and the partitioning of blocks, tail included.
+// the partitioning of blocks, tail included, and non-finite input.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -139,4 +140,35 @@ TEST(StereoStream, StereoBlocksConsumeEveryFrame) {
         for (float v : c)
             ASSERT_EQ(v, 0.0f) << "case preset " << preset;
     }
+}
+
+TEST(StereoStream, NonFiniteInputReadsAsSilenceInTheOutputAndTheInputMeter) {
+    // The filter hands the stereo processor every float block as it is: output and input meter are
+    // those of the block with zeros in place of its NaN and infinite samples.
+    const float inf = std::numeric_limits<float>::infinity();
+    const int frames = 600;
+    std::vector<float> in(2 * frames);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(i)));
+    std::vector<float> zeroed = in;
+    for (size_t i : {size_t(0), size_t(7), size_t(64), size_t(301), size_t(1199)}) {
+        in[i] = i % 2 ? inf : (i == 64 ? -inf : std::numeric_limits<float>::quiet_NaN());
+        zeroed[i] = 0.0f;
+    }
+    auto run = [&](const std::vector<float>& block, float meter[2]) {
+        Rig rig(44100, 2, kStereoPresets[0].program);
+        EXPECT_TRUE(rig.params.ReadsNonFiniteAsZero());
+        rig.params.SetMeterActive(1);
+        rig.params.SetMeterEnabled(1);
+        rig.params.SetMeterSource(1); // the input
+        const std::vector<float> out = rig.run(block, frames);
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ(rig.params.GetMeter(&meter[ch], ch, false), S_OK);
+        return out;
+    };
+    float got[2], want[2];
+    const std::vector<float> out = run(in, got), reference = run(zeroed, want);
+    EXPECT_EQ(memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0);
+    EXPECT_EQ(memcmp(got, want, sizeof got), 0) << got[0] << " " << got[1];
+    EXPECT_GT(want[0], 0.3f);
 }

@@ -181,7 +181,8 @@ TEST(ChannelMap, OutputChannelTakesTheLastInputChannelAtMost) {
 
 TEST(PeakScan, EveryFormGivesTheScalarWalksPeaks) {
     // The scalar walk in frame order: a level takes a magnitude only when it is larger, so a NaN
-    // changes nothing. Each form reads exactly the block (it ends at a guard page).
+    // changes nothing (nor an infinity, where they count as 0). Each form reads exactly the block
+    // (it ends at a guard page).
     const auto larger = [](float a, float b) { return b > a ? b : a; };
     const auto bits = [](float v) {
         uint32_t b;
@@ -206,20 +207,29 @@ TEST(PeakScan, EveryFormGivesTheScalarWalksPeaks) {
                         if (fill == 1 && i % 5 == 2) block[i] = nan;
                         if (fill == 2) block[i] = i + 1 == block.size() ? -1.75f : (i == 1 ? -inf : -0.0f);
                     }
-                    for (float start : {0.0f, 0.9f}) {
-                        float left = start, right = start / 2;
-                        float wantLeft = left, wantRight = right;
-                        for (int k = 0; k < frames; ++k) {
-                            wantLeft = larger(wantLeft, std::fabs(block[k * channels]));
-                            wantRight = larger(wantRight, std::fabs(block[k * channels + (channels > 1)]));
+                    for (bool zero : {false, true}) {
+                        // With zero, NaN and infinities count as 0.
+                        const auto magnitude = [zero](float x) {
+                            return zero && !std::isfinite(x) ? 0.0f : std::fabs(x);
+                        };
+                        for (float start : {0.0f, 0.9f}) {
+                            float left = start, right = start / 2;
+                            float wantLeft = left, wantRight = right;
+                            for (int k = 0; k < frames; ++k) {
+                                wantLeft = larger(wantLeft, magnitude(block[k * channels]));
+                                wantRight =
+                                    larger(wantRight, magnitude(block[k * channels + (channels > 1)]));
+                            }
+                            ASSERT_TRUE(
+                                ScanPeaksOfWidth(width, block.data(), frames, channels, &left, &right, zero));
+                            const std::string name =
+                                "width " + std::to_string(width) + ", " + std::to_string(channels) +
+                                " channels, " + std::to_string(frames) + " frames, fill " +
+                                std::to_string(fill) + ", start " + std::to_string(start) +
+                                (zero ? ", non-finite as zero" : "");
+                            EXPECT_EQ(bits(left), bits(wantLeft)) << "case " << name;
+                            EXPECT_EQ(bits(right), bits(wantRight)) << "case " << name;
                         }
-                        ASSERT_TRUE(ScanPeaksOfWidth(width, block.data(), frames, channels, &left, &right));
-                        const std::string name = "width " + std::to_string(width) + ", " +
-                                                 std::to_string(channels) + " channels, " +
-                                                 std::to_string(frames) + " frames, fill " +
-                                                 std::to_string(fill) + ", start " + std::to_string(start);
-                        EXPECT_EQ(bits(left), bits(wantLeft)) << "case " << name;
-                        EXPECT_EQ(bits(right), bits(wantRight)) << "case " << name;
                     }
                 }
             }
