@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include <emmintrin.h>
+
 #include "cpu_features.h"
 #include "finite_or_zero.h"
 #include "vector_kernel.h"
@@ -287,6 +289,14 @@ __attribute__((always_inline)) inline void SplitChunk(const Split& split, const 
 // W floats, widened.
 template <int W, class V>
 __attribute__((always_inline)) inline void WidenFloats(const typename Lanes<W>::Floats& f, V& wide) {
+    if constexpr (W == 2) {
+        // From the low half of a register: the compilers' generic conversion of a two-float
+        // vector takes it sample by sample.
+        __m128 v = _mm_setzero_ps();
+        memcpy(&v, &f, sizeof f);
+        wide = reinterpret_cast<V>(_mm_cvtps_pd(v));
+        return;
+    }
 #if defined(__GNUC__) && !defined(__clang__)
     if constexpr (W == 8) {
         // One instruction for the eight, which GCC's generic conversion takes in halves (only the
@@ -330,12 +340,15 @@ __attribute__((always_inline)) inline void ReadInput(const float* in, double* xs
             V x;
             if constexpr (InChannels == 1) {
                 WidenFloats<W>(samples, x);
+            } else if constexpr (W == 2) {
+                // Both frames widened as they lie, then paired: one conversion for each half.
+                const V first = reinterpret_cast<V>(_mm_cvtps_pd(samples));
+                const V second = reinterpret_cast<V>(_mm_cvtps_pd(_mm_movehl_ps(samples, samples)));
+                x = 0.5 * (__builtin_shufflevector(first, second, 0, 2) +
+                           __builtin_shufflevector(first, second, 1, 3));
             } else {
                 F left, right;
-                if constexpr (W == 2) {
-                    left = __builtin_shufflevector(samples, samples, 0, 2);
-                    right = __builtin_shufflevector(samples, samples, 1, 3);
-                } else if constexpr (W == 4) {
+                if constexpr (W == 4) {
                     left = __builtin_shufflevector(samples, samples, 0, 2, 4, 6);
                     right = __builtin_shufflevector(samples, samples, 1, 3, 5, 7);
                 } else {
