@@ -334,7 +334,7 @@ __attribute__((always_inline)) inline void ReadInput(const float* in, double* xs
         for (int i = k; i < k + kLineFrames; i += W) {
             Bits b;
             memcpy(&b, in + InChannels * i, sizeof b);
-            b &= (b & kExponent) != kExponent;
+            b &= (b & kExponent) != kExponent; // NaN and infinities (exponent all ones) to 0
             Samples samples;
             memcpy(&samples, &b, sizeof samples);
             V x;
@@ -558,16 +558,8 @@ CallRoutine RoutineOfWidth(int width, bool stereoIn, bool stereoOut) {
 
 } // namespace
 
-namespace {
-
-int DefaultWidth() {
-    return CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2;
-}
-
-} // namespace
-
 void StereoDsp::process(const float* in, float* out, int frames) {
-    processOfWidth(DefaultWidth(), in, out, frames);
+    processOfWidth(CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2, in, out, frames);
 }
 
 bool StereoDsp::processOfWidth(int width, const float* in, float* out, int frames) {
