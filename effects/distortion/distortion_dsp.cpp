@@ -1,3 +1,6 @@
+// The block routine's vectors never cross a call: everything that takes them is inlined (before the
+// headers: the kit's reading of non-finite input takes them too).
+#include "vector_kernel.h"
 #include "distortion_dsp.h"
 
 #include <algorithm>
@@ -99,7 +102,7 @@ inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve
             negativeClip = V{} + k.negativeClip, positiveClip = V{} + k.positiveClip,
             negativeA = V{} + k.negativeA, negativeB = V{} + k.negativeB, positiveA = V{} + k.positiveA,
             positiveB = V{} + k.positiveB, zero = V{};
-    const Mask magnitude = Mask{} + 0x7FFFFFFF, exponent = Mask{} + 0x7F800000;
+    const Mask magnitude = Mask{} + 0x7FFFFFFF;
     V inPeak = zero, outPeak = zero;
     int i = 0;
     for (; i + W <= count; i += W) {
@@ -109,8 +112,7 @@ inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve
         __builtin_prefetch(in + i + kInputPrefetchSamples);
         std::memcpy(&x, in + i, sizeof x);
         // NaN and infinities read as 0.
-        x = reinterpret_cast<V>(reinterpret_cast<Mask>(x) &
-                                ((reinterpret_cast<Mask>(x) & exponent) != exponent));
+        x = reinterpret_cast<V>(FiniteOrZeroBits(reinterpret_cast<Mask>(x)));
         if (Measure) {
             const V a = reinterpret_cast<V>(reinterpret_cast<Mask>(x) & magnitude);
             inPeak = a > inPeak ? a : inPeak;

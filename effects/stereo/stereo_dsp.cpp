@@ -1,3 +1,6 @@
+// The block routine's vectors never cross a call: everything that takes them is inlined (before the
+// headers: the kit's reading of non-finite input takes them too).
+#include "vector_kernel.h"
 #include "stereo_dsp.h"
 
 #include <cmath>
@@ -10,7 +13,6 @@
 
 #include "cpu_features.h"
 #include "finite_or_zero.h"
-#include "vector_kernel.h"
 
 namespace {
 
@@ -325,7 +327,6 @@ __attribute__((always_inline)) inline void ReadInput(const float* in, double* xs
     typedef std::conditional_t<InChannels == 1, F, typename Lanes<W>::Pairs> Samples;
     typedef std::conditional_t<InChannels == 1, typename Lanes<W>::FloatBits, typename Lanes<W>::PairBits>
         Bits;
-    constexpr int kExponent = 0x7F800000;
     // The frames of a 64-byte line, whole steps of W.
     constexpr int kLineFrames = 16 / InChannels > W ? 16 / InChannels : W;
     int k = 0;
@@ -334,7 +335,7 @@ __attribute__((always_inline)) inline void ReadInput(const float* in, double* xs
         for (int i = k; i < k + kLineFrames; i += W) {
             Bits b;
             memcpy(&b, in + InChannels * i, sizeof b);
-            b &= (b & kExponent) != kExponent; // NaN and infinities (exponent all ones) to 0
+            b = FiniteOrZeroBits(b);
             Samples samples;
             memcpy(&samples, &b, sizeof samples);
             V x;

@@ -16,3 +16,9 @@ inline float FiniteOrZero(float x) {
     std::memcpy(&bits, &x, sizeof bits);
     return (bits & 0x7F800000u) == 0x7F800000u ? 0.0f : x;
 }
+
+// The same for each lane of a vector, given as its floats' bits (a GCC vector of 32-bit
+// integers); inlined into every build that calls it.
+template <class Bits> inline __attribute__((always_inline)) Bits FiniteOrZeroBits(Bits bits) {
+    return bits & ((bits & 0x7F800000) != 0x7F800000);
+}

@@ -37,6 +37,7 @@ bool IsNonFinite(const float* sample) {
 
 namespace {
 constexpr uint32_t kMagnitudeBits = 0x7FFFFFFFu;
+
 // The same test eight samples at a time where the processor has AVX2: the largest magnitude's
 // bits reach the exponent's all-ones only through a NaN or an infinity.
 __attribute__((target("avx2"))) bool HoldsNonFiniteWide(const float* in, size_t count) {
@@ -82,7 +83,7 @@ bool HoldsNonFinite(const float* in, size_t count) {
 
 void CopyFinite(const float* in, float* out, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        out[i] = IsNonFinite(in + i) ? 0.0f : in[i];
+        out[i] = FiniteOrZero(in[i]);
 }
 
 namespace {
