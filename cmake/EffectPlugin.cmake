@@ -75,6 +75,7 @@ function(add_effect_plugin)
   file(GLOB own_rc CONFIGURE_DEPENDS ${dir}/*.rc)
   add_library(${name}_module OBJECT ${dir}/plugin.cpp ${rc} ${own_rc} ${plate})
   target_link_libraries(${name}_module PUBLIC ${name}_core)
+  zeph_pack_version(${name}_module ${name}.dll "${name} effect plug-in")
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}_module> ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE}
     ${ZEPH_EFFECT_PLUGIN_DEF_FILE})

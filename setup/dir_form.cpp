@@ -15,7 +15,9 @@ bool TDirForm::create(HWND owner) {
     options.clientWidth = 319;
     options.clientHeight = 274;
     options.owner = owner;
-    options.style = WS_CAPTION | WS_SYSMENU | WS_POPUP | WS_CLIPCHILDREN;
+    // No WS_CLIPCHILDREN: the group box paints only its frame and caption, the form's background
+    // shows through it (clipped, its inside would stay unpainted, black).
+    options.style = WS_CAPTION | WS_SYSMENU | WS_POPUP;
     options.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
     return forms::Form::create(options);
 }

@@ -23,11 +23,18 @@ void SetupEngine::runInstallation(InstallUi& ui) {
     if (!m_aborted) registerPlugins();
     if (!m_aborted) addRegistryKeys();
     if (!m_aborted) writeUninstallInfo();
+    // After a stop nothing of this run stays: what it copied, counted, registered and wrote is
+    // taken back, and the system is as the run found it.
+    if (m_aborted)
+        m_journal.rollBack();
+    else
+        m_journal.keep();
     m_ui = nullptr;
 }
 
 void SetupEngine::createProgramDir() {
     m_programFolderReady = false;
+    m_createdFolders.clear();
     std::wstring folder;
     if (!programFolderFits(m_programFolder)) {
         // One message naming the limit; the program files that could not go there are not
@@ -40,6 +47,10 @@ void SetupEngine::createProgramDir() {
         return;
     }
     m_programFolder = folder;
+    // A reinstall into the same folder keeps what the previous installation made.
+    if (m_previousFound && m_previousHasRecord &&
+        script::sameFilePath(script::folderOf(m_previousScript), folder))
+        m_createdFolders = m_previousCreated;
     // Level by level from the drive's root; every level is tried, also after a failure.
     std::wstring root = script::rootOf(folder + L"\\");
     size_t pos = root.size();
@@ -47,10 +58,14 @@ void SetupEngine::createProgramDir() {
         size_t next = folder.find(L'\\', pos);
         if (next == std::wstring::npos) next = folder.size();
         std::wstring level = folder.substr(0, next);
-        if (GetFileAttributesW(level.c_str()) == INVALID_FILE_ATTRIBUTES &&
-            !CreateDirectoryW(level.c_str(), nullptr)) {
-            DWORD error = GetLastError();
-            reportError(script::loadText(setup_text::kProgramDirError), true, error);
+        if (GetFileAttributesW(level.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (CreateDirectoryW(level.c_str(), nullptr)) {
+                m_journal.folderCreated(level);
+                m_createdFolders.push_back(level);
+            } else {
+                DWORD error = GetLastError();
+                reportError(script::loadText(setup_text::kProgramDirError), true, error);
+            }
         }
         keepAtRestart(level);
         pos = next + 1;
@@ -83,7 +98,7 @@ bool SetupEngine::isNewerFile(const std::wstring& source, const std::wstring& ta
     return sourceVersion > targetVersion;
 }
 
-void SetupEngine::keepAtRestart(const std::wstring& path) const {
+void SetupEngine::keepAtRestart(const std::wstring& path) {
     HKEY key = nullptr;
     if (RegOpenKeyExW(m_system.machineRoot, kSessionManagerKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) !=
         ERROR_SUCCESS)
@@ -118,6 +133,16 @@ void SetupEngine::keepAtRestart(const std::wstring& path) const {
         kept += strings[i] + L'\0' + strings[i + 1] + L'\0';
     }
     if (dropped) {
+        std::vector<BYTE> original(reinterpret_cast<const BYTE*>(value.data()),
+                                   reinterpret_cast<const BYTE*>(value.data()) + size);
+        HKEY root = m_system.machineRoot;
+        m_journal.changed([root, original] {
+            HKEY k = nullptr;
+            if (RegOpenKeyExW(root, kSessionManagerKey, 0, KEY_SET_VALUE, &k) != ERROR_SUCCESS) return;
+            RegSetValueExW(k, kPendingRenames, 0, REG_MULTI_SZ, original.data(),
+                           static_cast<DWORD>(original.size()));
+            RegCloseKey(k);
+        });
         if (kept.empty()) {
             RegDeleteValueW(key, kPendingRenames);
         } else {
@@ -165,16 +190,24 @@ void SetupEngine::copyFiles() {
                 } else if (!script::joinScriptPath(*section.folder, entry.name, &target)) {
                     reportScriptError(section.name, entry); // the joined path would be too long
                 } else {
-                    if (section.removeSection)
-                        counts.increment(target, previouslyCounted(section.removeSection, entry.name));
                     keepAtRestart(target);
                     std::wstring source = m_setupFolder + entry.name;
-                    if (isNewerFile(source, target) && !CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+                    bool inPlace = true; // copied, or kept as the newer or same version
+                    if (isNewerFile(source, target) && (!m_journal.fileWillChange(target) ||
+                                                        !CopyFileW(source.c_str(), target.c_str(), FALSE))) {
                         DWORD error = GetLastError();
+                        inPlace = false;
                         reportError(
                             script::formatText(script::loadText(setup_text::kCopyError), {entry.name}), true,
                             error);
                     }
+                    // Counted only for a file that is there for this installation.
+                    bool raised = false;
+                    if (inPlace && section.removeSection &&
+                        counts.increment(target, previouslyCounted(section.removeSection, entry.name),
+                                         &raised) &&
+                        raised)
+                        m_journal.countRaised(m_system.machineRoot, target);
                 }
             }
             if (m_aborted) return;
@@ -196,12 +229,25 @@ void SetupEngine::registerPlugins() {
             if (!script::joinScriptPath(m_programFolder, entry.name, &path)) {
                 reportScriptError(kRegister, entry);
             } else {
+                // The wizard stays responsive meanwhile; a run past the limit is a failed
+                // registration.
                 auto result =
-                    script::runAndWait(script::regsvr32CommandLine(m_programFolder, L"/s", entry.name));
-                if (!result.started)
+                    script::runAndWait(script::regsvr32CommandLine(m_programFolder, L"/s", entry.name),
+                                       m_system.registrationTimeoutMs, true);
+                if (!result.started) {
                     reportError(errorText, true, result.error);
-                else if (result.exitCode != 0)
+                } else if (result.timedOut) {
+                    reportError(errorText, true, ERROR_TIMEOUT);
+                } else if (result.exitCode != 0) {
                     reportError(errorText, false);
+                } else if (m_journal.madeByRun(path)) {
+                    // A file that was there before keeps its registration after a stop.
+                    std::wstring folder = m_programFolder, name = entry.name;
+                    DWORD limit = m_system.registrationTimeoutMs;
+                    m_journal.registered([folder, name, limit] {
+                        script::runAndWait(script::regsvr32CommandLine(folder, L"/u /s", name), limit, true);
+                    });
+                }
             }
         }
         if (m_aborted) return;
@@ -231,16 +277,10 @@ void SetupEngine::addRegistryKeys() {
             if (root.machine && entry.name == kUninstallKeyEntry) m_uninstallKey = entry.value;
             if (root.machine && entry.name == kInstallFolderKeyEntry) m_installFolderKey = entry.value;
             HKEY key = nullptr;
-            if (RegCreateKeyExW(root.key, entry.value.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-                continue;
-            for (const auto& value : m_script.readSection(entry.name)) {
-                if (!value.hasValue) continue;
-                RegSetValueExW(key, value.name.c_str(), 0, REG_SZ,
-                               reinterpret_cast<const BYTE*>(value.value.c_str()),
-                               static_cast<DWORD>((value.value.size() + 1) * sizeof(wchar_t)));
-            }
+            if (m_journal.createKey(root.key, entry.value, &key) != ERROR_SUCCESS) continue;
             RegCloseKey(key);
+            for (const auto& value : m_script.readSection(entry.name))
+                if (value.hasValue) m_journal.setString(root.key, entry.value, value.name, value.value);
         }
     }
 }
@@ -251,6 +291,12 @@ void SetupEngine::writeUninstallScript() {
     if (!m_programFolderReady) return; // createProgramDir told why
     std::wstring scriptPath = uninstallScriptPath();
     forms::IniFile uninstallScript(scriptPath);
+    if (!m_journal.fileWillChange(scriptPath)) {
+        DWORD error = GetLastError();
+        reportError(script::formatText(script::loadText(setup_text::kUninstallInfoError), {scriptPath}), true,
+                    error);
+        return;
+    }
     const std::pair<const wchar_t*, std::wstring> values[] = {
         {kProgDir, m_programFolder},
         {kVstDir, m_vstFolder},
@@ -264,6 +310,12 @@ void SetupEngine::writeUninstallScript() {
                         true, error);
             return;
         }
+    }
+    if (!script::writeCreatedFolders(uninstallScript, m_createdFolders)) {
+        DWORD error = GetLastError();
+        reportError(script::formatText(script::loadText(setup_text::kUninstallInfoError), {scriptPath}), true,
+                    error);
+        return;
     }
     // Writes go through the profile cache; make sure they reached the file.
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, scriptPath.c_str());
@@ -280,15 +332,7 @@ void SetupEngine::writeUninstallInfo() {
     if (!m_uninstallScriptWritten) return;
     std::wstring scriptPath = uninstallScriptPath();
     auto writeValue = [&](const std::wstring& keyPath, const wchar_t* name, const std::wstring& text) {
-        HKEY key = nullptr;
-        LONG result = RegCreateKeyExW(m_system.machineRoot, keyPath.c_str(), 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key, nullptr);
-        if (result == ERROR_SUCCESS) {
-            result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-            RegCloseKey(key);
-        }
-        return result;
+        return m_journal.setString(m_system.machineRoot, keyPath, name, text);
     };
     LONG result = m_uninstallKey.empty()
                       ? ERROR_BAD_PATHNAME

@@ -12,6 +12,7 @@ using namespace script::names;
 namespace {
 
 constexpr wchar_t kCurrentVersionKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr wchar_t kAppPathsKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 constexpr wchar_t kDefaultVstFolder[] = L"C:\\Programme\\Steinberg\\Cubase VST\\vstplugins";
 
 // A string value of `root`\`path` (the default value for an empty `name`); false when the key
@@ -79,20 +80,28 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
     while (!m_programFilesFolder.empty() && m_programFilesFolder.back() == L'\\')
         m_programFilesFolder.pop_back();
 
-    std::wstring program;
-    if (readRegistryString(m_system.machineRoot,
-                           L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Cubase.exe", L"",
-                           &program, &opened) ||
-        opened) {
-        m_vstFolder = appFolder(program) + L"vstplugins";
-    } else if (readRegistryString(m_system.machineRoot,
-                                  L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\WaveLab.exe",
-                                  L"", &program, &opened) ||
-               opened) {
-        m_vstFolder = appFolder(program) + L"System\\plugins";
-    } else {
-        m_vstFolder = kDefaultVstFolder;
+    // The VST folder of the first host whose App Paths key names its program by a full path. A
+    // key without that (no default value, or a bare name) would give a relative folder: the host
+    // counts as not installed, and the finish page says so.
+    struct VstHost {
+        const wchar_t* program;
+        const wchar_t* plugins;
+    };
+    const VstHost hosts[] = {{L"Cubase.exe", L"vstplugins"}, {L"WaveLab.exe", L"System\\plugins"}};
+    m_vstFolder.clear();
+    m_vstHostWithoutProgram.clear();
+    for (const auto& host : hosts) {
+        std::wstring program;
+        std::wstring key = std::wstring(kAppPathsKey) + host.program;
+        bool found = readRegistryString(m_system.machineRoot, key.c_str(), L"", &program, &opened);
+        std::wstring folder = found ? appFolder(program) : std::wstring();
+        if (!folder.empty() && script::isAbsolutePath(folder)) {
+            m_vstFolder = folder + host.plugins;
+            break;
+        }
+        if (opened && m_vstHostWithoutProgram.empty()) m_vstHostWithoutProgram = host.program;
     }
+    if (m_vstFolder.empty()) m_vstFolder = kDefaultVstFolder;
 
     m_setupFolder = setupFolder;
     if (m_setupFolder.empty() || m_setupFolder.back() != L'\\') m_setupFolder += L'\\';
@@ -104,6 +113,8 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
     m_removeIni = m_script.readString(kProduct, kRemoveIni);
     std::wstring progDir = m_script.readString(kProduct, kProgDir);
     m_licence.clear();
+    // The whole line, also after a "=": a licence sentence may hold one, and the text is shown,
+    // not looked up.
     for (const auto& line : m_script.readSection(kLicense))
         m_licence.push_back(line.hasValue ? line.name + L"=" + line.value : line.name);
     m_licence = boundLicence(std::move(m_licence));
@@ -130,6 +141,9 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
     m_previousScript.clear();
     m_previousWinFiles.clear();
     m_previousSystemFiles.clear();
+    m_previousCreated.clear();
+    m_previousHasRecord = false;
+    m_createdFolders.clear();
     std::wstring uninstallString, previous, previousFolder;
     if (readRegistryString(m_system.machineRoot, m_uninstallKey.c_str(), kUninstallString, &uninstallString,
                            &opened) &&
@@ -141,6 +155,7 @@ SetupLoad SetupEngine::load(const std::wstring& setupFolder) {
         forms::IniFile previousIni(previous);
         m_previousWinFiles = sectionNames(previousIni, kRemoveWinFiles);
         m_previousSystemFiles = sectionNames(previousIni, kRemoveSystemFiles);
+        m_previousHasRecord = script::readCreatedFolders(previousIni, &m_previousCreated);
         m_programFolder = previousFolder;
     } else {
         m_programFolder = m_programFilesFolder + L"\\" + progDir;
@@ -186,6 +201,14 @@ std::wstring SetupEngine::folderTooLongText() const {
 }
 
 std::wstring SetupEngine::finishText() const {
+    std::wstring note;
+    if (!m_vstHostWithoutProgram.empty() && m_vstChosen)
+        note = script::formatText(script::loadText(setup_text::kVstHostWithoutProgram),
+                                  {m_vstHostWithoutProgram});
+    return note.empty() ? outcomeText() : outcomeText() + L"\n\n" + note;
+}
+
+std::wstring SetupEngine::outcomeText() const {
     if (m_aborted)
         return script::formatText(script::loadText(setup_text::kAborted), {m_name, m_kind, m_name, m_kind});
     if (m_uninstallScriptTried && !m_uninstallScriptWritten)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "install_journal.h"
 #include "install_script.h"
 
 namespace setup {
@@ -19,6 +20,9 @@ struct SetupSystem {
     HKEY userRoot = HKEY_CURRENT_USER;
     std::wstring windowsFolder; // empty: the system's
     std::wstring systemFolder;  // empty: the system's
+    // How long one Regsvr32 run may take before it counts as a failed registration. Our
+    // servers register in well under a second; a hung one must not keep the wizard forever.
+    DWORD registrationTimeoutMs = 60000;
 };
 
 // What the run shows; called on the user-interface thread.
@@ -72,7 +76,7 @@ public:
     uint32_t selection() const { return m_selection; }
 
     // The whole run: program folder, files, registration, registry keys, uninstall information;
-    // each step only while the run is not aborted.
+    // each step only while the run is not aborted. A stopped run takes back everything it did.
     void runInstallation(InstallUi& ui);
     bool errorOccurred() const { return m_errorOccurred; }
     bool aborted() const { return m_aborted; }
@@ -97,6 +101,16 @@ public:
     // place, and by writeUninstallInfo when that has not happened.
     void writeUninstallScript();
 
+    // Takes back what the steps did so far (runInstallation does it after a stop).
+    void rollBack() { m_journal.rollBack(); }
+
+    // The VST host whose App Paths key names no program file: counted as not installed; its
+    // name for the finish page's note, empty when none was passed over.
+    const std::wstring& vstHostWithoutProgram() const { return m_vstHostWithoutProgram; }
+    // The folders this installation made for the program folder, outermost first (with those a
+    // previous installation into the same folder made).
+    const std::vector<std::wstring>& createdFolders() const { return m_createdFolders; }
+
     const std::wstring& uninstallKey() const { return m_uninstallKey; }
     const std::wstring& installFolderKey() const { return m_installFolderKey; }
     std::wstring uninstallScriptPath() const;
@@ -107,11 +121,12 @@ private:
     void reportError(const std::wstring& text, bool withSystemText, DWORD code = 0);
     void reportScriptError(const std::wstring& section, const script::ScriptEntry& entry);
     void progress(UINT textId);
+    std::wstring outcomeText() const;
     bool previouslyCounted(const std::wstring& section, const std::wstring& fileName) const;
     bool isUninstallerFile(const std::wstring& section, const std::wstring& fileName) const;
     // Takes back a deletion at the next start that an earlier uninstall asked for `path` (a file
     // that was in use then): it is being installed again.
-    void keepAtRestart(const std::wstring& path) const;
+    void keepAtRestart(const std::wstring& path);
 
     SetupSystem m_system;
     forms::IniFile m_script{std::wstring()};
@@ -123,6 +138,11 @@ private:
     std::vector<std::wstring> m_licence;
     bool m_previousFound = false;
     std::wstring m_previousScript;
+    std::vector<std::wstring> m_previousCreated; // the previous script's record of its folders
+    bool m_previousHasRecord = false;
+    std::wstring m_vstHostWithoutProgram;
+    std::vector<std::wstring> m_createdFolders;
+    InstallJournal m_journal;
     // File names that the previous uninstall script lists in RemoveWinFiles and
     // RemoveSystemFiles, read at start: the run replaces that script before it counts.
     std::set<std::wstring> m_previousWinFiles, m_previousSystemFiles;

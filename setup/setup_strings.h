@@ -23,6 +23,7 @@ enum : unsigned {
     kFolderRefused = 1019,
     kFolderTooLong = 1020,
     kInstallationFailed = 1021,
+    kVstHostWithoutProgram = 1022,
     kWelcomeText = 2000,
     kWhatText = 2001,
     kWhatDirectX = 2002,

@@ -44,6 +44,7 @@ UninstallLoad UninstallEngine::load(const std::vector<std::wstring>& arguments) 
         script::isDriveRoot(m_programFolder) || !script::isAbsolutePath(progDir))
         return UninstallLoad::InvalidScript;
 
+    m_hasCreatedRecord = script::readCreatedFolders(m_script, &m_createdFolders);
     m_silent = arguments.size() == 2 && arguments[1] == L"/s";
     m_incomplete = false;
     m_deletedAtRestart.clear();
@@ -220,6 +221,8 @@ void UninstallEngine::deleteRegistryKeys() {
         if (lines.empty()) continue;
         progress(uninstall_text::kCleaningRegistry);
         for (const auto& line : lines) {
+            // The whole line, also after a "=": a key name may hold one, and a key path is all the
+            // line can mean here.
             std::wstring path = line.hasValue ? line.name + L"=" + line.value : line.name;
             // An empty path would delete the root key itself.
             if (path.empty() || path.front() == L'\\') continue;
@@ -236,14 +239,23 @@ void UninstallEngine::deleteScript() {
 
 void UninstallEngine::removeProgramDirs() {
     const bool nt = !m_deletedAtRestart.empty() && isNt();
-    forEachProgramLevel(m_programFolder, [&](const std::wstring& level) {
+    auto remove = [&](const std::wstring& level) {
         if (RemoveDirectoryW(level.c_str()) || !nt) return;
         // A folder that only files in use keep is deleted at restart after them; the system
         // removes a folder then only when it is empty by that time.
         if (GetFileAttributesW(level.c_str()) != INVALID_FILE_ATTRIBUTES &&
             holdsOnlyDeletedAtRestart(level) && scheduleDeleteAtRestart(level, true, m_windowsFolder))
             m_deletedAtRestart.push_back(level);
-    });
+    };
+    // The folders the setup made, deepest first, and no others: not a folder the user had
+    // made, and also one that lies directly in a drive's root. A script of an older setup has
+    // no record: then the program folder's emptied levels go, as far as below the root level.
+    if (m_hasCreatedRecord) {
+        for (auto level = m_createdFolders.rbegin(); level != m_createdFolders.rend(); ++level)
+            remove(*level);
+    } else {
+        forEachProgramLevel(m_programFolder, remove);
+    }
 }
 
 std::wstring UninstallEngine::ownFilePath() const {
@@ -253,7 +265,8 @@ std::wstring UninstallEngine::ownFilePath() const {
 void UninstallEngine::releaseOwnFile() {
     std::wstring path = ownFilePath();
     script::SharedCounts counts(m_system.machineRoot);
-    if (counts.decrement(path) != script::SharedCounts::Lowered::Zero || m_silent) return;
+    // Also after a silent run: its file would stay for good with no count left to remove it.
+    if (counts.decrement(path) != script::SharedCounts::Lowered::Zero) return;
     scheduleDeleteAtRestart(path, isNt(), m_windowsFolder);
 }
 

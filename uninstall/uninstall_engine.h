@@ -53,8 +53,8 @@ public:
     bool silent() const { return m_silent; }
     bool incomplete() const { return m_incomplete; }
 
-    // Unregisters, deletes the files and keys, the script and the emptied folders, and lets go
-    // of the uninstaller's own file.
+    // Unregisters, deletes the files and keys, the script and the emptied folders that the
+    // setup made, and lets go of the uninstaller's own file.
     void run(UninstallUi& ui);
     // The window's text after the run.
     std::wstring summaryText() const;
@@ -100,6 +100,8 @@ private:
     std::wstring m_scriptPath, m_name, m_programFolder, m_vstFolder;
     std::wstring m_windowsFolder, m_systemFolder, m_runningFile;
     std::vector<std::wstring> m_deletedAtRestart;
+    std::vector<std::wstring> m_createdFolders; // the setup's record, outermost first
+    bool m_hasCreatedRecord = false;
     uint32_t m_selection = 0;
     bool m_silent = false;
     bool m_incomplete = false;

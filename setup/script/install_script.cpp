@@ -43,3 +43,31 @@ bool sameFilePath(const std::wstring& a, const std::wstring& b) {
 }
 
 } // namespace script
+
+namespace script {
+
+bool readCreatedFolders(const forms::IniFile& ini, std::vector<std::wstring>* folders) {
+    folders->clear();
+    const std::wstring count = ini.readString(names::kCreatedDirs, names::kCount);
+    if (count.empty() || count.size() > 4 || count.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    const int n = std::stoi(count);
+    for (int i = 1; i <= n; ++i) {
+        std::wstring folder;
+        if (normaliseFolder(ini.readString(names::kCreatedDirs, std::to_wstring(i)), &folder) &&
+            !isDriveRoot(folder))
+            folders->push_back(folder);
+    }
+    return true;
+}
+
+bool writeCreatedFolders(const forms::IniFile& ini, const std::vector<std::wstring>& folders) {
+    // An older record may hold more entries than this one.
+    WritePrivateProfileStringW(names::kCreatedDirs, nullptr, nullptr, ini.path().c_str());
+    if (!ini.writeString(names::kCreatedDirs, names::kCount, std::to_wstring(folders.size()))) return false;
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (!ini.writeString(names::kCreatedDirs, std::to_wstring(i + 1), folders[i])) return false;
+    return true;
+}
+
+} // namespace script

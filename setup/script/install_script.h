@@ -29,4 +29,10 @@ bool normaliseFolder(const std::wstring& path, std::wstring* normalised);
 
 bool sameFilePath(const std::wstring& a, const std::wstring& b);
 
+// The folders that the setup made for the program folder, outermost first, as the uninstall
+// script's [CreatedDirs] records them (Count=n, then 1=<folder> to n=<folder>): the uninstaller
+// removes these and no others. False when the script holds no record (an older setup's).
+bool readCreatedFolders(const forms::IniFile& ini, std::vector<std::wstring>* folders);
+bool writeCreatedFolders(const forms::IniFile& ini, const std::vector<std::wstring>& folders);
+
 } // namespace script

@@ -72,6 +72,8 @@ constexpr wchar_t kRemoveMachineKeys[] = L"RemoveMachineKeys";
 constexpr wchar_t kRemoveUserKeys[] = L"RemoveUserKeys";
 constexpr wchar_t kUninstallString[] = L"UninstallString";
 constexpr wchar_t kInstDir[] = L"InstDir";
+constexpr wchar_t kCreatedDirs[] = L"CreatedDirs"; // the folders the setup made (install_script.h)
+constexpr wchar_t kCount[] = L"Count";
 constexpr wchar_t kUninstallerFile[] = L"ZephRem.exe";
 constexpr wchar_t kRegsvr32File[] = L"Regsvr32.exe";
 } // namespace names

@@ -26,7 +26,8 @@ CountRead SharedCounts::read(const std::wstring& path, DWORD* count) const {
     return result;
 }
 
-bool SharedCounts::increment(const std::wstring& path, bool alreadyCounted) const {
+bool SharedCounts::increment(const std::wstring& path, bool alreadyCounted, bool* raised) const {
+    if (raised) *raised = false;
     HKEY key = nullptr;
     // Windows always has the key; a fresh Wine prefix has not, and without it no count would
     // ever be kept.
@@ -43,6 +44,7 @@ bool SharedCounts::increment(const std::wstring& path, bool alreadyCounted) cons
         if (count != 0xFFFFFFFFu) ++count;
         ok = RegSetValueExW(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count),
                             sizeof(count)) == ERROR_SUCCESS;
+        if (raised) *raised = ok;
     }
     RegCloseKey(key);
     return ok;

@@ -26,8 +26,9 @@ public:
 
     // Raises the count by one (from 0 when missing), or leaves it when `alreadyCounted`: the
     // previous installation this one replaces counted the file already. The key is created when
-    // missing. A foreign value is left alone. False when nothing could be written.
-    bool increment(const std::wstring& path, bool alreadyCounted) const;
+    // missing. A foreign value is left alone. False when nothing could be written; `raised`
+    // (optional) tells whether the count went up.
+    bool increment(const std::wstring& path, bool alreadyCounted, bool* raised = nullptr) const;
 
     enum class Lowered {
         Zero,    // the count reached zero: the value is gone, nobody uses the file any more

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ctrl_test_support.h"
+#include "zeph_version.h"
 
 using namespace ctrltest;
 
@@ -296,7 +297,7 @@ void checkInfo(HWND d) {
     const std::wstring library = modulePath(Library());
     EXPECT_EQ(itemText(d, 1002), library);
     EXPECT_EQ(itemText(d, 1004), moduleVersionText(library));
-    EXPECT_EQ(itemText(d, 1004), L"1.00.1") << "the library's version resource";
+    EXPECT_EQ(itemText(d, 1004), L"" ZEPH_VERSION_TEXT) << "the pack's version";
     EXPECT_EQ(itemText(d, 1003), modulePath(GetModuleHandleW(nullptr)));
     EXPECT_EQ(itemText(d, 1005), L"") << "a module without version information";
 }

@@ -1,7 +1,9 @@
 // The forms layer: Enter and Escape press the default and cancel buttons only while they are
-// shown, and commands from hidden buttons never reach their handlers.
+// shown, commands from hidden buttons never reach their handlers, and the folder chooser paints
+// its group box.
 #include <gtest/gtest.h>
 
+#include "dir_form.h"
 #include "forms.h"
 
 namespace {
@@ -72,4 +74,23 @@ TEST(Forms, FolderListWalksAsDeepAsTheLevelsExist) {
     EXPECT_FALSE(list.setDirectory(L"relative")) << "case relative";
     EXPECT_EQ(list.directory(), std::wstring(windows) + L"\\system32") << "case unchanged";
     DestroyWindow(parent);
+}
+
+// The folder chooser's group box paints only its frame and caption: the form must not clip it
+// away, or its inside stays unpainted (black). Its inside shows the form's background.
+TEST(Forms, FolderChooserPaintsInsideItsGroupBox) {
+    setup::TDirForm chooser;
+    ASSERT_TRUE(chooser.create(nullptr));
+    EXPECT_EQ(GetWindowLongW(chooser.handle(), GWL_STYLE) & WS_CLIPCHILDREN, 0) << "case the form's style";
+    ShowWindow(chooser.handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(chooser.handle());
+    RedrawWindow(chooser.handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HDC dc = GetDC(chooser.handle());
+    // Left of the edit field, inside the group's frame; and the form below the group.
+    const COLORREF inside = GetPixel(dc, 13, 120);
+    const COLORREF form = GetPixel(dc, 4, 250);
+    ReleaseDC(chooser.handle(), dc);
+    EXPECT_EQ(inside, form) << "case inside the group box";
+    DestroyWindow(chooser.handle());
 }

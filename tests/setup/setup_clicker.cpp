@@ -4,10 +4,13 @@
 // as a BMP (needs a real display).
 //
 //   setup_clicker install <Setup.exe> [--shots DIR] [--only-directx] [--expect-previous]
-//                         [--folder PATH [--expect-refused]] [--expect-failure] [--cancel-at PAGE]
+//                         [--folder PATH [--expect-refused]] [--expect-failure] [--expect-abort]
+//                         [--cancel-at PAGE]
 //     --folder: the program folder typed into the folder chooser; --expect-refused: the chooser
 //     refuses it with a message (exit code 4 when it did); --expect-failure: every error is
-//     answered "go on" and the finish page must say the installation failed; --cancel-at: the
+//     answered "go on" and the finish page must say the installation failed; --expect-abort: the
+//     first error is answered "stop" and the finish page must say the installation was aborted;
+//     --cancel-at: the
 //     wizard is cancelled on that page (1 to 8) once it appears (exit code 0).
 //   setup_clicker uninstall <command line...> [--shots DIR] [--no]
 //   setup_clicker uninstall-entry <uninstall key under HKLM> [/s] [--shots DIR]
@@ -218,6 +221,7 @@ struct InstallOptions {
     std::wstring folder;
     bool expectRefused = false;
     bool expectFailure = false;
+    bool expectAbort = false;
     int cancelAt = 0;
 };
 
@@ -266,7 +270,8 @@ int install(const std::wstring& setupExe, const InstallOptions& options) {
     int last = -1;
     for (int step = 0; step < 12; ++step) {
         int page = -1;
-        if (!waitFor([&] { return (page = activePage(wizard)) != last && page >= 0; }, IDNO, &boxes)) {
+        if (!waitFor([&] { return (page = activePage(wizard)) != last && page >= 0; },
+                     options.expectAbort ? IDYES : IDNO, &boxes)) {
             print(L"page did not change from " + std::to_wstring(last));
             return endProcess(2);
         }
@@ -322,6 +327,7 @@ int install(const std::wstring& setupExe, const InstallOptions& options) {
             print(L"finish: " + finish);
             bool ok = usable(wizard, setup_ids::kExitButton) && !usable(wizard, setup_ids::kCancelButton) &&
                       (options.expectFailure ? boxes > 0 && finish.find(L"has failed") != std::wstring::npos
+                       : options.expectAbort ? boxes == 1 && finish.find(L"is aborted") != std::wstring::npos
                                              : boxes == 0 && finish.find(L"are now successfully installed") !=
                                                                  std::wstring::npos);
             click(wizard, setup_ids::kExitButton);
@@ -405,6 +411,8 @@ int wmain(int argc, wchar_t** argv) {
             options.expectRefused = true;
         } else if (arg == L"--expect-failure") {
             options.expectFailure = true;
+        } else if (arg == L"--expect-abort") {
+            options.expectAbort = true;
         } else if (arg == L"--cancel-at" && i + 1 < argc) {
             options.cancelAt = _wtoi(argv[++i]);
         } else if (arg == L"--no") {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # End to end: install the pack with the real setup wizard in a fresh Wine prefix, check what a
-# user and a host see, install again over it, remove it with the uninstaller from its uninstall
-# entry (silently, then clicked after a second installation), restart the prefix and compare
-# files and registry with the state before the first installation. Then the cases that must
-# leave nothing behind either: an uninstall while a host holds the plug-ins (gone after the
-# restart), a read-only program folder with every error answered "go on", too long a program
-# folder, and a licence line far longer than any edit control shows at once.
+# user and a host see, install again over it, install a newer build over it (every binary
+# replaced) and the older one after that (the newer files kept), remove it with the uninstaller
+# from its uninstall entry (silently, then clicked after a second installation), restart the
+# prefix and compare files and registry with the state before the first installation. Then the
+# cases that must leave nothing behind either: an installation stopped at each copy step, an
+# uninstall while a host holds the plug-ins (gone after the restart), a read-only program folder
+# with every error answered "go on", too long a program folder, and a licence line far longer
+# than any edit control shows at once.
 #   setup_e2e.sh <build folder>
 set -euo pipefail
 build=$(cd "${1:?usage: setup_e2e.sh BUILD}" && pwd)
@@ -123,13 +125,43 @@ step "install again over the previous installation"
 install --expect-previous
 check_installed 1
 
-step "uninstall silently from the uninstall entry"
+step "install a newer build over it, then the older one again"
+# The newer build: this pack with every binary's version one build higher.
+newer=$build/setup-e2e-newer
+rm -rf "$newer"
+cp -a "$pack" "$newer"
+binaries=$(cd "$newer" && ls -- *.exe *.dll)
+(cd "$newer" && python3 "$here/pe_version.py" 1 $binaries)
+# Every installed binary is the one of the pack given.
+installed_from() {
+  local from=$1 f target
+  for f in $binaries; do
+    case "$f" in
+      Setup.exe) continue ;;
+      ZephRem.exe) target="$run/drive_c/windows/$f" ;;
+      *) target="$run/drive_c/Program Files/pernitode/Zeph-Line/$f" ;;
+    esac
+    cmp -s "$from/$f" "$target" || fail "$f is not the one of $(basename "$from")"
+  done
+}
+click_setup "$newer/Setup.exe" 0 --expect-previous
+installed_from "$newer"
+check_installed 1
+click_setup "$pack/Setup.exe" 0 --expect-previous
+installed_from "$newer"
+check_installed 1
+rm -rf "$newer"
+
+step "uninstall silently from the uninstall entry, restart"
 uninstall /s
 [ ! -d "$run/drive_c/Program Files/pernitode" ] || fail "program folder left behind"
+# The uninstaller's own file goes at the next start, after a silent run as after a clicked one.
+wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations \
+  </dev/null 2>/dev/null | tr -d '\r' | grep -q -F 'ZephRem.exe' || fail "ZephRem.exe not scheduled for deletion"
+quiet wine wineboot -r
 snapshot after-silent
-# A silent run keeps the uninstaller's own file (its count is gone); the shared-use key stays.
-compare after-silent '> file: windows/ZephRem.exe' \
-  '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
+# The shared-use key stays (Windows has it from the start).
+compare after-silent '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
 
 step "install (DirectX plug-ins only), uninstall clicked, restart"
 install --only-directx
@@ -138,6 +170,23 @@ uninstall
 quiet wine wineboot -r
 snapshot after-restart
 compare after-restart '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
+
+step "an installation stopped at each copy step leaves nothing"
+# A pack without one of its files: that file's copy fails, the error is answered "stop".
+abortpack=$build/setup-e2e-abort
+rm -rf "$abortpack"
+cp -a "$pack" "$abortpack"
+copies=$(sed -n '/^\[Copy[A-Za-z]*Files\]/,/^\[/p' "$pack/Setup.ini" | grep '=' | cut -d= -f1 || true)
+for f in $copies; do
+  mv "$abortpack/$f" "$abortpack/$f.away"
+  click_setup "$abortpack/Setup.exe" 0 --expect-abort
+  grep -q -F "Error while copying file $f" "$snapshots/clicker.log" || fail "the failed copy of $f was not reported"
+  check_not_installed
+  snapshot after-abort
+  compare after-abort '> reg: [Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls] HKLM'
+  mv "$abortpack/$f.away" "$abortpack/$f"
+done
+rm -rf "$abortpack"
 
 plugins=$(sed -n '/^\[Register\]/,/^\[/p' "$pack/Setup.ini" | grep '=' | cut -d= -f1 || true)
 if [ -z "$plugins" ]; then

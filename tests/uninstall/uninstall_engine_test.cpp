@@ -1,5 +1,5 @@
 // The uninstaller's engine: its arguments, the removal modes, shared-use counts, registry keys,
-// the empty-folder walk and the request to delete its own file at the next start.
+// the folders it removes and the request to delete its own file at the next start.
 #include <gtest/gtest.h>
 
 #include "install_text.h"
@@ -202,7 +202,7 @@ TEST_F(Uninstall, OwnFileIsCountedDownOnceAndDeletedAtRestart) {
     const Case cases[] = {
         {"still used", 2, false, 1, false},
         {"last user", 1, false, -1, true},
-        {"last user, silent", 1, true, -1, false},
+        {"last user, silent", 1, true, -1, true},
     };
     for (const auto& c : cases) {
         DeleteFileW((m_windows + L"\\WININIT.INI").c_str());
@@ -388,5 +388,59 @@ TEST_F(Uninstall, FilesInUseAndTheirFoldersAreDeletedAtRestart) {
         EXPECT_EQ(engine.incomplete(), !c.scheduled) << "case " << c.name;
         EXPECT_TRUE(fileExists(file)) << "case " << c.name << ": gone only at restart";
         DeleteFileW(file.c_str());
+    }
+}
+
+// With the setup's record the uninstaller removes exactly the folders the setup made, deepest
+// first: not a parent the user had made, and also one that lies directly in a drive's root.
+// Without a record (an older setup's script) the emptied levels go, as far as below the root
+// level.
+TEST_F(Uninstall, RemovesTheFoldersTheSetupMade) {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring rootLevel =
+        std::wstring(windows).substr(0, 3) + L"zeph_made_" + std::to_wstring(GetCurrentProcessId());
+    struct Case {
+        const char* name;
+        std::wstring prog;              // the program folder
+        std::vector<std::wstring> made; // the record; empty with `record` false: none
+        bool record;
+        std::vector<std::wstring> gone, kept;
+    };
+    const std::wstring user = m_temp / L"UserMade";
+    const Case cases[] = {
+        {"below a folder the user made",
+         user + L"\\Zeph\\Plugins",
+         {user + L"\\Zeph", user + L"\\Zeph\\Plugins"},
+         true,
+         {user + L"\\Zeph\\Plugins", user + L"\\Zeph"},
+         {user}},
+        {"into a folder the user made", user + L"\\Zeph", {}, true, {}, {user + L"\\Zeph", user}},
+        {"directly in the root", rootLevel, {rootLevel}, true, {rootLevel}, {}},
+        {"no record", user + L"\\Zeph\\Plugins", {}, false, {user + L"\\Zeph\\Plugins", user}, {}},
+    };
+    for (const auto& c : cases) {
+        makeFolders(c.prog);
+        CopyFileW((binFolder() + L"\\Regsvr32.exe").c_str(), (c.prog + L"\\Regsvr32.exe").c_str(), FALSE);
+        std::string record;
+        if (c.record) {
+            record = "[CreatedDirs]\nCount=" + std::to_string(c.made.size()) + "\n";
+            for (size_t i = 0; i < c.made.size(); ++i)
+                record += std::to_string(i + 1) + "=" + narrow(c.made[i]) + "\n";
+        }
+        const std::wstring path = c.prog + L"\\ZephRem.ini";
+        writeFile(path, "[Product]\nName=Zeph-Line\nProgDir=" + narrow(c.prog) +
+                            "\n[RemoveProgFiles]\nRegsvr32.exe=65537\n" + record);
+        uninstall::UninstallEngine engine(system());
+        ASSERT_EQ(engine.load({path}), uninstall::UninstallLoad::Ok) << "case " << c.name;
+        ScriptedUi ui;
+        engine.run(ui);
+        EXPECT_TRUE(ui.errors.empty()) << "case " << c.name;
+        for (const auto& f : c.gone)
+            EXPECT_FALSE(folderExists(f)) << "case " << c.name << ": " << narrow(f);
+        for (const auto& f : c.kept)
+            EXPECT_TRUE(folderExists(f)) << "case " << c.name << ": " << narrow(f);
+        removeTree(user);
+        RemoveDirectoryW(rootLevel.c_str());
     }
 }
