@@ -1,5 +1,6 @@
 #include "chorus_dsp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cpu_features.h"
@@ -21,18 +22,24 @@ bool ChorusDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_line[0] = m_storage[0].data();
     m_line[1] = m_storage[1].data();
     m_length = frames;
-    m_write = 0;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    m_wide = CpuHasAvx2();
+    reset();
+    return true;
+}
+
+void ChorusDsp::reset() {
+    for (float* line : m_line)
+        if (line) std::fill(line, line + m_length, 0.0f);
+    m_write = 0;
     for (auto& channel : m_channelLfo)
         for (FoldingLfo& lfo : channel)
             lfo = FoldingLfo{};
     for (FoldingLfo& lfo : m_pannedLfo)
         lfo = FoldingLfo{};
     m_fresh = true;
-    m_wide = CpuHasAvx2();
     m_tail.arm(0);
-    return true;
 }
 
 void ChorusDsp::release() {

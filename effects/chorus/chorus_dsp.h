@@ -19,6 +19,10 @@ public:
     // settings configured after it. False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release();
+    // Back to the state prepare leaves: both lines (attached ones too) cleared, every LFO as a new
+    // stream has it and no tail, for the same rate and channels. No allocation (a flush while
+    // streaming).
+    void reset();
     bool prepared() const { return m_line[0] != nullptr; }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }

@@ -52,12 +52,18 @@ bool CompressorDsp::prepare(double sampleRateHz, int inChannels, int outChannels
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    return true;
+}
+
+void CompressorDsp::reset() {
+    m_lines[0].clear();
+    m_lines[1].clear();
     m_smoother = BiquadState{};
     m_envelope = 0.0;
     m_gPrev = m_gs = 1.0;
     m_attack = true;
     m_coeff = m_settings.attackCoeff;
-    return true;
 }
 
 void CompressorDsp::release() {

@@ -279,11 +279,17 @@ bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     m_wide = CpuHasAvx2();
+    reset();
+    return true;
+}
+
+void DelayDsp::reset() {
+    m_line[0].clear();
+    m_line[1].clear();
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
     m_tail.arm(0);
-    return true;
 }
 
 void DelayDsp::release() {

@@ -16,6 +16,9 @@ public:
     // (1 or 2). False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release();
+    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
+    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    void reset();
     bool prepared() const { return m_line[0].allocated(); }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }

@@ -19,7 +19,7 @@ bool DistortionDsp::prepare(double sampleRateHz, int inChannels, int outChannels
     (void)sampleRateHz;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_tail.arm(0);
+    reset();
     m_prepared = true;
     return true;
 }

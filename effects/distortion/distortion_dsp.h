@@ -74,6 +74,8 @@ public:
     // Nothing to allocate: records the channel counts (1 or 2 each).
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_prepared = false; }
+    // The shaping keeps no state: only the tail goes (a flush while streaming).
+    void reset() { m_tail.arm(0); }
     bool prepared() const { return m_prepared; }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }

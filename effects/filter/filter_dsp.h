@@ -18,6 +18,9 @@ public:
     // on across stream restarts. Allocates nothing.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_prepared = false; }
+    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
+    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    void reset();
     bool prepared() const { return m_prepared; }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }

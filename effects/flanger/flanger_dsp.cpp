@@ -10,7 +10,7 @@ constexpr double kLineFlush = 1e-9;
 
 bool FlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     if (!m_channels.prepare(sampleRateHz, inChannels, outChannels)) return false;
-    m_tail.arm(0);
+    reset();
     return true;
 }
 

@@ -16,6 +16,12 @@ public:
     // (1 or 2); both LFOs start at position 0, rising. False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_channels.release(); }
+    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
+    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    void reset() {
+        m_channels.reset();
+        m_tail.arm(0);
+    }
     bool prepared() const { return m_channels.prepared(); }
     int inChannels() const { return m_channels.inChannels(); }
     int outChannels() const { return m_channels.outChannels(); }

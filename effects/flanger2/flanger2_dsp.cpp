@@ -189,10 +189,15 @@ inline __m128d InputOf(const float* in, int j, int channels) {
 
 bool AmbrotFlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     if (!m_channels.prepare(sampleRateHz, inChannels, outChannels)) return false;
-    m_lowPass[0] = m_lowPass[1] = BiquadState{};
-    m_tail.arm(0);
+    reset();
     limitForm(m_widestForm);
     return true;
+}
+
+void AmbrotFlangerDsp::reset() {
+    m_channels.reset();
+    m_lowPass[0] = m_lowPass[1] = BiquadState{};
+    m_tail.arm(0);
 }
 
 void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {

@@ -21,6 +21,9 @@ public:
     // nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_channels.release(); }
+    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
+    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    void reset();
     bool prepared() const { return m_channels.prepared(); }
     int inChannels() const { return m_channels.inChannels(); }
     int outChannels() const { return m_channels.outChannels(); }

@@ -103,12 +103,17 @@ bool GateDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the lengths come with the settings
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    m_prepared = true;
+    return true;
+}
+
+void GateDsp::reset() {
     m_stage = GateStage::Idle;
     m_position = 0;
     m_length = 1.0;
     m_start = m_target = m_level = 0.0;
-    m_prepared = true;
-    return true;
+    m_env = 0.0;
 }
 
 void GateDsp::setOutChannels(int outChannels) {

@@ -79,11 +79,17 @@ bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) 
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    return true;
+}
+
+void MultiTapDsp::reset() {
+    m_line[0].clear();
+    m_line[1].clear();
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
     m_tail.arm(0);
-    return true;
 }
 
 void MultiTapDsp::release() {

@@ -21,11 +21,15 @@ bool EqDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the settings carry the rate
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    m_prepared = true;
+    return true;
+}
+
+void EqDsp::reset() {
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < kPositions; ++k)
             m_last[c][k] = m_before[c][k] = 0.0;
-    m_prepared = true;
-    return true;
 }
 
 void EqDsp::setOutChannels(int outChannels) {

@@ -23,17 +23,21 @@ bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_settings = Derive(PhaserProgram{}, sampleRateHz);
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_counter = 1;
     m_form = m_widestForm >= kFormAvx512 && CpuHasAvx512() ? kFormAvx512
              : m_widestForm >= kFormAvx2 && CpuHasAvx2()   ? kFormAvx2
                                                            : kFormBaseline;
+    reset();
+    m_prepared = true;
+    return true;
+}
+
+void PhaserDsp::reset() {
+    m_counter = 1;
     for (Lfo& lfo : m_lfo)
         lfo = Lfo{};
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
-    m_prepared = true;
-    return true;
 }
 
 void PhaserDsp::setDepths(Lfo& lfo) const {

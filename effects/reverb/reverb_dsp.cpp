@@ -44,11 +44,22 @@ bool ReverbDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    m_wide = CpuHasAvx2() && !m_baseline;
+    reset();
+    return true;
+}
+
+void ReverbDsp::reset() {
+    for (int c = 0; c < 2; ++c) {
+        m_early[c].clear();
+        m_diffuser[c].clear();
+        m_cross[c].clear();
+    }
+    for (DelayLine& line : m_comb)
+        line.clear();
     m_front = m_bass = HistoryLanes{};
     m_trebleY1 = m_trebleY2 = Lanes{};
-    m_wide = CpuHasAvx2() && !m_baseline;
     m_tail.arm(0);
-    return true;
 }
 
 void ReverbDsp::release() {

@@ -39,15 +39,24 @@ bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
         release();
         return false;
     }
+    m_windowFloats = highFloats + 2 * sideFloats;
     m_windowBase[0] = m_window.get();
     m_windowBase[1] = m_windowBase[0] + highFloats;
     m_windowBase[2] = m_windowBase[1] + sideFloats;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    return true;
+}
+
+void StereoDsp::reset() {
+    m_phase.clear();
+    m_spatial[0].clear();
+    m_spatial[1].clear();
+    if (m_window) memset(m_window.get(), 0, sizeof(float) * m_windowFloats);
     memset(m_history, 0, sizeof m_history);
     m_windowDelays[0] = m_windowDelays[1] = m_windowDelays[2] = -1;
     m_tail.arm(0);
-    return true;
 }
 
 void StereoDsp::release() {
@@ -55,6 +64,7 @@ void StereoDsp::release() {
     m_spatial[0].release();
     m_spatial[1].release();
     m_window.reset();
+    m_windowFloats = 0;
     m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
 }
 

@@ -17,6 +17,9 @@ public:
     // or 2. False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release();
+    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
+    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    void reset();
     bool prepared() const { return m_phase.allocated(); }
     int inChannels() const { return m_inChannels; }
     int outChannels() const { return m_outChannels; }
@@ -62,6 +65,7 @@ private:
     // (as many as its delay) and then a pass's high band; each side's last frames (as many as its
     // spatial delay) and then a pass's side. Sized by prepare.
     std::unique_ptr<float[]> m_window;
+    size_t m_windowFloats = 0;
     float* m_windowBase[3] = {}; // phase, left, right
     // The delays whose frames the windows hold from the last call (phase, left, right); -1: none.
     int m_windowDelays[3] = {-1, -1, -1};

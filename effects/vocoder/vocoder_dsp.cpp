@@ -555,6 +555,13 @@ bool VocoderDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the coefficients come with the settings
     m_inChannels = inChannels;
     m_outChannels = outChannels;
+    reset();
+    if (!m_prepared) m_width = WidestVectors();
+    m_prepared = true;
+    return true;
+}
+
+void VocoderDsp::reset() {
     m_phase = 0.0;
     m_latest = 0;
     m_synthesis = Synthesis{};
@@ -562,9 +569,6 @@ bool VocoderDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
         a = Analysis{};
         a.resting = true;
     }
-    if (!m_prepared) m_width = WidestVectors();
-    m_prepared = true;
-    return true;
 }
 
 void VocoderDsp::setOutChannels(int outChannels) {

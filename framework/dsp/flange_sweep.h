@@ -111,8 +111,14 @@ public:
         }
         m_inChannels = inChannels;
         m_outChannels = outChannels;
-        m_lfos.reset();
+        reset();
         return true;
+    }
+    // Both lines cleared and both LFOs at position 0, rising, as prepare leaves them; no allocation.
+    void reset() {
+        m_line[0].clear();
+        m_line[1].clear();
+        m_lfos.reset();
     }
     void release() {
         m_line[0].release();

@@ -61,9 +61,7 @@ EffectFilter::~EffectFilter() {
         m_params->ReleaseDsp();
     }
     delete m_params;
-    if (m_inWork) HeapFree(GetProcessHeap(), 0, m_inWork);
-    if (m_outWork) HeapFree(GetProcessHeap(), 0, m_outWork);
-    if (m_finiteWork) HeapFree(GetProcessHeap(), 0, m_finiteWork);
+    FreeWorkBuffers();
 }
 
 HRESULT STDMETHODCALLTYPE EffectFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -116,14 +114,10 @@ int EffectFilter::ProposedOutputChannels(int inputChannels) {
 }
 
 HRESULT EffectFilter::DeriveOutputFormat(CMediaType* mt) {
-    auto* wf = reinterpret_cast<WAVEFORMATEX*>(mt->pbFormat);
-    if (!WaveFormatOf(*mt)) return E_INVALIDARG;
-    WAVEFORMATEX completed =
-        CompletedWaveFormat(*wf, static_cast<WORD>(ProposedOutputChannels(wf->nChannels)));
-    std::memcpy(wf, &completed, 16);
-    if (mt->cbFormat > 16) wf->cbSize = 0;
-    mt->lSampleSize = completed.nBlockAlign;
-    return S_OK;
+    const WAVEFORMATEX* wf = WaveFormatOf(*mt);
+    if (!wf) return E_INVALIDARG;
+    const WORD channels = static_cast<WORD>(ProposedOutputChannels(wf->nChannels));
+    return SetFormatChannels(mt, channels) ? S_OK : E_INVALIDARG;
 }
 
 HRESULT EffectFilter::CheckInputType(const CMediaType* mt) {
@@ -134,8 +128,9 @@ HRESULT EffectFilter::CheckTransform(const CMediaType* in, const CMediaType* out
     for (const CMediaType* mt : {in, out})
         if (mt->majortype != MEDIATYPE_Audio || mt->bTemporalCompression || !WaveFormatOf(*mt))
             return E_INVALIDARG;
-    const WAVEFORMATEX& a = *WaveFormatOf(*in);
-    const WAVEFORMATEX& b = *WaveFormatOf(*out);
+    // Extensible and plain blocks of the same content fit each other.
+    WAVEFORMATEX a, b;
+    if (!PlainWaveFormat(*in, &a) || !PlainWaveFormat(*out, &b)) return E_INVALIDARG;
     if (a.wFormatTag != b.wFormatTag || a.wBitsPerSample != b.wBitsPerSample ||
         a.nSamplesPerSec != b.nSamplesPerSec)
         return E_INVALIDARG;
@@ -152,10 +147,10 @@ HRESULT EffectFilter::GetMediaType(int position, CMediaType* mt) {
 }
 
 HRESULT EffectFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
-    const WAVEFORMATEX* wf = WaveFormatOf(*mt);
-    if (!wf) return E_INVALIDARG;
+    WAVEFORMATEX plain;
+    if (!PlainWaveFormat(*mt, &plain)) return E_INVALIDARG;
     WAVEFORMATEX& target = direction == PINDIR_INPUT ? m_inFormat : m_outFormat;
-    target = CompletedWaveFormat(*wf, wf->nChannels);
+    target = CompletedWaveFormat(plain, plain.nChannels);
     const int which = direction == PINDIR_INPUT ? 0 : 1;
     m_params->SetWaveFormat(&target, which);
     m_params->NotifyEditors(which);

@@ -71,11 +71,15 @@ public:
     // Streaming thread, receive lock held; no allocation; blocks only in GetDeliveryBuffer and
     // Deliver. Float input that holds NaN or infinity reaches the effect through the work buffer
     // with those samples 0 (a single one would otherwise live on in feedback and filter state);
-    // the upstream sample is never written.
+    // the upstream sample is never written. A sample that carries a new media type goes through
+    // the input pin's check first (ChangeInputType).
     HRESULT Receive(IMediaSample* sample) override;
     // Streaming thread, receive lock held: the tail drain (plug-ins with a tail), then end of
     // stream downstream; a flush during the drain ends it without end of stream.
     HRESULT EndOfStream() override;
+    // Inside the input's EndFlush (receive lock held): the effect's state and tail from before the
+    // flush are cleared (ResetDsp) on the streaming thread, before the next sample or end of stream.
+    void FlushStreamState() override { m_resetPending = true; }
 
     // ---- rule and formats --------------------------------------------------------------------
     // The descriptor's rule with the current Output switch.
@@ -98,6 +102,20 @@ private:
     // no longer fits the rule and downstream accepts it; the filter then processes with it.
     void UpdateOutputTypeForSwitch(IMediaSample* sample);
     int RunProcess(int mode, const float* in, int* inFrames, float* out, int* outFrames);
+    // Streaming thread, receive lock held: the reset a flush asked for, once.
+    void ResetAfterFlush();
+    // Streaming thread, receive lock held: `type`, attached to an input sample, as the input type
+    // from that sample on. The input pin's check decides (downstream's QueryAccept of the output
+    // type it needs, when the current one no longer fits). Accepted: the pins' types, the formats,
+    // the work buffers and the effect (PrepareDsp, as at a start) follow it, and `*outType` is
+    // set when the output type changed (to attach to the next output sample). The rare path where
+    // streaming allocates: a new rate needs new delay lines. Refused or out of memory: an error,
+    // with nothing of the sample processed.
+    HRESULT ChangeInputType(const AM_MEDIA_TYPE& type, bool* outTypeChanged);
+    // Work buffers of the input format (16-bit: two of m_cbBuffer floats; float: the one for
+    // blocks holding NaN or infinity), and their release.
+    HRESULT AllocateWorkBuffers();
+    void FreeWorkBuffers();
     static void ClearSampleProperties(IMediaSample* sample);
 
     const PluginDescriptor& m_plugin;
@@ -114,5 +132,6 @@ private:
     // The output type with the other channel count, prepared when streaming starts so that the
     // streaming thread fills it in place.
     CMediaType m_switchType;
-    int m_refusedChannels = 0; // channel count downstream refused for the current switch state
+    int m_refusedChannels = 0;   // channel count downstream refused for the current switch state
+    bool m_resetPending = false; // under the receive lock
 };

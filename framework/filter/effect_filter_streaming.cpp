@@ -9,31 +9,42 @@
 #include "params/effect_params.h"
 #include "sample_convert.h"
 
-HRESULT EffectFilter::StartStreaming() {
-    if (m_inFormat.nBlockAlign == 0 || m_outFormat.nBlockAlign == 0 || m_cbBuffer <= 0) return E_UNEXPECTED;
+HRESULT EffectFilter::AllocateWorkBuffers() {
     if (m_inFormat.wFormatTag == WAVE_FORMAT_PCM) {
         const SIZE_T bytes = sizeof(float) * static_cast<SIZE_T>(m_cbBuffer);
         m_inWork = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, bytes));
         m_outWork = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, bytes));
-        // A buffer already obtained is freed by StopStreaming.
+        // A buffer already obtained is freed by FreeWorkBuffers.
         if (!m_inWork || !m_outWork) return E_OUTOFMEMORY;
     } else {
         m_finiteWork = static_cast<float*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(m_cbBuffer)));
         if (!m_finiteWork) return E_OUTOFMEMORY;
     }
-    HRESULT hr = m_switchType.Set(m_pOutput->CurrentMediaType());
-    if (FAILED(hr)) return hr;
-    m_refusedChannels = 0;
-    return m_params->PrepareDsp(&m_inFormat, &m_outFormat);
+    return S_OK;
 }
 
-HRESULT EffectFilter::StopStreaming() {
+void EffectFilter::FreeWorkBuffers() {
     if (m_inWork) HeapFree(GetProcessHeap(), 0, m_inWork);
     if (m_outWork) HeapFree(GetProcessHeap(), 0, m_outWork);
     if (m_finiteWork) HeapFree(GetProcessHeap(), 0, m_finiteWork);
     m_inWork = nullptr;
     m_outWork = nullptr;
     m_finiteWork = nullptr;
+}
+
+HRESULT EffectFilter::StartStreaming() {
+    if (m_inFormat.nBlockAlign == 0 || m_outFormat.nBlockAlign == 0 || m_cbBuffer <= 0) return E_UNEXPECTED;
+    HRESULT hr = AllocateWorkBuffers();
+    if (FAILED(hr)) return hr;
+    hr = m_switchType.Set(m_pOutput->CurrentMediaType());
+    if (FAILED(hr)) return hr;
+    m_refusedChannels = 0;
+    m_resetPending = false; // PrepareDsp starts from nothing anyway
+    return m_params->PrepareDsp(&m_inFormat, &m_outFormat);
+}
+
+HRESULT EffectFilter::StopStreaming() {
+    FreeWorkBuffers();
     m_switchType.Clear();
     return m_params->ReleaseDsp();
 }
@@ -60,6 +71,12 @@ int EffectFilter::RunProcess(int mode, const float* in, int* inFrames, float* ou
     return result;
 }
 
+void EffectFilter::ResetAfterFlush() {
+    if (!m_resetPending) return;
+    m_resetPending = false;
+    m_params->ResetDsp();
+}
+
 void EffectFilter::UpdateOutputTypeForSwitch(IMediaSample* sample) {
     if (OutputChannelsAllowed(m_inFormat, m_outFormat)) {
         m_refusedChannels = 0;
@@ -71,11 +88,8 @@ void EffectFilter::UpdateOutputTypeForSwitch(IMediaSample* sample) {
     if (!downstream || !WaveFormatOf(m_switchType)) return;
 
     // Filled in place: the record was allocated when streaming started.
-    auto* wf = reinterpret_cast<WAVEFORMATEX*>(m_switchType.pbFormat);
     const WAVEFORMATEX next = CompletedWaveFormat(m_outFormat, static_cast<WORD>(channels));
-    std::memcpy(wf, &next, 16);
-    if (m_switchType.cbFormat > 16) wf->cbSize = 0;
-    m_switchType.lSampleSize = next.nBlockAlign;
+    SetFormatChannels(&m_switchType, static_cast<WORD>(channels));
 
     if (downstream->QueryAccept(&m_switchType) != S_OK || FAILED(sample->SetMediaType(&m_switchType))) {
         m_refusedChannels = channels; // keep the connected format and label nothing
@@ -84,23 +98,92 @@ void EffectFilter::UpdateOutputTypeForSwitch(IMediaSample* sample) {
     // From this sample on the filter processes with the new output format, as SetMediaType
     // would have set it; the pin's stored type keeps its block size, so it is updated in place.
     m_outFormat = next;
-    CMediaType& connected = m_pOutput->MutableMediaType();
-    if (WaveFormatOf(connected)) {
-        std::memcpy(connected.pbFormat, &next, 16);
-        if (connected.cbFormat > 16) reinterpret_cast<WAVEFORMATEX*>(connected.pbFormat)->cbSize = 0;
-        connected.lSampleSize = next.nBlockAlign;
-    }
+    SetFormatChannels(&m_pOutput->MutableMediaType(), static_cast<WORD>(channels));
     m_params->SetWaveFormat(&m_outFormat, 1);
     m_params->NotifyEditors(1);
     m_refusedChannels = 0;
 }
 
+namespace {
+
+// `dst` becomes a copy of `src`. In place where its format block is large enough, as it is for
+// every change between the formats the filter streams in one form, so that another thread
+// reading the pin's type never meets a freed block; otherwise through a new block.
+HRESULT StoreType(CMediaType& dst, const CMediaType& src) {
+    if (!dst.pbFormat || dst.cbFormat < src.cbFormat || dst.pUnk || src.pUnk) return dst.Set(src);
+    dst.majortype = src.majortype;
+    dst.subtype = src.subtype;
+    dst.bFixedSizeSamples = src.bFixedSizeSamples;
+    dst.bTemporalCompression = src.bTemporalCompression;
+    dst.lSampleSize = src.lSampleSize;
+    dst.formattype = src.formattype;
+    std::memcpy(dst.pbFormat, src.pbFormat, src.cbFormat);
+    dst.cbFormat = src.cbFormat;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT EffectFilter::ChangeInputType(const AM_MEDIA_TYPE& type, bool* outTypeChanged) {
+    *outTypeChanged = false;
+    if (m_pInput->CurrentMediaType() == type) return S_OK; // the type it streams already
+    CMediaType in;
+    HRESULT hr = in.Set(type);
+    if (FAILED(hr)) return hr;
+    if (m_pInput->CheckMediaType(&in) != S_OK) return VFW_E_TYPE_NOT_ACCEPTED;
+    CMediaType out;
+    if (CheckTransform(&in, &m_pOutput->CurrentMediaType()) == S_OK) {
+        hr = out.Set(m_pOutput->CurrentMediaType());
+    } else {
+        // The check asked downstream already: it takes this type.
+        hr = out.Set(in);
+        if (SUCCEEDED(hr)) hr = DeriveOutputFormat(&out);
+        *outTypeChanged = true;
+    }
+    if (FAILED(hr)) return hr;
+    if (FAILED(hr = StoreType(m_pInput->MutableMediaType(), in)) ||
+        FAILED(hr = StoreType(m_pOutput->MutableMediaType(), out)) ||
+        FAILED(hr = StoreType(m_switchType, out)))
+        return hr;
+
+    WAVEFORMATEX inPlain, outPlain;
+    PlainWaveFormat(in, &inPlain);
+    PlainWaveFormat(out, &outPlain);
+    m_params->ReleaseDsp();
+    FreeWorkBuffers();
+    m_inFormat = CompletedWaveFormat(inPlain, inPlain.nChannels);
+    m_outFormat = CompletedWaveFormat(outPlain, outPlain.nChannels);
+    m_refusedChannels = 0;
+    m_resetPending = false;
+    hr = AllocateWorkBuffers();
+    if (SUCCEEDED(hr)) hr = m_params->PrepareDsp(&m_inFormat, &m_outFormat);
+    m_params->NotifyEditors(0);
+    m_params->NotifyEditors(1);
+    return hr;
+}
+
 HRESULT EffectFilter::Receive(IMediaSample* sample) {
+    ResetAfterFlush();
+    bool attachOutputType = false;
+    AM_MEDIA_TYPE* changed = nullptr;
+    if (sample->GetMediaType(&changed) == S_OK && changed) {
+        HRESULT hr = ChangeInputType(*changed, &attachOutputType);
+        DeleteMediaType(changed);
+        if (FAILED(hr)) {
+            // As a refused type on a sample is met in DirectShow: streaming stops until the next
+            // flush or stop, the stream ends downstream and the graph hears why.
+            m_pInput->SetRuntimeError();
+            m_pOutput->DeliverEndOfStream();
+            NotifyEvent(EC_ERRORABORT, VFW_E_TYPE_NOT_ACCEPTED, 0);
+            return hr == E_OUTOFMEMORY ? hr : VFW_E_INVALIDMEDIATYPE;
+        }
+    }
     REFERENCE_TIME start = 0, stop = 0;
     const bool timed = SUCCEEDED(sample->GetTime(&start, &stop));
     IMediaSample* out = nullptr;
     HRESULT hr = m_pOutput->GetDeliveryBuffer(&out, timed ? &start : nullptr, timed ? &stop : nullptr, 0);
     if (FAILED(hr)) return hr;
+    if (attachOutputType) out->SetMediaType(&m_pOutput->MutableMediaType());
 
     int mode = sample->IsDiscontinuity() == S_OK ? 0 : 1;
     ClearSampleProperties(out);
@@ -187,6 +270,7 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
 }
 
 HRESULT EffectFilter::EndOfStream() {
+    ResetAfterFlush();
     if (!m_plugin.tail) return CTransformFilter::EndOfStream();
     if (!m_pOutput || !m_pOutput->IsConnected()) return S_OK;
 

@@ -13,6 +13,7 @@
 //                  (in == nullptr: silence, the tail; interleaved, the input with inChannels(),
 //                  the output with outChannels(), which may differ: output channel c takes input
 //                  channel InputChannelOf(c, inChannels()); no allocation, no lock),
+//             void reset() (back to what prepare leaves, the tail empty, without allocating),
 //             and its tail: void armTail() (the tail of the current settings and channels),
 //             int takeTail(int frames), int64_t tailLeft() (a TailCounter does the counting);
 //             optionally void processMeasuring(const float* in, float* out, int frames,
@@ -37,6 +38,9 @@
 //               stream (after a seek too) rings for the tail of the last settings. Meters: input
 //               before (NaN and infinities as 0), output after the DSP. Result 0; in the tail call
 //               1 once no tail remains.
+//   ResetDsp    streaming thread, receive lock held (after a flush): the DSP's reset, then the
+//               current program derived and configured as PrepareDsp does; no tail is left, so an
+//               end of stream right after it rings for nothing. No allocation.
 //   ReleaseDsp  application thread; frees what PrepareDsp took; the coefficients are invalid.
 #pragma once
 
@@ -88,6 +92,16 @@ public:
     }
 
     bool ReadsNonFiniteAsZero() const override { return dsp_effect_detail::ReadsNonFiniteAsZero<Dsp>::value; }
+
+    HRESULT ResetDsp() override {
+        if (!m_dsp.prepared()) return S_OK;
+        m_dsp.reset();
+        Program snapshot;
+        SnapshotProgram(&snapshot);
+        m_dsp.configure(Derive(snapshot, m_sampleRateHz));
+        m_coefficientsValid.store(true, std::memory_order_relaxed);
+        return S_OK;
+    }
 
     HRESULT ReleaseDsp() override {
         m_dsp.release();

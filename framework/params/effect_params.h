@@ -69,9 +69,16 @@ public:
     //               Result: negative HRESULT = failure; in mode 2, 1 = no tail remains; else 0.
     //               Never allocates, never blocks beyond the parameter lock in SnapshotProgram.
     //   ReleaseDsp: frees what PrepareDsp allocated.
+    //   ResetDsp:   streaming thread, receive lock held, between a flush of the input and the next
+    //               block: nothing of the audio before it may be heard after it. Every line,
+    //               history, envelope and LFO goes back to what PrepareDsp leaves, with the current
+    //               program's coefficients, and no tail is pending. Never allocates, never blocks
+    //               beyond the parameter lock; a no-op before PrepareDsp. The default suits an
+    //               effect that keeps nothing from block to block.
     virtual HRESULT PrepareDsp(const WAVEFORMATEX* inFormat, const WAVEFORMATEX* outFormat) = 0;
     virtual int Process(int mode, const float* in, int* inFrames, float* out, int* outFrames) = 0;
     virtual HRESULT ReleaseDsp() = 0;
+    virtual HRESULT ResetDsp() { return S_OK; }
     // True when Process itself reads every NaN and infinity of float input as 0 (its meters too),
     // as the filter's copy of a block holding one would give it: the filter then hands it such
     // blocks as they are and spares the separate pass over the input that looks for them.

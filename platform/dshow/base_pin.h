@@ -69,7 +69,8 @@ public:
     IPin* GetConnected() const { return m_connected; }
     const CMediaType& CurrentMediaType() const { return m_mt; }
     // The stored connection type, for a format change on the streaming thread that rewrites the
-    // format block in place (same size, no allocation). No lock is taken.
+    // format block in place (no allocation; a block that must grow is replaced, the rare case of a
+    // sample that carries a type in a longer block). No lock is taken.
     CMediaType& MutableMediaType() { return m_mt; }
     bool IsStopped() const;
     const WCHAR* Name() const { return m_name; }

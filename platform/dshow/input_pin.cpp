@@ -69,7 +69,9 @@ HRESULT CBaseInputPin::CheckStreaming() const {
 
 STDMETHODIMP CBaseInputPin::Receive(IMediaSample* sample) {
     if (!sample) return E_POINTER;
-    return CheckStreaming();
+    HRESULT hr = CheckStreaming();
+    if (hr != S_OK) return hr;
+    return m_endOfStream ? VFW_E_SAMPLE_REJECTED_EOS : S_OK;
 }
 
 STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** samples, long count, long* processed) {
@@ -94,6 +96,7 @@ STDMETHODIMP CBaseInputPin::BeginFlush() {
 }
 
 STDMETHODIMP CBaseInputPin::EndFlush() {
+    InterlockedExchange(&m_endOfStream, 0);
     InterlockedExchange(&m_flushing, 0);
     InterlockedExchange(&m_runtimeError, 0);
     return S_OK;
@@ -109,6 +112,7 @@ HRESULT CBaseInputPin::BreakConnect() {
 }
 
 HRESULT CBaseInputPin::Inactive() {
+    InterlockedExchange(&m_endOfStream, 0);
     InterlockedExchange(&m_runtimeError, 0);
     InterlockedExchange(&m_flushing, 0);
     if (!m_allocator) return VFW_E_NO_ALLOCATOR;

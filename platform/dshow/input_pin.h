@@ -16,17 +16,20 @@ public:
     STDMETHODIMP GetAllocator(IMemAllocator** allocator) override;
     STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override;
     STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES* props) override;
-    // Streaming thread. Base: only CheckStreaming; derived pins process the sample after it.
+    // Streaming thread. Base: CheckStreaming, then VFW_E_SAMPLE_REJECTED_EOS after the end of the
+    // stream (MarkEndOfStream) until the next flush or stop; derived pins process the sample after.
     STDMETHODIMP Receive(IMediaSample* sample) override;
     STDMETHODIMP ReceiveMultiple(IMediaSample** samples, long count, long* processed) override;
     STDMETHODIMP ReceiveCanBlock() override;
 
-    // IPin flush: any thread; set and clear the flushing state that CheckStreaming reports.
+    // IPin flush: any thread; set and clear the flushing state that CheckStreaming reports. EndFlush
+    // also ends the end-of-stream state.
     STDMETHODIMP BeginFlush() override;
     STDMETHODIMP EndFlush() override;
 
     HRESULT BreakConnect() override;
-    // Decommits the allocator, so an upstream thread blocked in GetBuffer returns.
+    // Decommits the allocator, so an upstream thread blocked in GetBuffer returns; ends the flushing,
+    // runtime-error and end-of-stream states.
     HRESULT Inactive() override;
 
     // S_OK while samples may be processed; VFW_E_NOT_CONNECTED, VFW_E_WRONG_STATE (stopped),
@@ -37,6 +40,10 @@ public:
     IMemAllocator* Allocator() const { return m_allocator; }
     // Marks a failure that stops streaming until the next flush or stop.
     void SetRuntimeError() { m_runtimeError = 1; }
+    // Streaming thread, from a pin's EndOfStream that took the end: samples after it are refused
+    // until the next flush or stop.
+    void MarkEndOfStream() { InterlockedExchange(&m_endOfStream, 1); }
+    bool AtEndOfStream() const { return m_endOfStream != 0; }
 
 protected:
     // The allocator GetAllocator offers: the system's memory allocator; a pin may offer ours
@@ -48,4 +55,5 @@ protected:
     bool m_readOnly = false;
     volatile LONG m_flushing = 0;
     volatile LONG m_runtimeError = 0;
+    volatile LONG m_endOfStream = 0;
 };

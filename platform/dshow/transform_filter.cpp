@@ -52,6 +52,7 @@ STDMETHODIMP CTransformInputPin::EndOfStream() {
     CAutoLock lock(&m_transform->m_csReceive);
     HRESULT hr = CheckStreaming();
     if (hr != S_OK) return hr;
+    MarkEndOfStream();
     return m_transform->EndOfStream();
 }
 
@@ -72,6 +73,7 @@ STDMETHODIMP CTransformInputPin::EndFlush() {
         // The streaming thread sees the flush, stops, and leaves; nothing of the old segment is
         // delivered after this point.
         CAutoLock receive(&m_transform->m_csReceive);
+        m_transform->FlushStreamState();
         HRESULT hr = CBaseInputPin::EndFlush();
         if (FAILED(hr)) return hr;
     }

@@ -24,12 +24,15 @@ public:
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT SetMediaType(const CMediaType* mt) override;
 
-    // Streaming thread: take the receive lock, check streaming, then the filter's hook.
+    // Streaming thread: take the receive lock, check streaming (a sample after the end of the
+    // stream is refused, VFW_E_SAMPLE_REJECTED_EOS), then the filter's hook. EndOfStream marks the
+    // end before the filter's hook.
     STDMETHODIMP Receive(IMediaSample* sample) override;
     STDMETHODIMP EndOfStream() override;
     // Application thread. BeginFlush marks flushing, then the filter's BeginFlush (which passes
     // it downstream, unblocking the streaming thread). EndFlush waits for the streaming thread
-    // to leave Receive/EndOfStream, then clears flushing and calls the filter's EndFlush.
+    // to leave Receive/EndOfStream, then, under the receive lock, calls the filter's
+    // FlushStreamState and clears flushing, and then calls the filter's EndFlush.
     STDMETHODIMP BeginFlush() override;
     STDMETHODIMP EndFlush() override;
     STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
@@ -111,6 +114,11 @@ public:
     virtual HRESULT BeginFlush();
     virtual HRESULT EndFlush();
     virtual HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate);
+    // Application thread inside the input pin's EndFlush, filter lock and receive lock held, the
+    // streaming thread outside Receive and EndOfStream; before the pin takes samples again.
+    // Whatever the stream carried before the flush is to be forgotten here or before the next
+    // sample. Must not allocate or block. Base: nothing.
+    virtual void FlushStreamState() {}
 
     // Copies times, media times, sync point, preroll and discontinuity of `in` onto `out`.
     static HRESULT CopySampleProperties(IMediaSample* in, IMediaSample* out);

@@ -375,6 +375,40 @@ TEST_F(EffectStreaming, EveryEndOfStreamAfterASeekGetsItsTail) {
     }
 }
 
+// A flush asks for one reset, made on the streaming side before the next sample or end of
+// stream, and the tail pending before it is gone.
+TEST_F(EffectStreaming, FlushResetsTheEffectOnceBeforeWhatFollows) {
+    struct Case {
+        const char* name;
+        bool sampleNext; // else end of stream next
+    } cases[] = {{"a sample next", true}, {"end of stream next", false}};
+    for (const Case& c : cases) {
+        Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32), 2048);
+        chain.Effect().tailFrames = 300;
+        ASSERT_EQ(chain.Connect(), S_OK);
+        ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+        IPin* input = chain.filter->InputPin();
+        const float in[] = {0.5f, 0.5f, 0.5f, 0.5f};
+        ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+        for (int flush = 0; flush < 2; ++flush) {
+            input->BeginFlush();
+            input->EndFlush();
+        }
+        EXPECT_EQ(chain.Effect().resetCount, 0) << "case not on the flushing thread, " << c.name;
+        chain.sink->Clear();
+        if (c.sampleNext) {
+            ASSERT_EQ(chain.source->Push(in, sizeof(in)), S_OK);
+            EXPECT_EQ(chain.sink->FloatData().size(), 4u) << "case " << c.name;
+        } else {
+            ASSERT_EQ(chain.source->PushEndOfStream(), S_OK);
+            EXPECT_EQ(chain.sink->data.size(), 0u) << "case no tail from before the flush, " << c.name;
+            EXPECT_EQ(chain.sink->endOfStreamCount, 1) << "case " << c.name;
+        }
+        EXPECT_EQ(chain.Effect().resetCount, 1) << "case " << c.name;
+        EXPECT_EQ(chain.Effect().prepareCount, 1) << "case no allocation of a new stream, " << c.name;
+    }
+}
+
 TEST_F(EffectStreaming, SixteenBitTailConverted) {
     Chain chain(AudioType(WAVE_FORMAT_PCM, 1, 8000, 16), 512);
     chain.Effect().tailFrames = 300;

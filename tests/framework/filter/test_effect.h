@@ -30,6 +30,7 @@ struct TestKnobs {
     int modes[kMaxModes] = {};
     int modeCount = 0;
     int prepareCount = 0;
+    int resetCount = 0;
     int releaseCount = 0;
     int configureCount = 0;
     float firstInput = 0.0f;
@@ -49,6 +50,11 @@ public:
 
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release();
+    // Counts; the tail goes.
+    void reset() {
+        ++knobs->resetCount;
+        m_tail.arm(0);
+    }
     bool prepared() const { return m_prepared; }
     void configure(const TestSettings& settings) {
         m_settings = settings;

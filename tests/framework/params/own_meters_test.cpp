@@ -40,6 +40,7 @@ public:
         return true;
     }
     void release() { m_prepared = false; }
+    void reset() {}
     bool prepared() const { return m_prepared; }
     void configure(const MiniSettings& s) { m_gain = s.gain; }
     void setOutChannels(int outChannels) { m_out = outChannels; }

@@ -197,6 +197,7 @@ HRESULT SourceFilter::Push(const void* data, long bytes, const PushOptions& opti
     sample->SetMediaTime(options.hasMediaTime ? &ms : nullptr, options.hasMediaTime ? &me : nullptr);
     sample->SetDiscontinuity(options.discontinuity);
     sample->SetSyncPoint(options.syncPoint);
+    if (options.mediaType) sample->SetMediaType(const_cast<AM_MEDIA_TYPE*>(options.mediaType));
     hr = m_pin->Deliver(sample);
     sample->Release();
     return hr;

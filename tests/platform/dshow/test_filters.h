@@ -24,6 +24,7 @@ struct PushOptions {
     LONGLONG mediaStart = 0, mediaStop = 0;
     bool discontinuity = false;
     bool syncPoint = false;
+    const AM_MEDIA_TYPE* mediaType = nullptr; // attached to the sample when set
 };
 
 class SourceFilter;
