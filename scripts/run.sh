@@ -10,10 +10,13 @@
 #   run.sh --list                           the registered plug-ins and their factory programs
 #   run.sh --setup-only                     install, build, prefix and register, nothing else
 # Several runs may go side by side in one build: builds take turns, the pack is not rebuilt. A run
-# stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind.
-#   BUILD_DIR     build folder (default <repo>/build)
-#   ZEPH_PLUGINS  plug-in names to register (default: the build's list bin/zeph_plugins.txt, else
-#                 every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
+# stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind. Names are taken
+# exactly as Linux has them; "--" ends the options.
+#   BUILD_DIR       build folder (default <repo>/build)
+#   ZEPH_LINKS_DIR  where the private folder of links to the files is made (default TMPDIR, else
+#                   /tmp; scripts/file-links.sh)
+#   ZEPH_PLUGINS    plug-in names to register (default: the build's list bin/zeph_plugins.txt,
+#                   else every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/fixed-layout.sh"
@@ -65,19 +68,21 @@ if [ "${1:-}" = --setup-only ]; then
   exit 0
 fi
 
-# host OUT ARGS...: the host writing OUT (a Linux path). It writes OUT.part<tag> first, the tag
-# being this script's pid; on a signal the host is asked to stop (SIGINT, which it takes as
-# Ctrl+C and cleans up after itself), and whatever it could not remove is removed here.
+# host ARGS...: the host, its outputs made by link_outputs (scripts/file-links.sh) and moved into
+# place when it has finished them. Their temporary files carry this script's pid as their tag; on
+# a signal the host is asked to stop (SIGINT, which it takes as Ctrl+C), and its temporary files
+# and the link folder are removed here.
 export ZEPH_PART_TAG=$$
+. "$root/scripts/file-links.sh"
+trap links_close EXIT
 host_pid=
-host_out=
 stop_host() {
   local signal=$1
   if [ -n "$host_pid" ]; then
     kill -INT "$host_pid" 2>/dev/null || true
     wait "$host_pid" 2>/dev/null || true
   fi
-  [ -z "$host_out" ] || rm -f -- "$host_out.part$ZEPH_PART_TAG"
+  links_close
   trap - "$signal"
   kill -s "$signal" $$
 }
@@ -85,15 +90,12 @@ trap 'stop_host INT' INT
 trap 'stop_host TERM' TERM
 trap 'stop_host HUP' HUP
 host() {
-  host_out=$1
-  shift
-  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe "$@" </dev/null) &
+  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe --in-place "$@" </dev/null) &
   host_pid=$!
   local rc=0
   wait "$host_pid" || rc=$?
   host_pid=
-  # The host removes its own on every end it sees; this one is left only when it was killed.
-  [ -z "$host_out" ] || rm -f -- "$host_out.part$ZEPH_PART_TAG"
+  commit_outputs || rc=1
   return $rc
 }
 
@@ -104,35 +106,41 @@ if [ $# -eq 0 ]; then
   fi
   out=$root/out
   mkdir -p "$out"
-  host "$out/demo-input.wav" --make-demo "$(win_path "$out/demo-input.wav")" \
-    --shown-output "$out/demo-input.wav"
-  host "$out/demo-echos.wav" "$(win_path "$out/demo-input.wav")" "$(win_path "$out/demo-echos.wav")" \
-    ZephDelay Echos --shown-input "$out/demo-input.wav" --shown-output "$out/demo-echos.wav"
+  link_outputs wav "$out/demo-input.wav"
+  host --make-demo "${linked[0]}" --shown-output "$out/demo-input.wav"
+  link_inputs wav "$out/demo-input.wav"
+  demo_in=${linked[0]}
+  link_outputs wav "$out/demo-echos.wav"
+  host "$demo_in" "${linked[0]}" ZephDelay Echos --shown-input "$out/demo-input.wav" \
+    --shown-output "$out/demo-echos.wav"
   echo "input:  $out/demo-input.wav"
   echo "output: $out/demo-echos.wav"
   exit 0
 fi
 
 # The user's own files: the first two plain arguments and the values of the file options are
-# Linux paths, turned into Windows paths for the host, which names them as they were typed.
+# Linux paths, handed to the host as links (scripts/file-links.sh) and named in its messages as
+# they were typed. "--" ends the options.
 args=()
-shown=() # before the rest: after a "--" the host takes everything as a file
-files=0
-out=
+positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
+  --)
+    shift
+    positional+=("$@")
+    break
+    ;;
   -f | --fxp)
     [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
-    args+=("$1" "$(win_path "$2")")
-    shown+=(--shown-fxp "$2")
+    link_inputs fxp "$2"
+    args+=("$1" "${linked[0]}" --shown-fxp "$2")
     shift 2
     continue
     ;;
   --make-demo)
     [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
-    args+=("$1" "$(win_path "$2")")
-    shown+=(--shown-output "$2")
-    out=$2
+    link_outputs wav "$2"
+    args+=("$1" "${linked[0]}" --shown-output "$2")
     shift 2
     continue
     ;;
@@ -142,22 +150,22 @@ while [ $# -gt 0 ]; do
     shift 2
     continue
     ;;
+  -) positional+=("$1") ;;
   -*) args+=("$1") ;;
-  *)
-    if [ $files -eq 0 ]; then
-      args+=("$(win_path "$1")")
-      shown+=(--shown-input "$1")
-      files=1
-    elif [ $files -eq 1 ]; then
-      args+=("$(win_path "$1")")
-      shown+=(--shown-output "$1")
-      out=$1
-      files=2
-    else
-      args+=("$1")
-    fi
-    ;;
+  *) positional+=("$1") ;;
   esac
   shift
 done
-host "$out" "${shown[@]}" "${args[@]}"
+if [ ${#positional[@]} -ge 2 ]; then
+  input=${positional[0]} output=${positional[1]}
+  link_inputs wav "$input"
+  positional[0]=${linked[0]}
+  if [ "$output" != - ] && { [ "$input" -ef "$output" ] || [ "$(links_absolute "$input")" = "$(links_absolute "$output")" ]; }; then
+    echo "run.sh: $output: is the input file itself (the same file); choose another output" >&2
+    exit 1
+  fi
+  link_outputs wav "$output"
+  positional[1]=${linked[0]}
+  args+=(--shown-input "$input" --shown-output "$output")
+fi
+host "${args[@]}" -- "${positional[@]}"

@@ -192,6 +192,8 @@ int runHost(const HostOptions& options) {
     const std::string outName = narrow(options.outputShown.empty() ? options.output : options.outputShown);
     if (lstrcmpiW(input.c_str(), output.c_str()) == 0 || sameFile(input, output))
         return errorLine(outName + ": is the input file itself (the same file); choose another output");
+    if (!hasWavExtension(options.outputShown.empty() ? options.output : options.outputShown))
+        return errorLine(outName + ": " + kWavOnlyText);
 
     WavLayout layout;
     std::string error;
@@ -310,7 +312,8 @@ int runHost(const HostOptions& options) {
     }
 
     TempFileSink outFile;
-    if (!outFile.open(output, &error)) return errorLine(outName + ": " + error);
+    if (!outFile.open(output, &error, options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename))
+        return errorLine(outName + ": " + error);
     WriterConsumer consumer(&outFile, !usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");

@@ -220,16 +220,31 @@ void removeStaleParts(const std::wstring& target) {
     FindClose(search);
 }
 
+// The caller's sign that an in-place output is whole: an empty file beside it.
+bool markDone(const std::wstring& target) {
+    HANDLE done = CreateFileW((target + L".done").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (done == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(done);
+    return true;
+}
+
 } // namespace
 
-bool TempFileSink::open(const std::wstring& target, std::string* error) {
+bool TempFileSink::open(const std::wstring& target, std::string* error, OutputCommit how) {
     abandon();
-    removeStaleParts(target);
+    m_commit = how;
     m_target = target;
-    m_tempPath = target + L".part" + partTag();
     m_position = 0;
-    m_file = CreateFileW(m_tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+    if (how == OutputCommit::InPlace) {
+        m_tempPath = target;
+    } else {
+        removeStaleParts(target);
+        m_tempPath = target + L".part" + partTag();
+    }
+    m_file = CreateFileW(m_tempPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                         how == OutputCommit::InPlace ? TRUNCATE_EXISTING : CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file == INVALID_HANDLE_VALUE) {
         m_tempPath.clear();
         return fail(error, systemErrorText(GetLastError()));
@@ -273,8 +288,11 @@ bool TempFileSink::commit(std::string* error) {
     }
     CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const bool placed = m_commit == OutputCommit::Rename
+                            ? MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                            : markDone(m_target);
+    if (!placed) {
         const DWORD code = GetLastError();
         abandon();
         return fail(error, systemErrorText(code));

@@ -278,6 +278,86 @@ if [ -n "$delay" ]; then
   main_job rate-7999.wav job5.wav ZephDelay >"$work/job5.out" 2>"$work/job5.err"
   check "run.sh names the file as typed" grep -q '^zephhost: rate-7999.wav: 7999 Hz is outside' "$work/job5.err"
 
+  # Names as Linux has them, each row in a folder of its own, all at once: name # files made
+  # first (NAME or NAME=old, an "old" file; "+i NAME": made immutable) # arguments # exit code #
+  # text of the last stderr line ("" for none) # files the folder holds afterwards, exactly
+  # (NAME=old: untouched; other names: a WAV of the input's frames and more). Messages are the
+  # lines of run.sh and the host; the set-up steps may say more.
+  odd='q"u?o*t<e>s|b\ack'
+  names=(
+    "output differs in case from a file#in.wav Take.wav=old#-q in.wav take.wav ZephDelay Echos#0##Take.wav=old in.wav take.wav"
+    "input differs in case from the file#s16.wav#S16.WAV out.wav ZephDelay#1#run.sh: S16.WAV: No such file#s16.wav"
+    "characters Windows refuses#$odd.wav#-q $odd.wav $odd-out.wav ZephDelay Echos#0##$odd.wav $odd-out.wav"
+    "-- ends the options#-dash.wav#-q -- -dash.wav -out.wav ZephDelay Echos#0##-dash.wav -out.wav"
+    "- as the output#in.wav#in.wav - ZephDelay#1#run.sh: -: standard output is not written; name a file#in.wav"
+    "- as the input#in.wav#- out.wav ZephDelay#1#run.sh: -: standard input is not read; name a file#in.wav"
+    "output in no folder#in.wav#in.wav no/out.wav ZephDelay#1#run.sh: no/out.wav: the folder no does not exist#in.wav"
+    "output the input by another name#in.wav#in.wav ./in.wav ZephDelay#1#run.sh: ./in.wav: is the input file itself#in.wav"
+    "output immutable#in.wav out.wav=old +i out.wav#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be replaced#in.wav out.wav=old"
+    "output folder immutable#in.wav +i .#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be written (the folder . is read-only)#in.wav"
+    "output not .wav#in.wav#in.wav x.flac ZephDelay#1#zephhost: x.flac: the host writes WAV files only#in.wav"
+  )
+  immutable_ok=0
+  touch "$work/immutable-probe" && chattr +i "$work/immutable-probe" 2>/dev/null && immutable_ok=1
+  [ $immutable_ok = 0 ] || chattr -i "$work/immutable-probe"
+  rm -f "$work/immutable-probe"
+  pids=()
+  for i in "${!names[@]}"; do
+    IFS='#' read -r name made argline want_rc want_text want_files <<<"${names[i]}"
+    dir=$work/names$i
+    rm -rf "$dir"
+    mkdir -p "$dir/tmp"
+    read -r -a words <<<"$made"
+    for ((j = 0; j < ${#words[@]}; j++)); do
+      w=${words[j]}
+      if [ "$w" = +i ]; then
+        j=$((j + 1))
+        [ $immutable_ok = 0 ] || chattr +i "$dir/${words[j]}"
+      elif [[ $w == *=old ]]; then
+        printf old >"$dir/${w%=old}"
+      else
+        cp "$work/in16.wav" "$dir/$w"
+      fi
+    done
+    read -r -a words <<<"$argline"
+    (cd "$dir" && ZEPH_LINKS_DIR=$dir/tmp exec bash "$root/scripts/run.sh" "${words[@]}") </dev/null \
+      >"$dir.out" 2>"$dir.err" &
+    pids+=($!)
+  done
+  for i in "${!names[@]}"; do
+    wait "${pids[i]}"
+    rc=$?
+    IFS='#' read -r name made argline want_rc want_text want_files <<<"${names[i]}"
+    dir=$work/names$i
+    if [[ $made == *+i* ]]; then
+      chattr -i "$dir" "$dir"/* 2>/dev/null
+      [ $immutable_ok = 1 ] || { echo "skipped: $name (chattr +i is not available here)" >&2; continue; }
+    fi
+    check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
+    tr -d '\r' <"$dir.err" | grep -E '^(run\.sh|zephhost): ' >"$dir.said"
+    last=$(tail -1 "$dir.said")
+    if [ -n "$want_text" ]; then
+      check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
+      check "$name: one line" test "$(wc -l <"$dir.said")" -eq 1
+      check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$dir.err")"
+    else
+      check "$name: no message ($last)" test ! -s "$dir.said"
+    fi
+    rmdir "$dir/tmp"
+    check "$name: link folder removed" test $? -eq 0
+    read -r -a words <<<"$want_files"
+    check "$name: the folder holds exactly $want_files ($(ls -A "$dir" | tr '\n' ' '))" \
+      test "$(ls -A "$dir" | sort)" = "$(printf '%s\n' "${words[@]%=old}" | sort)"
+    for w in "${words[@]}"; do
+      if [[ $w == *=old ]]; then
+        check "$name: ${w%=old} untouched" test "$(cat "$dir/${w%=old}")" = old
+      else
+        n=$(frames "$dir/$w" || echo 0)
+        check "$name: $w frames ($n of 44100 and more)" test "$n" -ge 44100
+      fi
+    done
+  done
+
   printf old >"$work/term.wav"
   : >"$work/term.wav.part4000000000" # stale: nobody holds it
   : >"$work/term.wav.partial"        # not ours

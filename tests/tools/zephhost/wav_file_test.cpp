@@ -446,6 +446,53 @@ TEST(TempFileSink, RenamesOnlyAWholeFileOverTheTarget) {
     RemoveDirectoryW(folder.c_str());
 }
 
+TEST(TempFileSink, InPlaceWritesTheCallersFileAndMarksItWholeOnlyOnCommit) {
+    const std::wstring folder = tempFolder();
+    const std::wstring target = folder + L"\\caller.part1";
+    const std::wstring done = target + L".done";
+    std::string error;
+    struct Case {
+        const char* name;
+        bool commit;
+    } cases[] = {{"committed", true}, {"abandoned", false}};
+    for (const Case& c : cases) {
+        HANDLE made = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << "case " << c.name;
+        DWORD written = 0;
+        WriteFile(made, "stale bytes", 11, &written, nullptr);
+        CloseHandle(made);
+        {
+            TempFileSink file;
+            ASSERT_TRUE(file.open(target, &error, OutputCommit::InPlace))
+                << "case " << c.name << ": " << error;
+            EXPECT_EQ(file.tempPath(), target) << "case " << c.name;
+            ASSERT_TRUE(file.write("abc", 3, &error)) << "case " << c.name;
+            EXPECT_FALSE(exists(done)) << "case " << c.name;
+            if (c.commit) {
+                ASSERT_TRUE(file.commit(&error)) << "case " << c.name << ": " << error;
+            }
+        }
+        EXPECT_EQ(exists(done), c.commit) << "case " << c.name;
+        EXPECT_EQ(exists(target), c.commit) << "case " << c.name;
+        if (c.commit) {
+            FileByteSource check;
+            ASSERT_TRUE(check.open(target.c_str(), &error)) << "case " << c.name;
+            EXPECT_EQ(check.size(), 3u) << "case " << c.name << ": the caller's file is truncated first";
+        }
+        // Nothing else is made beside it: no temporary of the host's own.
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*.part1.part*").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "case " << c.name;
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        DeleteFileW(target.c_str());
+        DeleteFileW(done.c_str());
+    }
+    TempFileSink missing;
+    EXPECT_FALSE(missing.open(folder + L"\\not-made.wav", &error, OutputCommit::InPlace));
+    EXPECT_FALSE(exists(folder + L"\\not-made.wav"));
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST(FileByteSource, ReportsMissingFilesAndFolders) {
     FileByteSource file;
     std::string error;
