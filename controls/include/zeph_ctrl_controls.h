@@ -158,8 +158,10 @@ constexpr UINT PTN_DBLCLK = WM_USER + 2404;     // 3428: wParam x fraction, lPar
 // Fills y[i] with the client y of curve `curve` at column plotRect->left + i, for i = 0 ..
 // plotRect->right - plotRect->left. Called on the user-interface thread during GPM_UPDATE.
 typedef void(WINAPI* GraphPlotCallback)(LPARAM userData, int curve, const RECT* plotRect, int* y);
-constexpr UINT GPM_UPDATE = WM_USER + 57;      // wParam / lParam nonzero: compute curve 0 / 1; repaints
-constexpr UINT GPM_SETCALLBACK = WM_USER + 58; // lParam: GraphPlotCallback
+constexpr UINT GPM_UPDATE = WM_USER + 57; // wParam / lParam nonzero: compute curve 0 / 1; repaints
+// lParam: GraphPlotCallback. Taken only when sent from the control's own thread; a message sent
+// from another thread or process (InSendMessage) changes nothing.
+constexpr UINT GPM_SETCALLBACK = WM_USER + 58;
 constexpr UINT GPM_GETCALLBACK = WM_USER + 59;
 constexpr UINT GPM_SETUSERDATA = WM_USER + 60; // lParam: first argument of the callback
 constexpr UINT GPM_GETUSERDATA = WM_USER + 61;
@@ -177,7 +179,9 @@ static_assert(sizeof(ZephBiquadSection) == 40, "five doubles");
 constexpr UINT FPM_GETCAPACITY = WM_USER + 41;
 constexpr UINT FPM_SETCAPACITY = WM_USER + 42; // lParam: section pointers per curve, 0..256; clears them
 constexpr UINT FPM_GETSECTION = WM_USER + 43;  // low word: section; high word: curve
-constexpr UINT FPM_SETSECTION = WM_USER + 44;  // low word: section; high word: curve; lParam: record
+// Low word: section; high word: curve; lParam: record. Taken only when sent from the control's own
+// thread; a message sent from another thread or process (InSendMessage) changes nothing.
+constexpr UINT FPM_SETSECTION = WM_USER + 44;
 constexpr UINT FPM_GETOFFSET = WM_USER + 45;
 constexpr UINT FPM_SETOFFSET = WM_USER + 46; // lParam: float added to the curve's linear magnitude
 constexpr UINT FPM_GETSAMPLERATE = WM_USER + 47;

@@ -82,6 +82,10 @@ public:
             return true;
         }
         case FPM_SETSECTION: {
+            // A data address the control will read: taken only from its own thread. The class is
+            // registered for every process, so a message sent from another thread or process
+            // (InSendMessage) could otherwise make the host read any address.
+            if (InSendMessage()) return true;
             const int section = LOWORD(wParam), c = HIWORD(wParam);
             if (c <= 1 && section < m_capacity)
                 m_sections[c][section] = reinterpret_cast<const void*>(lParam);

@@ -82,7 +82,10 @@ bool GraphPlotControl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
         return true;
     }
     case GPM_SETCALLBACK:
-        m_callback = reinterpret_cast<GraphPlotCallback>(lParam);
+        // A code address the control will call: taken only from its own thread. The class is
+        // registered for every process, so a message sent from another thread or process
+        // (InSendMessage) could otherwise make the host call any address.
+        if (!InSendMessage()) m_callback = reinterpret_cast<GraphPlotCallback>(lParam);
         return true;
     case GPM_GETCALLBACK:
         *result = reinterpret_cast<LRESULT>(m_callback);

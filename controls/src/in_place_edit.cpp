@@ -34,9 +34,11 @@ InPlaceEdit* InPlaceEdit::Create(Variant variant, HWND owner, const RECT& rect, 
     HWND window = nullptr;
     if (edit && g_library.editWndProc) {
         const wchar_t* className = variant == Variant::Fader ? ZEPHCTRL_FADEREDIT : ZEPHCTRL_PLATEEDIT;
+        // Multi-line for the formatting rectangle below, but one line that scrolls sideways: a
+        // value box is a few characters wide, and wrapped text would show only its last line.
         window = CreateWindowExW(WS_EX_CLIENTEDGE, className, text ? text : L"",
-                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, rect.left, rect.top,
-                                 rect.right - rect.left, rect.bottom - rect.top, owner,
+                                 WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL,
+                                 rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, owner,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(GetDlgCtrlID(owner))),
                                  g_library.module, nullptr);
     }

@@ -1,6 +1,8 @@
 #include "keyboard_hook.h"
 
 #include <cwchar>
+#include <cwctype>
+#include <vector>
 
 #include "control_base.h"
 #include "library.h"
@@ -44,6 +46,80 @@ BOOL CALLBACK FindEditorWindow(HWND window, LPARAM param) {
     return FALSE;
 }
 
+constexpr LPARAM kAltDownBit = 1 << 29;
+
+bool isEditorText(const wchar_t* text) {
+    return wcscmp(text, ZEPH_EDITOR_TEXT) == 0 || wcscmp(text, ZEPH_EDITOR_TEXT_VST) == 0;
+}
+
+// The editor window (its text names one) that is or holds `window`, or null.
+HWND editorAround(HWND window) {
+    for (HWND w = window; w && ownThread(w); w = GetParent(w)) {
+        wchar_t text[64] = {};
+        GetWindowTextW(w, text, 64);
+        if (isEditorText(text)) return w;
+    }
+    return nullptr;
+}
+
+// The letter that `text` marks with '&' ("&&" is a plain ampersand), upper case; 0 for none.
+wchar_t mnemonicOf(const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c != L'&') continue;
+        if (c[1] == L'&') {
+            ++c;
+            continue;
+        }
+        return static_cast<wchar_t>(towupper(c[1]));
+    }
+    return 0;
+}
+
+bool takesFocus(HWND window) {
+    return IsWindowVisible(window) && IsWindowEnabled(window) &&
+           (GetWindowLongW(window, GWL_STYLE) & WS_TABSTOP);
+}
+
+// A caption that only names the control after it: a "STATIC" row (hidden while the page has no
+// additional labels) or a library label.
+bool namesTheNext(HWND window) {
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    return _wcsicmp(className, L"STATIC") == 0 || wcscmp(className, ZEPHCTRL_LABEL) == 0;
+}
+
+// Alt+letter inside an editor: as the dialog manager does for a dialog's captions, the focus goes
+// to the next control after the focused one, in creation order and round, whose caption marks the
+// letter, or to the control after a label that marks it. The pages' captions are on their library
+// controls and on hidden labels, which the dialog manager would skip. True when the focus moved.
+bool focusMnemonic(HWND focus, wchar_t letter) {
+    HWND editor = editorAround(focus);
+    if (!editor) return false;
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(editor, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        children.push_back(c);
+    size_t start = 0; // after the child that holds the focus
+    for (size_t i = 0; i < children.size(); ++i)
+        if (children[i] == focus || IsChild(children[i], focus)) start = i + 1;
+    for (size_t n = 0; n < children.size(); ++n) {
+        const size_t i = (start + n) % children.size();
+        wchar_t text[64] = {};
+        GetWindowTextW(children[i], text, 64);
+        if (mnemonicOf(text) != letter) continue;
+        HWND target = nullptr;
+        if (namesTheNext(children[i])) {
+            for (size_t j = i + 1; j < children.size() && !target; ++j)
+                if (takesFocus(children[j])) target = children[j];
+        } else if (takesFocus(children[i])) {
+            target = children[i];
+        }
+        if (!target) continue;
+        SetFocus(target);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM vkey, LPARAM keyData) {
@@ -76,6 +152,16 @@ LRESULT CALLBACK KeyboardHook(int code, WPARAM vkey, LPARAM keyData) {
             PostMessageW(parent, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
             return 0;
         }
+    }
+
+    // Alt+letter (not AltGr, which is Ctrl+Alt) moves to the caption's control. The key is consumed,
+    // so no character message beeps or picks a host menu; the system's default handling still sees
+    // it, as the window's own would have, so that Alt's release does not enter the menu mode.
+    const bool letterKey = (vkey >= 'A' && vkey <= 'Z') || (vkey >= '0' && vkey <= '9');
+    if (letterKey && (keyData & kAltDownBit) && GetKeyState(VK_CONTROL) >= 0 && focus && ownThread(focus) &&
+        focusMnemonic(focus, static_cast<wchar_t>(vkey))) {
+        DefWindowProcW(focus, WM_SYSKEYDOWN, vkey, keyData);
+        return 1;
     }
 
     // The focused library control may consume the key.

@@ -1,6 +1,7 @@
 // The thread keyboard hook of the host's user-interface thread: keys to an open in-place edit,
-// Tab inside the maker's own editor windows, keys of the focused library control, and the editor
-// shortcuts, translated into editor commands for the editor window that contains the focus.
+// Tab inside the maker's own editor windows, Alt+letter to the control whose caption marks the
+// letter inside the editor that holds the focus, keys of the focused library control, and the
+// editor shortcuts, translated into editor commands for the editor window that contains the focus.
 #pragma once
 
 #include <windows.h>

@@ -34,6 +34,36 @@ const int kMidiControls[] = {
     IDC_MIDI_IN_DEVICE,  IDC_MIDI_IN_CHANNEL, IDC_MIDI_OUT_PORT_LABEL, IDC_MIDI_OUT_CHANNEL_LABEL,
     IDC_MIDI_OUT_DEVICE, IDC_MIDI_OUT_CHANNEL};
 
+// A record without MIDI gets no MIDI groups: they are disabled and hidden, and the buttons and the
+// dialog's bottom move up by the groups' height and the gap above them.
+void dropMidiGroups(HWND dialog) {
+    for (int id : kMidiControls) {
+        EnableWindow(GetDlgItem(dialog, id), FALSE);
+        ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    }
+    HWND inGroup = GetDlgItem(dialog, IDC_MIDI_IN_GROUP), outGroup = GetDlgItem(dialog, IDC_MIDI_OUT_GROUP);
+    RECT top{}, bottom{};
+    if (!inGroup || !outGroup || !GetWindowRect(inGroup, &top) || !GetWindowRect(outGroup, &bottom)) return;
+    ShowWindow(inGroup, SW_HIDE);
+    ShowWindow(outGroup, SW_HIDE);
+    RECT gap{0, 0, 0, 4}; // dialog units between the groups
+    MapDialogRect(dialog, &gap);
+    const int lift = bottom.bottom - top.top + gap.bottom;
+    for (int id : {IDOK, IDCANCEL, IDC_INFO_BUTTON}) {
+        HWND button = GetDlgItem(dialog, id);
+        RECT r{};
+        if (!button || !GetWindowRect(button, &r)) continue;
+        POINT corner{r.left, r.top};
+        ScreenToClient(dialog, &corner);
+        SetWindowPos(button, nullptr, corner.x, corner.y - lift, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - lift,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void fillPorts(HWND list, UINT(WINAPI* count)(), BOOL(WINAPI* name)(UINT, wchar_t*, int)) {
     const UINT n = count ? count() : 0;
     for (UINT i = 0; i < n; ++i) {
@@ -55,9 +85,11 @@ void select(HWND dialog, int id, DWORD index) {
     SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(static_cast<int>(index)), 0);
 }
 
-// A list's selection; -1 (stored as its DWORD bits) when nothing is selected.
-DWORD selection(HWND dialog, int id) {
-    return static_cast<DWORD>(static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)));
+// Writes a list's selection as `name`. A list without one (its stored port is absent: no device,
+// or fewer than before) keeps the stored value, so the port is back once it is plugged in again.
+void writeSelection(HKEY key, const wchar_t* name, HWND dialog, int id) {
+    const LRESULT index = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
+    if (index != CB_ERR) WriteDword(key, name, static_cast<DWORD>(index));
 }
 
 DWORD checked(HWND dialog, int id) {
@@ -110,8 +142,7 @@ void initSettings(HWND dialog, const tagDlgInfo& info) {
         fillChannels(GetDlgItem(dialog, IDC_MIDI_OUT_CHANNEL));
         select(dialog, IDC_MIDI_OUT_CHANNEL, outChannel);
     } else {
-        for (int id : kMidiControls)
-            EnableWindow(GetDlgItem(dialog, id), FALSE);
+        dropMidiGroups(dialog);
     }
 }
 
@@ -138,10 +169,10 @@ void applySettings(HWND dialog, const tagDlgInfo& info) {
             if (info.options & DLGO_MIDI) {
                 WriteDword(key, L"MIDI-Automation", checked(dialog, IDC_MIDI_AUTOMATION));
                 WriteDword(key, L"MIDI-Output", checked(dialog, IDC_MIDI_OUTPUT));
-                WriteDword(key, L"MIDI-In Device", selection(dialog, IDC_MIDI_IN_DEVICE));
-                WriteDword(key, L"MIDI-In Channel", selection(dialog, IDC_MIDI_IN_CHANNEL));
-                WriteDword(key, L"MIDI-Out Device", selection(dialog, IDC_MIDI_OUT_DEVICE));
-                WriteDword(key, L"MIDI-Out Channel", selection(dialog, IDC_MIDI_OUT_CHANNEL));
+                writeSelection(key, L"MIDI-In Device", dialog, IDC_MIDI_IN_DEVICE);
+                writeSelection(key, L"MIDI-In Channel", dialog, IDC_MIDI_IN_CHANNEL);
+                writeSelection(key, L"MIDI-Out Device", dialog, IDC_MIDI_OUT_DEVICE);
+                writeSelection(key, L"MIDI-Out Channel", dialog, IDC_MIDI_OUT_CHANNEL);
             }
             RegCloseKey(key);
         }

@@ -37,5 +37,7 @@ HRESULT ProgramListName(ProgramTarget& target, int index, WCHAR* name, int lengt
 
 HRESULT ProgramListLoad(ProgramTarget& target, int index) {
     if (!inTable(target, index)) return E_INVALIDARG;
-    return target.applyProgram(target.factoryProgram(index));
+    const HRESULT hr = target.applyProgram(target.factoryProgram(index));
+    if (SUCCEEDED(hr)) target.notifyEditors();
+    return hr;
 }

@@ -3,6 +3,7 @@
 #include "effect_filter.h"
 #include "params/effect_params.h"
 #include "files/persisted_state.h"
+#include "files/program_list.h"
 
 const IID IID_IProgramList = {0x36A22460, 0x0CC9, 0x11D0, {0x85, 0x74, 0x00, 0xA0, 0xC9, 0x05, 0x39, 0x12}};
 
@@ -83,7 +84,5 @@ STDMETHODIMP EffectProgramList::GetProgramName(int index, WCHAR* buffer, int buf
 }
 
 STDMETHODIMP EffectProgramList::LoadFactoryProgram(int index) {
-    EffectParams& params = m_filter->Params();
-    if (index < 0 || index >= params.FactoryProgramCount()) return E_INVALIDARG;
-    return params.LoadFactoryProgram(index);
+    return ProgramListLoad(m_filter->Params().programTarget(), index);
 }

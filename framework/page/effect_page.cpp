@@ -149,7 +149,19 @@ bool EffectPage::knowsControl(int id) const {
 }
 
 void EffectPage::refresh(int id) {
-    if (connected() && PageWindow() && knowsControl(id)) RefreshControls(id);
+    if (!connected() || !PageWindow() || !knowsControl(id)) return;
+    if (id == ID_EDITOR_REFRESH) showCurrentSlot();
+    RefreshControls(id);
+}
+
+void EffectPage::showCurrentSlot() {
+    // The slot may have been chosen on the other page, or restored with the filter's state: the bar
+    // shows, and its A and B buttons act on, the parameter object's slot.
+    tagDlgInfo* info = frame();
+    const int slot = m_params.currentSlot();
+    if (!info || slot < 0 || info->abSlot == slot) return;
+    info->abSlot = slot;
+    DialogRedawButtons(info, DMS_NONE);
 }
 
 // ---- IPropertyPage ------------------------------------------------------------------------------
@@ -221,6 +233,9 @@ HRESULT EffectPage::OnDeactivate() {
 
 int EffectPage::InitLayout() {
     m_layout.build(m_source, m_showMeter, m_plugin.registryName());
+    // The settings dialog offers only what the plug-in has: no MIDI groups without MIDI.
+    tagDlgInfo* info = frame();
+    if (info && !m_plugin.midi) info->options &= static_cast<BYTE>(~DLGO_MIDI);
     return 1;
 }
 
@@ -436,11 +451,7 @@ void EffectPage::onCommand(WORD id, WORD code) {
         break;
     }
     case IDM_UNDO:
-        m_params.undo();
-        break;
-    case IDM_REDO:
-        m_params.redo();
-        break;
+    case IDM_REDO: // the end of the history is told by a message box
     case IDM_OPEN:
     case IDM_SAVE:
     case IDM_SETTINGS:
@@ -469,6 +480,12 @@ void EffectPage::runModalCommand(WORD id) {
     NonDelegatingAddRef();
     ++m_modalDepth;
     switch (id) {
+    case IDM_UNDO:
+        m_params.undo();
+        break;
+    case IDM_REDO:
+        m_params.redo();
+        break;
     case IDM_OPEN:
         DialogRedawButtons(info, DMS_OPEN);
         DialogOpen(info);

@@ -54,7 +54,8 @@ public:
     INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- page operations (effect pages override; call the framework's as documented) -------
-    // WM_INITDIALOG: the page's copy of the frame and layout. Returns 1.
+    // WM_INITDIALOG: the page's copy of the frame and layout; a plug-in without MIDI clears the
+    // record's DLGO_MIDI, so its settings dialog offers no MIDI groups. Returns 1.
     virtual int InitLayout();
     // WM_INITDIALOG after InitLayout: window text, one window per row, the meter timer, the
     // fader set-up, the meter buttons' texts. Returns 1. With additional labels every row but the
@@ -98,7 +99,8 @@ public:
     virtual const PageBindings* bindings() const { return nullptr; }
     // RefreshControls when connected and with a window, for ID_EDITOR_REFRESH, 0 and the ids the
     // page knows (its rows and the layout's foreign ids); other ids, such as the dialog manager's
-    // IDOK and IDCANCEL, refresh nothing.
+    // IDOK and IDCANCEL, refresh nothing. ID_EDITOR_REFRESH also brings the bar's A/B buttons to
+    // the current slot.
     void refresh(int id);
     bool knowsControl(int id) const;
 
@@ -112,6 +114,7 @@ private:
     void onDestroy(HWND window);
     void onCommand(WORD id, WORD code);
     void runModalCommand(WORD id);
+    void showCurrentSlot();
     void onMeterButton(int id);
     void loadOrSaveProgram(const wchar_t* path, bool save);
 

@@ -1,8 +1,18 @@
 #include "page_params.h"
 
+#include "params/effect_params.h"
 #include "params/ieffect_params.h"
 
 namespace {
+
+HMODULE moduleOf(const void* address) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            static_cast<LPCWSTR>(address), &module))
+        return nullptr;
+    return module;
+}
 
 IEffectParamsA* asA(IUnknown* p) {
     return static_cast<IEffectParamsA*>(p);
@@ -57,6 +67,15 @@ HRESULT PageParams::selectProgramSlot(int slot) {
     ZEPH_BY_LAYOUT(asA(m_params)->SelectProgramSlot(slot), asB(m_params)->SelectProgramSlot(slot),
                    asC(m_params)->SelectProgramSlot(slot));
 }
+int PageParams::currentSlot() const {
+    if (!m_params) return -1;
+    // Every COM interface starts with its method table, whose first entry is QueryInterface.
+    const void* const* methods = *reinterpret_cast<const void* const* const*>(m_params);
+    const HMODULE own = moduleOf(reinterpret_cast<const void*>(&moduleOf));
+    if (!methods || !own || moduleOf(methods[0]) != own) return -1;
+    return EffectParams::FromInterface(m_params)->CurrentSlotIndex();
+}
+
 HRESULT PageParams::loadProgramFile(const char* path) {
     ZEPH_BY_LAYOUT(asA(m_params)->LoadProgramFile(path), asB(m_params)->LoadProgramFile(path),
                    asC(m_params)->LoadProgramFile(path));

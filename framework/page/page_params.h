@@ -28,6 +28,10 @@ public:
     HRESULT getWaveFormat(WAVEFORMATEX* dest, int which);
     HRESULT registerEditorWindow(HWND window, int commandId);
     HRESULT selectProgramSlot(int slot);
+    // The current program slot (0 = A, 1 = B), which no layout has an operation for: read from the
+    // parameter object behind the interface when that object is this module's own (the interface's
+    // QueryInterface is this module's code); -1 for any other object and while not connected.
+    int currentSlot() const;
     HRESULT loadProgramFile(const char* path);
     HRESULT saveProgramFile(const char* path);
     HRESULT undo();

@@ -1,8 +1,11 @@
 #include "control_test_parent.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 
 namespace ctrltest {
 
@@ -73,6 +76,24 @@ LRESULT CALLBACK TestParent::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
         return 1;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void ExpectTypedOnOneLine(HWND edit, const wchar_t* text, const char* caseName) {
+    ASSERT_NE(edit, nullptr) << "case " << caseName;
+    for (const wchar_t* c = text; *c; ++c)
+        SendMessageW(edit, WM_CHAR, *c, 1);
+    wchar_t held[32] = {};
+    GetWindowTextW(edit, held, 32);
+    EXPECT_STREQ(held, text) << "case " << caseName;
+    EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 1) << "case " << caseName;
+    RECT format{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const int last = static_cast<int>(wcslen(text)) - 1;
+    const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(last), 0);
+    const POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    EXPECT_TRUE(p.x >= format.left && p.x < format.right && p.y >= format.top && p.y < format.bottom)
+        << "case " << caseName << ": the last character at " << p.x << "," << p.y << " outside "
+        << format.left << ".." << format.right << " x " << format.top << ".." << format.bottom;
 }
 
 void SetModifiers(bool ctrl, bool shift) {

@@ -56,6 +56,9 @@ inline void Click(HWND control, int x, int y) {
 inline LRESULT Key(HWND control, UINT vkey) {
     return SendMessageW(control, WM_KEYDOWN, vkey, 1);
 }
+// Types `text` into an in-place edit character by character, as the keyboard would, and checks
+// that the edit holds it on one line with its last character inside the formatting rectangle.
+void ExpectTypedOnOneLine(HWND edit, const wchar_t* text, const char* caseName);
 // Sets or clears the Ctrl and Shift keys as the controls read them (GetKeyState).
 void SetModifiers(bool ctrl, bool shift);
 

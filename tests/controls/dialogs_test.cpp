@@ -164,12 +164,46 @@ TEST_F(SettingsDialog, ShowsTheStoredValuesAndWritesTheNewOnesOnOk) {
     EXPECT_EQ(ReadUserDword(kPluginKey, L"ShowMeter", 99), 1u);
     EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Automation", 99), 0u);
     EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Output", 99), 1u);
-    EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-In Device", 99), 0xFFFFFFFFu) << "no selection writes -1";
+    EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-In Device", 99), 2u) << "no selection keeps the stored port";
     EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-In Channel", 99), 9u);
     EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Out Device", 99), 0u);
     EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Out Channel", 99), 3u);
     EXPECT_EQ(commands, std::vector<WPARAM>{MAKEWPARAM(IDM_SETTINGS_CHANGED, 1)});
     EXPECT_FALSE(seams->state->useShortcuts) << "the shortcut switch follows at once";
+}
+
+UINT WINAPI noPorts() {
+    return 0;
+}
+
+// A configured port that is absent (no device at all, or unplugged: fewer devices than its index)
+// has no selection in its list; OK keeps it stored, and what the lists do select is written.
+TEST_F(SettingsDialog, OkKeepsAStoredPortTheListsCannotSelect) {
+    struct Case {
+        const char* name;
+        UINT(WINAPI* inCount)();
+        UINT(WINAPI* outCount)();
+        DWORD inDevice, outDevice, inChannel;
+        DWORD expectInDevice, expectOutDevice, expectInChannel;
+    } cases[] = {
+        {"no devices", noPorts, noPorts, 1, 0, 3, 1, 0, 3},
+        {"input unplugged", fakeInCount, fakeOutCount, 5, 0, 3, 5, 0, 3},
+        {"output unplugged", fakeInCount, noPorts, 2, 0, 4, 2, 0, 4},
+        {"channel out of range", fakeInCount, fakeOutCount, 1, 0, 20, 1, 0, 20},
+    };
+    for (const Case& c : cases) {
+        seams->midiInCount = c.inCount;
+        seams->midiOutCount = c.outCount;
+        DeleteUserKey(kPluginKey);
+        WriteUserDword(kPluginKey, L"MIDI-In Device", c.inDevice);
+        WriteUserDword(kPluginKey, L"MIDI-Out Device", c.outDevice);
+        WriteUserDword(kPluginKey, L"MIDI-In Channel", c.inChannel);
+        run([](HWND d) { press(d, IDOK); });
+        EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-In Device", 99), c.expectInDevice) << "case " << c.name;
+        EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Out Device", 99), c.expectOutDevice) << "case " << c.name;
+        EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-In Channel", 99), c.expectInChannel) << "case " << c.name;
+        EXPECT_EQ(ReadUserDword(kPluginKey, L"MIDI-Out Channel", 99), 0u) << "case " << c.name;
+    }
 }
 
 TEST_F(SettingsDialog, WithoutOptionsOnlyTheGlobalGroupIsActiveAndWritten) {
@@ -191,6 +225,54 @@ TEST_F(SettingsDialog, WithoutOptionsOnlyTheGlobalGroupIsActiveAndWritten) {
     EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kPluginKey.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS)
         << "nothing is written for the plug-in";
     EXPECT_EQ(commands, std::vector<WPARAM>{MAKEWPARAM(IDM_SETTINGS_CHANGED, 1)});
+}
+
+// A plug-in with the meter row and without MIDI: the dialog shows the Global and Plug-In groups
+// and its buttons right below them; no MIDI control is there to be used, and OK writes no MIDI value.
+TEST_F(SettingsDialog, WithoutMidiTheMidiGroupsAreGoneAndTheDialogEndsBelowTheMeterSwitch) {
+    // Client rectangle of control `id` (or of the dialog itself for 0).
+    auto rectOf = [](HWND d, int id) {
+        RECT r{};
+        if (id == 0) {
+            GetClientRect(d, &r);
+            return r;
+        }
+        GetWindowRect(GetDlgItem(d, id), &r);
+        MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT fullOk{}, fullClient{}, midiTop{}, midiBottom{};
+    run([&](HWND d) {
+        fullOk = rectOf(d, IDOK);
+        fullClient = rectOf(d, 0);
+        midiTop = rectOf(d, 1025);
+        midiBottom = rectOf(d, 1026);
+        press(d, IDCANCEL);
+    });
+    info.options = DLGO_METER;
+    WriteUserDword(kPluginKey, L"ShowMeter", 0);
+    run([&](HWND d) {
+        for (int id : {1011, 1015, 1020, 1022, 1019, 1021, 1023, 1024, 1016, 1018, 1025, 1026})
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << "case control " << id;
+        EXPECT_TRUE(isEnabled(d, 1012));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 1012)));
+        const RECT meter = rectOf(d, 1012), client = rectOf(d, 0);
+        for (int id : {IDOK, IDCANCEL, 4}) {
+            const RECT button = rectOf(d, id);
+            EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, id))) << "case button " << id;
+            EXPECT_EQ(button.top, rectOf(d, IDOK).top) << "case button " << id << ": one row";
+            EXPECT_GT(button.top, meter.bottom) << "case button " << id << ": below the meter switch";
+            EXPECT_LT(button.top, midiTop.top + (fullOk.top - midiBottom.bottom))
+                << "case button " << id << ": up where the MIDI groups were";
+        }
+        EXPECT_EQ(client.bottom - rectOf(d, IDOK).top, fullClient.bottom - fullOk.top)
+            << "the dialog ends as far below its buttons as before";
+        CheckDlgButton(d, 1012, BST_CHECKED);
+        press(d, IDOK);
+    });
+    EXPECT_EQ(ReadUserDword(kPluginKey, L"ShowMeter", 99), 1u);
+    EXPECT_FALSE(UserValueExists(kPluginKey, L"MIDI-In Device"));
+    EXPECT_FALSE(UserValueExists(kPluginKey, L"MIDI-Automation"));
 }
 
 TEST_F(SettingsDialog, LatencyIsStoredOnlyWhenTheWholeTextIsOneInteger) {

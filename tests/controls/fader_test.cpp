@@ -335,6 +335,36 @@ TEST(FaderEdit, TypedTextArrivesWithAPointOnceAndEscapeCancels) {
     EXPECT_EQ(editOf(fader), nullptr);
 }
 
+// A value typed into the box of a page's 57-pixel fader stays on one line and in view.
+TEST(FaderEdit, TypedValueStaysOnOneLineInView) {
+    struct Case {
+        const char* name;
+        int mode;
+        const wchar_t* format;
+        const wchar_t* typed;
+    } cases[] = {
+        {"percent", FDMODE_MONO, L"%s %%", L"44.0"},
+        {"milliseconds", FDMODE_MONO, L"%s ms", L"500.0"},
+        {"decibels", FDMODE_MONO, L"%s dB", L"-12.5"},
+        {"long text", FDMODE_MONO, L"%s dB", L"-123.456789"},
+        {"dual, narrow font", FDMODE_DUAL, L"%s dB", L"-12.5"},
+    };
+    for (const Case& c : cases) {
+        TestParent parent;
+        HWND fader = parent.Create(ZEPHCTRL_FADER, L"", 20, 20, 57, kHeight);
+        SendMessageW(fader, FDM_SETMODE, c.mode, 0);
+        SendMessageW(fader, FDM_SETFORMAT, 0, reinterpret_cast<LPARAM>(c.format));
+        SendMessageW(fader, FDM_SETVALUETEXT, 0, reinterpret_cast<LPARAM>(L"0.0"));
+        Key(fader, VK_SPACE);
+        HWND edit = editOf(fader);
+        ExpectTypedOnOneLine(edit, c.typed, c.name);
+        Key(edit, VK_RETURN);
+        Pump(300, [&] { return !parent.Of(FDN_TEXT0).empty(); });
+        ASSERT_EQ(parent.Of(FDN_TEXT0).size(), 1u) << "case " << c.name;
+        EXPECT_EQ(parent.Of(FDN_TEXT0)[0].text, c.typed) << "case " << c.name;
+    }
+}
+
 TEST(FaderEdit, StaleNoticesAreIgnoredAndANewEditReplacesTheOpenOne) {
     TestParent parent;
     HWND fader = makeFader(parent, FDMODE_STEREO);

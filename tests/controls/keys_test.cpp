@@ -212,6 +212,59 @@ TEST_F(Keys, TabMovesTheFocusInsideTheMakersWindows) {
     UnregisterClassW(L"pernitode_TestPage", GetModuleHandleW(nullptr));
 }
 
+// Alt+letter moves the focus to the control whose caption marks the letter, or to the control after
+// a label (a hidden "STATIC" row) that marks it; captions sharing a letter take turns; a disabled
+// control, a letter nobody marks and a focus outside the editor leave the focus where it is.
+TEST_F(Keys, AltLetterMovesTheFocusToTheCaptionsControl) {
+    startHook(1);
+    auto child = [&](const wchar_t* windowClass, const wchar_t* text, DWORD style, int x) {
+        return CreateWindowExW(0, windowClass, text, WS_CHILD | style, x, 60, 50, 200, editor->hwnd(),
+                               nullptr, nullptr, nullptr);
+    };
+    const DWORD control = WS_VISIBLE | WS_TABSTOP;
+    child(L"STATIC", L"&Level:", 0, 10);
+    HWND level = child(ZEPHCTRL_FADER, L"", control, 10);
+    HWND mix = child(ZEPHCTRL_FADER, L"&Mix", control, 70);
+    HWND output = child(ZEPHCTRL_BUTTON, L"&Output", control, 130);
+    HWND mode = child(ZEPHCTRL_BUTTONROW, L"LP-&Mode", control, 190);
+    HWND disabled = child(ZEPHCTRL_BUTTON, L"&Width", control | WS_DISABLED, 250);
+    child(ZEPHCTRL_BUTTON, L"Rock && Roll", control, 310);
+    HWND outside = CreateWindowExW(0, L"BUTTON", L"&Level", WS_CHILD | control, 10, 300, 60, 24, host,
+                                   nullptr, nullptr, nullptr);
+    ASSERT_TRUE(level && mix && output && mode && disabled && outside);
+
+    struct Case {
+        const char* name;
+        HWND from;
+        WORD letter;
+        HWND expected;
+    } cases[] = {
+        {"Alt+L: the fader after the hidden label", focusTarget, 'L', level},
+        {"Alt+O: the button's own caption", focusTarget, 'O', output},
+        {"Alt+M: the first caption after the focus", focusTarget, 'M', mix},
+        {"Alt+M again: the next caption with M", mix, 'M', mode},
+        {"Alt+M round the end", mode, 'M', mix},
+        {"Alt+W: a disabled control", focusTarget, 'W', focusTarget},
+        {"Alt+R: a doubled ampersand marks nothing", focusTarget, 'R', focusTarget},
+        {"Alt+Q: no caption", focusTarget, 'Q', focusTarget},
+        {"Alt+L outside the editor", outside, 'L', outside},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TakeFocus(host, c.from)) << "case " << c.name;
+        chord(VK_MENU, c.letter);
+        Pump(300, [&] { return GetFocus() != c.from; });
+        Pump(30);
+        EXPECT_EQ(GetFocus(), c.expected) << "case " << c.name;
+    }
+    // Alt released before the letter: the same, and Alt's release enters no menu mode.
+    ASSERT_TRUE(TakeFocus(host, focusTarget));
+    sendKeys({{VK_MENU, true}, {'O', true}, {VK_MENU, false}, {'O', false}});
+    Pump(300, [&] { return GetFocus() == output; });
+    EXPECT_EQ(GetFocus(), output) << "case Alt up before O";
+    EXPECT_EQ(commandsOf('S'), command(IDM_SAVE)) << "case a shortcut after the mnemonics";
+    DestroyWindow(outside);
+}
+
 struct BlockedWindow {
     HWND parent;
     HWND window = nullptr;

@@ -241,6 +241,32 @@ TEST(Plate, EditOpensBesideTheUnitAndSendsTheTypedText) {
     EXPECT_EQ(FindWindowExW(plate, nullptr, ZEPHCTRL_PLATEEDIT, nullptr), nullptr);
 }
 
+// A value typed into a plate's box stays on one line and in view, whatever its unit leaves.
+TEST(Plate, TypedValueStaysOnOneLineInView) {
+    struct Case {
+        const char* name;
+        const wchar_t* format;
+        const wchar_t* typed;
+    } cases[] = {
+        {"percent", L"%s %%", L"44.0"},
+        {"milliseconds", L"%s ms", L"500.0"},
+        {"decibels", L"%s dB", L"-12.5"},
+    };
+    for (const Case& c : cases) {
+        TestParent parent;
+        HWND plate = parent.Create(ZEPHCTRL_PLATE, L"", 10, 10, 57, 25);
+        SendMessageW(plate, PLM_SETFORMAT, 0, reinterpret_cast<LPARAM>(c.format));
+        SendMessageW(plate, PLM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
+        Key(plate, VK_SPACE);
+        HWND edit = FindWindowExW(plate, nullptr, ZEPHCTRL_PLATEEDIT, nullptr);
+        ExpectTypedOnOneLine(edit, c.typed, c.name);
+        Key(edit, VK_RETURN);
+        Pump(300, [&] { return !parent.Of(PLN_TEXT).empty(); });
+        ASSERT_EQ(parent.Of(PLN_TEXT).size(), 1u) << "case " << c.name;
+        EXPECT_EQ(parent.Of(PLN_TEXT)[0].text, c.typed) << "case " << c.name;
+    }
+}
+
 // Plate, LED and plot setters: without the redraw flag nothing is repainted; with it a change is;
 // the same value again after a paint repaints nothing.
 TEST(Setters, RedrawOnlyWithTheFlagAndOnAChange) {

@@ -381,3 +381,64 @@ TEST(FreqPlot, DbGridLinesFollowTheRange) {
     Canvas c(w, h);
     Render(plot, c); // a huge range draws at most one line per row, quickly
 }
+
+namespace {
+
+struct CrossThreadSend {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Sends the message from a thread of its own while this thread takes it in.
+void sendFromAnotherThread(const CrossThreadSend& send) {
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* context) -> DWORD {
+            const auto* s = static_cast<const CrossThreadSend*>(context);
+            SendMessageW(s->window, s->message, s->wParam, s->lParam);
+            return 0;
+        },
+        const_cast<CrossThreadSend*>(&send), 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "the sending thread ended";
+    CloseHandle(thread);
+}
+
+void flatCurve(LPARAM, int, const RECT*, int*) {}
+
+} // namespace
+
+// A code address the graph plot calls and a section address the frequency plot reads are taken
+// only from the control's own thread: the classes serve every process, and a message sent from
+// another thread or process is refused.
+TEST(Plots, AddressesAreTakenOnlyFromTheControlsOwnThread) {
+    static const ZephBiquadSection section{1, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        const wchar_t* windowClass;
+        UINT set, get;
+        WPARAM wParam;
+        LPARAM address;
+    } cases[] = {
+        {"graph plot callback", ZEPHCTRL_GRAPHPLOT, GPM_SETCALLBACK, GPM_GETCALLBACK, 0,
+         reinterpret_cast<LPARAM>(static_cast<GraphPlotCallback>(flatCurve))},
+        {"frequency plot section", ZEPHCTRL_FREQPLOT, FPM_SETSECTION, FPM_GETSECTION, MAKEWPARAM(1, 1),
+         reinterpret_cast<LPARAM>(&section)},
+    };
+    for (const Case& c : cases) {
+        TestParent parent;
+        HWND plot = parent.Create(c.windowClass, L"", 0, 0, 240, 160);
+        if (c.set == FPM_SETSECTION) SendMessageW(plot, FPM_SETCAPACITY, 0, 4);
+        sendFromAnotherThread(CrossThreadSend{plot, c.set, c.wParam, c.address});
+        EXPECT_EQ(SendMessageW(plot, c.get, c.wParam, 0), 0) << "case " << c.name << ", from another thread";
+        SendMessageW(plot, c.set, c.wParam, c.address);
+        EXPECT_EQ(SendMessageW(plot, c.get, c.wParam, 0), c.address) << "case " << c.name << ", own thread";
+    }
+}

@@ -19,10 +19,12 @@ TEST(ProgramList, CountsNamesAndSelectsEveryFactoryProgram) {
         EXPECT_EQ(ProgramListName(target, i, name, 64), S_OK) << "case " << i;
         EXPECT_STREQ(name, names[i]) << "case " << i;
         target.current = i % 2;
+        const int before = target.notifications;
         EXPECT_EQ(ProgramListLoad(target, i), S_OK) << "case " << i;
         EXPECT_EQ(target.slots[i % 2], target.presets[i]) << "case " << i;
+        EXPECT_EQ(target.notifications, before + 1)
+            << "case " << i << ": a host's choice refreshes the editors";
     }
-    EXPECT_EQ(target.notifications, 0); // a host's choice notifies no editor
 }
 
 TEST(ProgramList, OutOfRangeIsRefusedAndChangesNothing) {
@@ -34,6 +36,7 @@ TEST(ProgramList, OutOfRangeIsRefusedAndChangesNothing) {
     }
     EXPECT_EQ(name[0], L'x');
     EXPECT_EQ(target.applies, 0);
+    EXPECT_EQ(target.notifications, 0);
 }
 
 TEST(ProgramList, NamesAreCutToTheBufferAndAlwaysTerminated) {

@@ -699,9 +699,24 @@ TEST(EffectFilterInterfaces, PagesProgramListPersistAndParams) {
     EXPECT_STREQ(name, expected);
     ASSERT_EQ(list->GetProgramName(1, name, 3), S_OK);
     EXPECT_STREQ(name, L"Wi") << "case truncated and terminated";
+    // A host's choice refreshes the open editors as every other load does; a refused one posts nothing.
+    HWND editor = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(editor, nullptr);
+    filter->Params().RegisterEditorWindow(editor, 0x7001);
+    auto editorCommands = [editor] {
+        std::vector<WPARAM> commands;
+        MSG msg;
+        while (PeekMessageW(&msg, editor, WM_COMMAND, WM_COMMAND, PM_REMOVE))
+            commands.push_back(msg.wParam);
+        return commands;
+    };
     EXPECT_EQ(list->LoadFactoryProgram(5), E_INVALIDARG);
+    EXPECT_TRUE(editorCommands().empty()) << "case refused program";
     EXPECT_EQ(list->LoadFactoryProgram(1), S_OK);
     EXPECT_NE(filter->Params().ProgramByte(kTestSwitchWord), 0);
+    EXPECT_EQ(editorCommands(), std::vector<WPARAM>{MAKEWPARAM(0x7001, 0)}) << "case factory program 1";
+    filter->Params().RegisterEditorWindow(editor, 0);
+    DestroyWindow(editor);
     list->Release();
 
     IPersistStream* persist = nullptr;

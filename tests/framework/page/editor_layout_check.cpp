@@ -2,7 +2,7 @@
 // data: each page's layout, with the meter column and without, and its binding table. Control
 // ids are unique, every control lies inside the client area and apart from every other unless
 // the layout allows the two to overlap, every fader set-up row and every binding row names a
-// control of the page.
+// control of the page, and every label row that marks a mnemonic comes just before its control.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -58,6 +58,26 @@ void checkRows(const EditorLayout& layout, PageLayout& copy, const std::string& 
         }
 }
 
+bool marksALetter(const wchar_t* caption) {
+    for (const wchar_t* c = caption; c && *c; ++c) {
+        if (*c != L'&') continue;
+        if (c[1] != L'&') return c[1] != 0;
+        ++c;
+    }
+    return false;
+}
+
+// Alt+letter takes the focus to a control whose caption marks the letter, or to the control right
+// after a label row that marks it: such a label comes just before the control it names.
+void checkMnemonics(const std::vector<ControlLayout>& rows, const std::string& page) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (wcscmp(rows[i].windowClass, L"STATIC") != 0 || !marksALetter(rows[i].caption)) continue;
+        const bool named = i + 1 < rows.size() && wcscmp(rows[i + 1].windowClass, L"STATIC") != 0 &&
+                           wcscmp(rows[i + 1].windowClass, ZEPHCTRL_LABEL) != 0;
+        EXPECT_TRUE(named) << "case " << page << ": the label row " << i << " names no control after it";
+    }
+}
+
 } // namespace
 
 TEST(EditorLayoutCheck, EveryPageOfThePlugIn) {
@@ -82,6 +102,7 @@ TEST(EditorLayoutCheck, EveryPageOfThePlugIn) {
             PageLayout copy;
             copy.build(layout, meterColumn, plugin.registryName());
             checkRows(layout, copy, page + (meterColumn ? " with the meter column" : ""));
+            checkMnemonics(copy.rows(), page);
         }
 
         PageLayout copy;

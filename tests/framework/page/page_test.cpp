@@ -15,7 +15,9 @@ using namespace pagetest;
 
 namespace {
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
+std::vector<std::wstring> g_boxes;
+int RecordBox(HWND, const wchar_t* text, const wchar_t*, UINT) {
+    g_boxes.emplace_back(text ? text : L"");
     return IDOK;
 }
 
@@ -25,6 +27,7 @@ class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMessageBoxHandler(RecordBox);
+        g_boxes.clear();
         SetWinHelpHandler(RecordHelp);
         g_help.clear();
         TestView::sends.clear();
@@ -183,6 +186,24 @@ TEST_F(PageTest, OpenAndSaveRunThroughTheFileDialogsFromThePageQueue) {
     EXPECT_EQ(params.saved[1], "D:\\x.fxp");
     seams->getOpenFileName = oldOpen;
     seams->getSaveFileName = oldSave;
+}
+
+// Undo and redo at the ends of the history say so in a message box: like the other modal
+// commands, it runs from the page's queue, never inside the keyboard hook that sent the command.
+TEST_F(PageTest, UndoAndRedoRunFromThePageQueue) {
+    ShowMeterSetting meter(1);
+    OpenPage page(1, params.privateInterface());
+    const struct {
+        WORD id;
+        const wchar_t* box;
+    } cases[] = {{IDM_UNDO, L"Undo nicht implementiert !"}, {IDM_REDO, L"Redo nicht implementiert !"}};
+    for (const auto& c : cases) {
+        g_boxes.clear();
+        page.send(WM_COMMAND, Command(c.id), 0);
+        EXPECT_TRUE(g_boxes.empty()) << "case command " << c.id;
+        Pump();
+        EXPECT_EQ(g_boxes, std::vector<std::wstring>{c.box}) << "case command " << c.id;
+    }
 }
 
 TEST_F(PageTest, SettingsDialogRunsFromThePageQueueAndSettingsChangedReopensPorts) {
@@ -439,15 +460,34 @@ TEST_F(PageTest, BothPagesClosedRemoveTheKeyboardHook) {
     }
 }
 
-TEST_F(PageTest, PageOpenedWhileSlotBIsCurrentStartsWithTheTemplateSlot) {
-    ShowMeterSetting meter(1);
+// Whichever page chose the slot, or when it came back with the filter's state, every page's bar
+// shows it, and its A and B buttons act from any page.
+TEST_F(PageTest, EveryPagesBarShowsTheCurrentSlot) {
+    ShowMeterSetting meter(0);
+    {
+        OpenPage first(1, params.privateInterface());
+        first.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
+        OpenPage second(2, params.privateInterface());
+        EXPECT_EQ(second.object()->frame()->abSlot, 1) << "case page 2 opened after B on page 1";
+        first.send(WM_COMMAND, Command(IDM_SELECT_A), 0);
+        Pump();
+        EXPECT_EQ(second.object()->frame()->abSlot, 0) << "case page 2 open while page 1 selects A";
+    }
     params.SelectProgramSlot(1);
-    OpenPage page(1, params.privateInterface());
-    // The page cannot ask the filter for its slot: the bar starts at A, and selecting B works.
-    EXPECT_EQ(page.object()->frame()->abSlot, 0);
-    page.send(WM_COMMAND, Command(IDM_SELECT_B), 0);
-    EXPECT_EQ(page.object()->frame()->abSlot, 1);
-    EXPECT_EQ(params.CurrentSlotIndex(), 1);
+    for (int pageNumber : {1, 2}) {
+        OpenPage page(pageNumber, params.privateInterface());
+        tagDlgInfo* info = page.object()->frame();
+        EXPECT_EQ(info->abSlot, 1) << "case slot B before page " << pageNumber << " opened";
+        // The bar's A: its buttons run leftwards from 130 pixels before the right edge (help, open
+        // and save, then B, copy and A), 24 pixels each on the bar's 22 pixels.
+        const POINT a{info->clientRect.right - 130 - 24 - 2 * 24 - 3 * 24 + 12, info->clientRect.bottom - 11};
+        page.send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+        page.send(WM_LBUTTONUP, 0, MAKELPARAM(a.x, a.y));
+        Pump();
+        EXPECT_EQ(params.CurrentSlotIndex(), 0) << "case the bar's A on page " << pageNumber;
+        EXPECT_EQ(info->abSlot, 0) << "case the bar's A on page " << pageNumber;
+        params.SelectProgramSlot(1);
+    }
 }
 
 TEST_F(PageTest, BasePageProtocol) {

@@ -13,7 +13,9 @@ const wchar_t kSeriesInvertOn[] = L"inverted";
 
 namespace {
 
-const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 300, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER};
+// The second series' layouts name MIDI among their options; the plug-in has none.
+const EditorFrame kFrame = {
+    SKIN_AZURE, {0, 0, 300, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 using V = SeriesView;
 const ChannelParam<V> kLevel = ZEPH_CHANNEL_PARAM_NO_MIDI(V, Level);

@@ -303,6 +303,15 @@ TEST_F(SeriesPageTest, MeterRowBesideValueLabelsKeepsItsOwnWindows) {
     EXPECT_EQ(source, 0);
 }
 
+// The settings dialog of the bar offers what the plug-in has: the meter row switch, no MIDI.
+TEST_F(SeriesPageTest, SettingsRecordOffersTheMeterSwitchAndNoMidi) {
+    for (int pageNumber : {1, 2}) {
+        OpenPage page(pageNumber, params.privateInterface());
+        ASSERT_NE(page.object()->frame(), nullptr);
+        EXPECT_EQ(page.object()->frame()->options, DLGO_METER) << "case page " << pageNumber;
+    }
+}
+
 TEST_F(SeriesPageTest, ReducedCommandSet) {
     ShowMeterSetting showMeter(1);
     AdditionalLabelsSetting additional(0);
@@ -339,6 +348,9 @@ TEST_F(SeriesPageTest, ReducedCommandSet) {
 
     page.send(WM_COMMAND, Command(IDM_UNDO), 0);
     page.send(WM_COMMAND, Command(IDM_REDO), 0);
+    EXPECT_TRUE(g_boxes.empty())
+        << "the commands only queue their message boxes (the keyboard hook may send them)";
+    Pump();
     const std::vector<std::wstring> boxes = {L"Undo nicht implementiert !", L"Redo nicht implementiert !"};
     EXPECT_EQ(g_boxes, boxes);
 
