@@ -6,6 +6,9 @@
 
 namespace {
 
+// The longest a re-based ramp runs: the longest segment a time parameter gives.
+constexpr double kLongestRamp = static_cast<double>(1 << 30);
+
 // Below this the detector is zero: far under the lowest threshold (-75 dB), and it keeps a long
 // silence from decaying the detector into denormal numbers.
 constexpr double kDetectorFlush = 1e-30;
@@ -23,12 +26,13 @@ uint8_t runFrames(const GateSettings& s, Envelope& state, double& envelopeDetect
     GateStage stage = state.stage;
     int position = state.position;
     double length = state.length, start = state.start, target = state.target, level = state.level;
+    double origin = state.origin;
     double env = envelopeDetector;
     uint8_t bits = 0;
     auto begin = [&](GateStage next, double len, double from, double to) {
         stage = next;
         length = len;
-        start = from;
+        start = origin = from;
         target = to;
         position = 0;
     };
@@ -85,7 +89,7 @@ uint8_t runFrames(const GateSettings& s, Envelope& state, double& envelopeDetect
         for (int c = 0; c < OutChannels; ++c)
             out[k * OutChannels + c] = static_cast<float>(x[InputChannelOf(c, InChannels)] * level);
     }
-    state = Envelope{stage, position, length, start, target, level};
+    state = Envelope{stage, position, length, start, target, level, origin};
     envelopeDetector = env;
     return bits;
 }
@@ -112,7 +116,7 @@ void GateDsp::reset() {
     m_stage = GateStage::Idle;
     m_position = 0;
     m_length = 1.0;
-    m_start = m_target = m_level = 0.0;
+    m_start = m_target = m_level = m_origin = 0.0;
     m_env = 0.0;
 }
 
@@ -120,30 +124,40 @@ void GateDsp::setOutChannels(int outChannels) {
     if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
 }
 
-void GateDsp::configure(const GateSettings& settings) {
-    m_settings = settings;
-    const GateSettings& s = m_settings;
-    switch (m_stage) {
+GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double origin) {
+    switch (stage) {
     case GateStage::Attack:
-        m_length = s.attackLen;
-        m_start = 0.0;
-        m_target = s.outGain;
-        break;
+        return {origin, s.outGain, static_cast<double>(s.attackLen)};
     case GateStage::Decay:
-        m_length = s.decayLen;
-        m_start = s.outGain;
-        m_target = s.sustainGain;
-        break;
-    case GateStage::Sustain:
-        m_level = s.sustainGain;
-        break;
-    case GateStage::Release:
-        m_length = s.releaseLen;
-        m_start = s.sustainGain;
-        m_target = 0.0;
-        break;
+        return {s.outGain, s.sustainGain, static_cast<double>(s.decayLen)};
+    default:
+        return {origin, 0.0, static_cast<double>(s.releaseLen)};
+    }
+}
+
+void GateDsp::configure(const GateSettings& settings) {
+    const GateSettings before = m_settings;
+    m_settings = settings;
+    switch (m_stage) {
     case GateStage::Idle:
         break;
+    case GateStage::Sustain:
+        m_level = m_settings.sustainGain;
+        break;
+    default: {
+        const Ramp was = RampOf(m_stage, before, m_origin), now = RampOf(m_stage, m_settings, m_origin);
+        if (now.from == was.from && now.to == was.to && now.frames == was.frames) break;
+        // The ramp goes on from the level reached, towards its new target, at most as fast as its
+        // new segment runs from end to end (a flat one takes its whole new length).
+        const double distance = std::fabs(now.to - m_level);
+        const double step = std::fabs(now.to - now.from) / now.frames;
+        const double frames = step > 0.0 ? std::ceil(distance / step) : now.frames;
+        m_start = m_level;
+        m_target = now.to;
+        m_length = frames >= 1.0 ? (frames <= kLongestRamp ? frames : kLongestRamp) : 1.0;
+        m_position = 0;
+        break;
+    }
     }
 }
 
@@ -151,7 +165,7 @@ void GateDsp::process(const float* in, float* out, int frames) {
     static const float kSilentFrame[2] = {0.0f, 0.0f};
     const bool silent = in == nullptr;
     const RunFrames run = m_outChannels == 1 ? pick<1>(m_inChannels, silent) : pick<2>(m_inChannels, silent);
-    Envelope e{m_stage, m_position, m_length, m_start, m_target, m_level};
+    Envelope e{m_stage, m_position, m_length, m_start, m_target, m_level, m_origin};
     const uint8_t bits = frames > 0 ? run(m_settings, e, m_env, silent ? kSilentFrame : in, out, frames) : 0;
     m_stage = e.stage;
     m_position = e.position;
@@ -159,5 +173,6 @@ void GateDsp::process(const float* in, float* out, int frames) {
     m_start = e.start;
     m_target = e.target;
     m_level = e.level;
+    m_origin = e.origin;
     m_lights.addBlock(bits);
 }

@@ -58,8 +58,14 @@ public:
     // The output follows the input; a host may still hand a different count (1 or 2).
     void setOutChannels(int outChannels);
 
-    // New settings; the running segment takes its new length and end points at once, its
-    // position stays (an attack ramps from 0 again, a release from the sustain level).
+    // New settings. A running attack, decay or release whose segment they change goes on from the
+    // level it has reached towards its new target, in steps no larger than those of its new
+    // segment from end to end (an attack from 0 or the level a release was cut short at to
+    // outGain in attackLen, a decay from outGain to sustainGain in decayLen, a release from the
+    // level it began at to 0 in releaseLen); a segment with no change of level between its ends
+    // takes its whole new length. So a change while the gate opens or closes never steps the
+    // gain. The sustain level follows sustainGain at once. A change that leaves the running
+    // segment as it was leaves it untouched.
     void configure(const GateSettings& settings);
     const GateSettings& settings() const { return m_settings; }
 
@@ -80,18 +86,26 @@ public:
     GateStageLights& lights() { return m_lights; }
     const GateStageLights& lights() const { return m_lights; }
 
-    // The running envelope segment, shared with the per-frame loop.
+    // The running envelope segment, shared with the per-frame loop: level = start + (target -
+    // start) * position / length; origin is the level the segment began at (start, until a
+    // change of settings re-bases the ramp on the level reached).
     struct Envelope {
         GateStage stage;
         int position;
-        double length, start, target, level;
+        double length, start, target, level, origin;
     };
 
 private:
+    // A segment from end to end under some settings.
+    struct Ramp {
+        double from, to, frames;
+    };
+    static Ramp RampOf(GateStage stage, const GateSettings& settings, double origin);
+
     GateSettings m_settings{};
     GateStage m_stage = GateStage::Idle;
     int m_position = 0;
-    double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0;
+    double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0, m_origin = 0.0;
     double m_env = 0.0;
     int m_inChannels = 2;
     int m_outChannels = 2;

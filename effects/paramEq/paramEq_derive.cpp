@@ -79,13 +79,17 @@ EqSettings Derive(const EqProgram& p, double sampleRateHz) {
             s.sections[n] = DesignPeakBoostCut(hz, fs, eq::QValue(p.bandQ[b - eq::kMid1]), db, g);
             break;
         }
+        s.sectionBand[n] = b;
         g = 1.0;
         ++n;
     }
     if (n == 0) {
         s.sections[0] = {g, 0.0, 0.0, 0.0, 0.0};
+        s.sectionBand[0] = -1;
         n = 1;
     }
+    for (int k = n; k < eq::kBandCount; ++k)
+        s.sectionBand[k] = -1;
     s.sectionCount = n;
     return s;
 }

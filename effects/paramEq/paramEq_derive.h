@@ -12,6 +12,8 @@ struct EqSettings {
     double sampleRateHz;
     int sectionCount; // 1..4
     BiquadSection sections[eq::kBandCount];
+    // The band (eq::Band) each section in use filters; -1 for the pure gain when no band is on.
+    int sectionBand[eq::kBandCount];
 };
 
 // Every word is clamped (NaN-safe) before use; sampleRateHz <= 0 means 44100. The Mid 2 and

@@ -30,16 +30,92 @@ void EqDsp::reset() {
     for (int c = 0; c < 2; ++c)
         for (int k = 0; k < kPositions; ++k)
             m_last[c][k] = m_before[c][k] = 0.0;
+    m_ownFrames = 0;
 }
 
 void EqDsp::setOutChannels(int outChannels) {
     if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
-    if (outChannels == 2)
+    if (outChannels == 2) {
         for (int k = 0; k < kPositions; ++k) {
             m_last[1][k] = m_last[0][k];
             m_before[1][k] = m_before[0][k];
         }
+        for (int k = 0; k < eq::kBandCount; ++k)
+            m_own[1][k] = m_own[0][k];
+    }
     m_outChannels = outChannels;
+}
+
+void EqDsp::configure(const EqSettings& settings) {
+    bool sameBands = settings.sectionCount == m_settings.sectionCount;
+    for (int k = 0; sameBands && k < settings.sectionCount; ++k)
+        sameBands = settings.sectionBand[k] == m_settings.sectionBand[k];
+    if (!sameBands && m_prepared) regroup(settings);
+    m_settings = settings;
+}
+
+// Each section of `next` takes the history of the same band in the running cascade, or silence
+// (a band switched on, the pure gain). Where every section's inputs are then the outputs of the
+// one before (and the first one's the input's), the positions hold them; otherwise the sections
+// run on their own histories for two frames, after which the cascade passes on its values again.
+void EqDsp::regroup(const EqSettings& next) {
+    const int count = m_settings.sectionCount;
+    bool passesOn = true;
+    SectionHistory own[2][eq::kBandCount] = {};
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < next.sectionCount; ++j) {
+            for (int k = 0; k < count; ++k) {
+                if (next.sectionBand[j] < 0 || next.sectionBand[j] != m_settings.sectionBand[k]) continue;
+                own[c][j] = m_ownFrames > 0 ? m_own[c][k]
+                                            : SectionHistory{m_last[c][k], m_before[c][k], m_last[c][k + 1],
+                                                             m_before[c][k + 1]};
+            }
+            const double x1 = j == 0 ? m_last[c][0] : own[c][j - 1].y1;
+            const double x2 = j == 0 ? m_before[c][0] : own[c][j - 1].y2;
+            passesOn = passesOn && own[c][j].x1 == x1 && own[c][j].x2 == x2;
+        }
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < next.sectionCount; ++j) {
+            m_own[c][j] = own[c][j];
+            if (passesOn) {
+                m_last[c][j + 1] = own[c][j].y1;
+                m_before[c][j + 1] = own[c][j].y2;
+            }
+        }
+    m_ownFrames = passesOn ? 0 : 2;
+}
+
+// The sections one by one on their own histories, with the arithmetic of the cascade's passes;
+// then the positions take the histories over.
+void EqDsp::runOwn(const float* in, float* out, int frames) {
+    const int ic = m_inChannels, oc = m_outChannels, count = m_settings.sectionCount;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < oc; ++c) {
+            double x = in[static_cast<ptrdiff_t>(i) * ic + InputChannelOf(c, ic)];
+            m_before[c][0] = m_last[c][0];
+            m_last[c][0] = x;
+            for (int k = 0; k < count; ++k) {
+                const BiquadSection& s = m_settings.sections[k];
+                SectionHistory& h = m_own[c][k];
+                const double history = s.b1 * h.x1 + s.b2 * h.x2 + (s.a1 * h.y1 + s.a2 * h.y2);
+                const double y = FlushBelow(history + s.b0 * x, kSectionFlush);
+                h = SectionHistory{x, h.x1, y, h.y1};
+                x = y;
+            }
+            out[static_cast<ptrdiff_t>(i) * oc + c] = static_cast<float>(x);
+        }
+    m_ownFrames -= frames;
+    if (m_ownFrames > 0) return;
+    for (int c = 0; c < 2; ++c) {
+        double last[kPositions], before[kPositions];
+        last[0] = m_last[c][0];
+        before[0] = m_before[c][0];
+        for (int k = 0; k < count; ++k) {
+            last[k + 1] = m_own[c][k].y1;
+            before[k + 1] = m_own[c][k].y2;
+        }
+        keepHistory(c, last, before, count + 1);
+    }
 }
 
 // A one-channel output: the sections and the history in locals (registers) for the whole block.
@@ -133,6 +209,14 @@ template <int N> void EqDsp::runWidth(const float* in, float* out, int frames) {
 
 void EqDsp::process(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
+    if (m_ownFrames > 0) {
+        const int n = frames < m_ownFrames ? frames : m_ownFrames;
+        runOwn(in, out, n);
+        in += static_cast<ptrdiff_t>(n) * m_inChannels;
+        out += static_cast<ptrdiff_t>(n) * m_outChannels;
+        frames -= n;
+        if (frames == 0) return;
+    }
     switch (m_settings.sectionCount) {
     case 1:
         runWidth<1>(in, out, frames);

@@ -2,8 +2,10 @@
 // (paramEq_derive.h), each section's output flushed to zero below 1e-12. The history is kept by
 // position, as the cascade passes values on: position k holds the last two inputs of section k,
 // which are the last two outputs of section k - 1, and position count the last two outputs. It
-// is cleared by prepare only, not when the section count changes while streaming (positions are
-// reused as they come). Settings in, float buffers through. No tail.
+// is cleared by prepare. When bands are switched on or off while streaming, each band that stays
+// on keeps its own two inputs and outputs, and a band switched on starts from silence; until the
+// cascade has passed two frames on, which the positions cannot hold, the sections run on their
+// own histories. Settings in, float buffers through. No tail.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,8 @@ public:
     // A channel widened while streaming starts from channel 0's history.
     void setOutChannels(int outChannels);
 
-    void configure(const EqSettings& settings) { m_settings = settings; }
+    // New sections; a change of the bands that are on regroups the histories by band (above).
+    void configure(const EqSettings& settings);
     const EqSettings& settings() const { return m_settings; }
 
     // No tail: the end of the stream passes at once.
@@ -45,11 +48,21 @@ private:
     template <int N> void runStereo(const float* in, float* out, int frames);
     template <int N> void runWidth(const float* in, float* out, int frames);
     void keepHistory(int c, const double* last, const double* before, int positions);
+    void regroup(const EqSettings& next);
+    void runOwn(const float* in, float* out, int frames);
 
-    EqSettings m_settings{44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}};
+    // One section's own history: its last two inputs and its last two outputs.
+    struct SectionHistory {
+        double x1, x2, y1, y2;
+    };
+
+    EqSettings m_settings{44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}, {-1, -1, -1, -1}};
     // [channel][position]: the newest and the one before.
     double m_last[2][kPositions] = {};
     double m_before[2][kPositions] = {};
+    // While m_ownFrames > 0 the sections run on these (the input's history stays at position 0).
+    SectionHistory m_own[2][eq::kBandCount] = {};
+    int m_ownFrames = 0;
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;

@@ -4,6 +4,7 @@
 // stage lights as block sequences and the partitioning of blocks. Win32-free.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -277,21 +278,145 @@ TEST(GateDsp, SecondStreamKeepsTheDetectorAndStartsIdle) {
         ASSERT_NEAR(out[k], in[k] * level[k], 1e-9) << "frame " << k;
 }
 
-TEST(GateDsp, ProgramChangeRefreshesTheRunningSegmentAndKeepsItsPosition) {
+// The largest step of any segment of a program: an attack from 0 to outGain, a decay between
+// outGain and sustainGain, a release from at most outGain to 0.
+double largestStep(const Reference& r) {
+    return std::max({r.outGain / r.attackLen, std::fabs(r.outGain - r.sustainGain) / r.decayLen,
+                     r.outGain / r.releaseLen});
+}
+
+// A program change in every stage of the envelope, at the frame `moveAt`. No frame's gain step is
+// larger than the largest segment step of the two programs (the sustain level follows its new
+// value at once, a step of the change itself). A segment whose ends and length the change moves
+// goes on from the level reached, in equal steps of at most its new segment's step, and arrives
+// at its new target in as few frames as that allows; one the change leaves as it was runs as if
+// nothing had moved.
+TEST(GateDsp, ChangeWhileTheGateOpensOrClosesNeverStepsTheGain) {
     const double fs = 44100.0;
-    GateDsp dsp;
-    ASSERT_TRUE(dsp.prepare(fs, 1, 1));
-    dsp.configure(Derive(kFadeIn, fs));
-    std::vector<float> out;
-    runBlocks(dsp, std::vector<float>(1000, 0.5f), out, 1, 1000);
-    ASSERT_EQ(dsp.stage(), GateStage::Attack);
-    // Volume +6 dB: the attack ramps from 0 to the new gain at the same position, 1000 of 44100.
-    const GateProgram louder = with(kFadeIn, &GateProgram::volume, 0.7f);
-    dsp.configure(Derive(louder, fs));
-    const Reference r = reference(louder, fs);
-    runBlocks(dsp, std::vector<float>(10, 0.5f), out, 1, 10);
-    for (int k = 0; k < 10; ++k)
-        EXPECT_NEAR(out[k], 0.5 * r.outGain * (1001 + k) / r.attackLen, 1e-7) << k;
+    using G = GateProgram;
+    using S = GateStage;
+    const G slowAttack = with(kDefault, &G::attack, 1.0f);   // 1000 ms
+    const G halfSustain = with(kDefault, &G::sustain, 0.5f); // decay 1 -> 0.5
+    const G slowEnds = with(slowAttack, &G::release, 1.0f);  // release 5000 ms
+    const G nudged = with(kDefault, &G::volume, 0.51f);      // Volume +0.3 dB
+    const G louder = with(kDefault, &G::volume, 0.6f);       // Volume +3 dB
+    enum class Expect { Rebased, Untouched, SustainFollows, Bounded };
+    using E = Expect;
+    struct Case {
+        const char* name;
+        G before, after;
+        std::vector<Span> spans;
+        int moveAt;
+        GateStage stage;
+        Expect expect;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // name, before, after, signal, frame of the move, stage then, what follows
+        {"idle, Volume +3 dB", kDefault, louder, {{0.0, 100}, {0.5, 600}}, 50, S::Idle, E::Bounded},
+        {"attack from 0, Volume +0.3 dB", kDefault, nudged, {{0.5, 3000}}, 100, S::Attack, E::Rebased},
+        {"attack from 0, Volume -6 dB below the level reached", kDefault, with(kDefault, &G::volume, 0.3f),
+         {{0.5, 3000}}, 200, S::Attack, E::Rebased},
+        {"attack of 1000 ms made 5 ms", slowAttack, kDefault, {{0.5, 50000}}, 10000, S::Attack, E::Rebased},
+        {"attack re-opened from a release, Volume +0.3 dB", kDefault, nudged,
+         {{0.5, 6000}, {0.0, 1500}, {0.5, 3000}}, 7550, S::Attack, E::Rebased},
+        {"attack, Open threshold", kDefault, with(kDefault, &G::open, 0.3f), {{0.5, 3000}}, 100, S::Attack,
+         E::Untouched},
+        {"decay, Sustain 50 % made 20 %", halfSustain, with(halfSustain, &G::sustain, 0.2f), {{0.5, 9000}}, 2220,
+         S::Decay, E::Rebased},
+        {"flat decay, Volume +3 dB", kDefault, louder, {{0.5, 9000}}, 1220, S::Decay, E::Rebased},
+        {"sustain, Volume +0.3 dB", kDefault, nudged, {{0.5, 7000}}, 6000, S::Sustain, E::SustainFollows},
+        {"release from sustain, 50 ms made 5 ms", kDefault, with(kDefault, &G::release, 0.25f),
+         {{0.5, 6000}, {0.0, 3000}}, 7000, S::Release, E::Rebased},
+        {"release cut short from a 1000 ms attack, Volume +0.3 dB", slowEnds, with(slowEnds, &G::volume, 0.51f),
+         {{0.5, 2500}, {0.0, 12000}}, 4000, S::Release, E::Untouched},
+    };
+    // clang-format on
+    // One case; a failed assertion ends the case, not the table.
+    auto check = [&](const Case& c) {
+        const Reference was = reference(c.before, fs), now = reference(c.after, fs);
+        const std::vector<float> in = signal(c.spans, 1);
+        const int n = static_cast<int>(in.size());
+        // Frame by frame, the level and stage after each; the unmoved run beside it.
+        std::vector<double> level(n), still(n);
+        std::vector<GateStage> stage(n);
+        GateDsp dsp, unmoved;
+        ASSERT_TRUE(dsp.prepare(fs, 1, 1));
+        ASSERT_TRUE(unmoved.prepare(fs, 1, 1));
+        dsp.configure(Derive(c.before, fs));
+        unmoved.configure(Derive(c.before, fs));
+        double reached = 0.0, origin = 0.0;
+        for (int k = 0; k < n; ++k) {
+            if (k == c.moveAt) {
+                ASSERT_EQ(dsp.stage(), c.stage);
+                reached = dsp.level();
+                dsp.configure(Derive(c.after, fs));
+            }
+            float y;
+            dsp.process(&in[k], &y, 1);
+            unmoved.process(&in[k], &y, 1);
+            level[k] = dsp.level();
+            stage[k] = dsp.stage();
+            still[k] = unmoved.level();
+            // Where the running segment began: 0 from idle, the level a release was cut short at.
+            if (k < c.moveAt && k > 0 && stage[k] != stage[k - 1]) origin = level[k - 1];
+        }
+        const double bound = std::max(largestStep(was), largestStep(now)) * (1 + 1e-9);
+        for (int k = 1; k < n; ++k) {
+            const double step = std::fabs(level[k] - level[k - 1]);
+            const double allowed =
+                k == c.moveAt && c.expect == Expect::SustainFollows
+                    ? std::max(bound, std::fabs(now.sustainGain - was.sustainGain) * (1 + 1e-9))
+                    : bound;
+            if (step > allowed) {
+                ADD_FAILURE() << "frame " << k << ": the gain steps from " << level[k - 1] << " to "
+                              << level[k] << ", at most " << allowed;
+                break;
+            }
+        }
+        switch (c.expect) {
+        case Expect::Untouched:
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ(level[k], still[k]) << "frame " << k;
+            break;
+        case Expect::SustainFollows:
+            EXPECT_NEAR(level[c.moveAt], now.sustainGain, 1e-15);
+            EXPECT_EQ(stage[c.moveAt], GateStage::Sustain);
+            break;
+        case Expect::Rebased: {
+            // The new segment from end to end, and the ramp from the level reached.
+            double from = 0, to = 0, frames = 1;
+            if (c.stage == GateStage::Attack) from = origin, to = now.outGain, frames = now.attackLen;
+            if (c.stage == GateStage::Decay) from = now.outGain, to = now.sustainGain, frames = now.decayLen;
+            if (c.stage == GateStage::Release) from = origin, to = 0.0, frames = now.releaseLen;
+            const double segmentStep = std::fabs(to - from) / frames;
+            const int ramp = segmentStep > 0
+                                 ? static_cast<int>(std::ceil(std::fabs(to - reached) / segmentStep))
+                                 : static_cast<int>(frames);
+            ASSERT_GE(ramp, 2);
+            ASSERT_LT(c.moveAt + ramp, n);
+            const double equal = (to - reached) / ramp;
+            if (segmentStep > 0) {
+                EXPECT_LE(std::fabs(equal), segmentStep * (1 + 1e-12));
+            }
+            for (int j = 0; j < ramp; ++j) {
+                const int k = c.moveAt + j;
+                ASSERT_EQ(stage[k], c.stage) << "ramp frame " << j << " of " << ramp;
+                // The formulas' gains agree with the derived ones to the float words' precision.
+                ASSERT_NEAR(level[k], reached + equal * (j + 1), 1e-7 * std::max(std::fabs(to), reached))
+                    << "ramp frame " << j << " of " << ramp;
+            }
+            EXPECT_NE(stage[c.moveAt + ramp], c.stage) << "the segment ends at its target";
+            break;
+        }
+        case Expect::Bounded:
+            break;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
 }
 
 TEST(GateDsp, StageLightsGatherUnreadBlocksAndStartAfreshOnceRead) {

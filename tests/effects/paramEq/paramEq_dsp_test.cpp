@@ -4,6 +4,7 @@
 // equaliser's DSP library only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -298,6 +299,118 @@ TEST(EqDsp, BandSwitchedOnWhileStreamingStaysFinite) {
     const std::vector<float> out = run(dsp, in, 512);
     for (float y : out)
         ASSERT_TRUE(std::isfinite(y));
+}
+
+// The bands of a program switched on in their order (Bass, Mid 1, Mid 2, Treble).
+std::vector<int> bandsOn(const EqProgram& p) {
+    std::vector<int> bands;
+    for (int b = 0; b < 4; ++b)
+        if (p.bandOn[b]) bands.push_back(b);
+    return bands;
+}
+
+// A naive cascade whose bands each keep a direct form I history of their own: a band switched on
+// starts from silence, one that stays on goes on from its own, whatever else is switched.
+struct BandCascade {
+    struct History {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    History own[2][4];
+    bool on[4] = {};
+    EqSettings s{};
+    std::vector<int> bands;
+
+    void set(const EqProgram& p, double fs) {
+        s = Derive(p, fs);
+        bands = bandsOn(p);
+        for (int b = 0; b < 4; ++b) {
+            if (p.bandOn[b] && !on[b]) own[0][b] = own[1][b] = History{};
+            on[b] = p.bandOn[b] != 0;
+        }
+    }
+    double step(int c, double x) {
+        if (bands.empty()) return std::fabs(s.sections[0].b0 * x) < 1e-12 ? 0.0 : s.sections[0].b0 * x;
+        for (size_t j = 0; j < bands.size(); ++j) {
+            const BiquadSection& k = s.sections[j];
+            History& h = own[c][bands[j]];
+            double y = k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 + k.a1 * h.y1 + k.a2 * h.y2;
+            if (std::fabs(y) < 1e-12) y = 0.0;
+            h = History{x, h.x1, y, h.y1};
+            x = y;
+        }
+        return x;
+    }
+};
+
+// Bands switched on and off while streaming, at a block's end, the blocks after it of one frame
+// and of many, a second switch one frame after the first: the output against the naive cascade
+// of bands with histories of their own.
+TEST(EqDsp, BandsSwitchedWhileStreamingKeepTheirOwnHistories) {
+    auto program = [](std::vector<int> bands) {
+        EqProgram p = flat();
+        p.gain = word(-4.5);
+        const double gains[4] = {9, -7, 11, 6};
+        for (int b : bands) {
+            p.bandOn[b] = 1;
+            p.bandGain[b] = word(gains[b]);
+        }
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> steps; // the bands on, switch by switch
+        int channels;
+        int blockAfter;
+    } cases[] = {
+        {"Treble, then Bass ahead of it", {{3}, {0, 3}}, 2, 512},
+        {"Bass and Treble, then Mid 1 between them", {{0, 3}, {0, 1, 3}}, 2, 1},
+        {"Bass, then Treble after it", {{0}, {0, 3}}, 1, 7},
+        {"Bass, Mid 1, Treble, then Mid 1 off", {{0, 1, 3}, {0, 3}}, 2, 512},
+        {"none, then Mid 2", {{}, {2}}, 2, 3},
+        {"Bass and Mid 2, then none", {{0, 2}, {}}, 1, 512},
+        {"Bass, then Mid 1 in its place", {{0}, {1}}, 2, 1},
+        {"Mid 1, Bass on, one frame later Treble on and Mid 1 off", {{1}, {0, 1}, {0, 3}}, 2, 1},
+        {"all four, Mid 2 off, one frame later on again", {{0, 1, 2, 3}, {0, 1, 3}, {0, 1, 2, 3}}, 2, 64},
+    };
+    const double fs = 44100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = 3000, after = 3000;
+        const int frames = before + after + static_cast<int>(c.steps.size());
+        const std::vector<float> in = noise(frames, c.channels, 11);
+        EqDsp dsp;
+        dsp.prepare(fs, c.channels, c.channels);
+        BandCascade model;
+        std::vector<float> out(in.size());
+        int done = 0;
+        for (size_t k = 0; k < c.steps.size(); ++k) {
+            const EqProgram p = program(c.steps[k]);
+            dsp.configure(Derive(p, fs));
+            model.set(p, fs);
+            // The first program streams in blocks of 512; each later one for one frame, the last
+            // for the rest in the case's blocks.
+            const bool last = k + 1 == c.steps.size();
+            const int n = k == 0 ? before : last ? frames - done : 1;
+            const int block = k == 0 ? 512 : c.blockAfter;
+            for (int at = 0; at < n; at += block) {
+                const int m = std::min(block, n - at);
+                dsp.process(in.data() + static_cast<size_t>(done + at) * c.channels,
+                            out.data() + static_cast<size_t>(done + at) * c.channels, m);
+            }
+            int bad = 0;
+            for (int i = done; i < done + n && bad < 5; ++i)
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    const double want = model.step(ch, in[static_cast<size_t>(i) * c.channels + ch]);
+                    const double got = out[static_cast<size_t>(i) * c.channels + ch];
+                    if (std::fabs(got - want) > 1e-6 * (std::fabs(want) + 1e-6)) {
+                        ++bad;
+                        ADD_FAILURE() << "switch " << k << " frame " << i - done << " ch " << ch << ": "
+                                      << got << ", expected " << want;
+                    }
+                }
+            done += n;
+        }
+    }
 }
 
 TEST(EqDsp, DecayFlushesToZeroAndANonFiniteSampleDoesNotStay) {
