@@ -1027,6 +1027,43 @@ TEST_P(PluginTest, StreamsInWinesGraphFromWaveParser) {
     }
 }
 
+// Wine's WAVE parser offers a float file as WAVE_FORMAT_EXTENSIBLE: the plug-in connects to it
+// and plays the file as it plays the same samples pushed in the plain format.
+TEST_P(PluginTest, StreamsFloatFilesFromWinesWaveParser) {
+    const PluginDescriptor& d = D();
+    for (WORD channels : {WORD(1), WORD(2)}) {
+        const std::string name = channels == 1 ? "mono" : "stereo";
+        const Format f = {WAVE_FORMAT_IEEE_FLOAT, 32, channels, 44100};
+        const std::vector<BYTE> signal = Signal(f, 0.5, 440.0, 0.5, true);
+        std::vector<BYTE> pushed;
+        {
+            PushChain chain(d, f.Type());
+            ASSERT_EQ(chain.Run(), S_OK) << "case " << name;
+            ASSERT_EQ(chain.PushAll(signal, f.BlockAlign()), S_OK) << "case " << name;
+            pushed = chain.sink->data;
+        }
+        std::vector<float> samples(signal.size() / 4);
+        std::memcpy(samples.data(), signal.data(), signal.size());
+        const std::wstring wav = WriteWavFloat(L"zeph_float", channels, 44100, samples);
+        IBaseFilter* filter = CreateFilter(d);
+        ASSERT_NE(filter, nullptr);
+        const GraphRun run = RunWavThroughFilter(filter, wav);
+        EXPECT_EQ(run.built, S_OK) << "case " << name;
+        EXPECT_EQ(run.completion, S_OK) << "case " << name;
+        EXPECT_EQ(run.eventCode, EC_COMPLETE) << "case " << name;
+        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << name;
+        if (run.data.size() >= pushed.size()) {
+            ExpectSameAudio(std::vector<BYTE>(run.data.begin(), run.data.begin() + pushed.size()), pushed,
+                            false, "through the parser, " + name);
+        } else {
+            ADD_FAILURE() << "case all of the file, " << name << ": " << run.data.size() << " of "
+                          << pushed.size() << " bytes";
+        }
+        EXPECT_EQ(filter->Release(), 0u) << "case " << name;
+        DeleteFileW(wav.c_str());
+    }
+}
+
 namespace {
 
 int ThreadsOfThisProcess() {

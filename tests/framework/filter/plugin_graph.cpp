@@ -51,12 +51,16 @@ HRESULT SetProgramBytes(IBaseFilter* filter, REFIID paramsIid, const void* progr
     return WithParams(filter, paramsIid, true, const_cast<void*>(program));
 }
 
-std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std::vector<int16_t>& data) {
+namespace {
+
+// A WAV file of the plain format `tag` with `bits` per sample holding `dataBytes` of frames.
+std::wstring WriteWav(const wchar_t* stem, uint16_t tag, uint16_t bits, int channels, int rateHz,
+                      const void* data, uint32_t dataBytes) {
     wchar_t dir[MAX_PATH];
     GetTempPathW(MAX_PATH, dir);
     const std::wstring path =
         std::wstring(dir) + stem + L"_" + std::to_wstring(GetCurrentProcessId()) + L".wav";
-    const uint32_t dataBytes = static_cast<uint32_t>(data.size() * 2);
+    const uint16_t blockAlign = static_cast<uint16_t>(channels * bits / 8);
     struct Header {
         char riff[4];
         uint32_t size;
@@ -73,12 +77,12 @@ std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std
            {'W', 'A', 'V', 'E'},
            {'f', 'm', 't', ' '},
            16,
-           1,
+           tag,
            static_cast<uint16_t>(channels),
            static_cast<uint32_t>(rateHz),
-           static_cast<uint32_t>(rateHz * channels * 2),
-           static_cast<uint16_t>(channels * 2),
-           16,
+           static_cast<uint32_t>(rateHz) * blockAlign,
+           blockAlign,
+           bits,
            {'d', 'a', 't', 'a'},
            dataBytes};
     static_assert(sizeof(Header) == 44, "WAV header");
@@ -86,9 +90,19 @@ std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     WriteFile(file, &h, sizeof(h), &written, nullptr);
-    WriteFile(file, data.data(), dataBytes, &written, nullptr);
+    WriteFile(file, data, dataBytes, &written, nullptr);
     CloseHandle(file);
     return path;
+}
+
+} // namespace
+
+std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std::vector<int16_t>& data) {
+    return WriteWav(stem, 1, 16, channels, rateHz, data.data(), static_cast<uint32_t>(data.size() * 2));
+}
+
+std::wstring WriteWavFloat(const wchar_t* stem, int channels, int rateHz, const std::vector<float>& data) {
+    return WriteWav(stem, 3, 32, channels, rateHz, data.data(), static_cast<uint32_t>(data.size() * 4));
 }
 
 GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs,
@@ -144,6 +158,7 @@ GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD
         }
         StopGraph(graph.builder, graph.control);
         run.samples = sink->Int16Data();
+        run.data = sink->data;
         run.endOfStreamCount = sink->endOfStreamCount;
     }
     for (IBaseFilter* f : {file, parser, filter, static_cast<IBaseFilter*>(sink)})

@@ -43,6 +43,8 @@ HRESULT SetProgramRecord(IBaseFilter* filter, REFIID paramsIid, const Program& p
 // A 16-bit PCM WAV file in %TEMP% holding `data` (interleaved frames). The name is `stem` with
 // this process's id, so that programs running side by side never share a file.
 std::wstring WriteWav16(const wchar_t* stem, int channels, int rateHz, const std::vector<int16_t>& data);
+// The same for 32-bit float (tag 3), which Wine's WAVE parser offers as WAVE_FORMAT_EXTENSIBLE.
+std::wstring WriteWavFloat(const wchar_t* stem, int channels, int rateHz, const std::vector<float>& data);
 
 // What came out of `filter` for one WAV file in Wine's graph.
 struct GraphRun {
@@ -51,6 +53,7 @@ struct GraphRun {
     long eventCode = 0;           // EC_COMPLETE after a clean end of stream
     int channels = 0;             // output channels of the connection
     std::vector<int16_t> samples; // interleaved 16-bit output
+    std::vector<BYTE> data;       // the output as it came, in any format
     int endOfStreamCount = 0;
     // With the seek after the end: S_OK once the parser took it and its streaming thread, parked
     // since the end, woke and ended the stream once more (VFW_E_TIMEOUT if it did not wake).
