@@ -63,6 +63,7 @@ bool CompressorDsp::prepare(double sampleRateHz, int inChannels, int outChannels
 void CompressorDsp::release() {
     m_lines[0].release();
     m_lines[1].release();
+    m_reduction.store(1.0f, std::memory_order_relaxed);
 }
 
 void CompressorDsp::setOutChannels(int outChannels) {
