@@ -69,6 +69,7 @@ void CompressorDsp::reset() {
 void CompressorDsp::release() {
     m_lines[0].release();
     m_lines[1].release();
+    m_reduction.store(1.0f, std::memory_order_relaxed);
 }
 
 void CompressorDsp::setOutChannels(int outChannels) {

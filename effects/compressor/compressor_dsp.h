@@ -45,8 +45,8 @@ public:
     enum class FrameLoop { Baseline, Avx512 };
     bool processWith(FrameLoop loop, const float* in, float* out, int frames);
 
-    // The smallest smoothed gain of the last block (1.0 = no reduction; 0 before the first block).
-    // Any thread.
+    // The smallest smoothed gain of the last block, linear; 1.0 (no reduction) while no stream
+    // runs: before the first block and from release on. Any thread.
     float gainReduction() const { return m_reduction.load(std::memory_order_relaxed); }
     // The state between blocks (tests).
     double smoothedGain() const { return m_gs; }
@@ -70,5 +70,5 @@ private:
     bool m_attack = true;
     int m_inChannels = 2;
     int m_outChannels = 2;
-    std::atomic<float> m_reduction{0.0f};
+    std::atomic<float> m_reduction{1.0f};
 };

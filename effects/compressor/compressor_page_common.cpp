@@ -3,6 +3,7 @@
 #include "clamp.h"
 #include "compressor_derive.h"
 #include "compressor_page.h"
+#include "peak_hold_reset.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ const float kAttackMarks[] = {0.0f,       0.0752575f, 0.1747425f, 0.25f,      0.
 // 0.5, 1, 2, 5, 10, 20, 100, 200, 500, 1000, 2000 and 5000 ms on 0.5 * 10000^x.
 const float kReleaseMarks[] = {0.0f,       0.0752575f, 0.150515f, 0.25f,      0.3252575f, 0.400515f,
                                0.5752575f, 0.650515f,  0.75f,     0.8252575f, 0.900515f,  1.0f};
+
+const PeakHoldResetButtons kResetButtons = {kIdcInputReset, kIdcOutputReset};
 
 void sendFloat(HWND control, UINT message, WPARAM wParam, float value) {
     if (control) SendMessageW(control, message, wParam, ZephFloatToBits(value));
@@ -43,8 +46,7 @@ void CreateSharedControls(EffectPage& page) {
         sendFloat(page.control(kIdcAttack), FDM_ADDMARK, 0, mark);
     for (float mark : kReleaseMarks)
         sendFloat(page.control(kIdcRelease), FDM_ADDMARK, 0, mark);
-    for (int id : {kIdcInputReset, kIdcOutputReset})
-        SetButtonTexts(page.control(id), L"Reset", L"Reset");
+    SetPeakHoldResetTexts(page, kResetButtons);
 }
 
 void ShowMeters(EffectPage& page, ICompressorParams* p) {
@@ -56,8 +58,8 @@ void ShowMeters(EffectPage& page, ICompressorParams* p) {
 
 bool HandleReset(ICompressorParams* p, const ControlNotification& n) {
     if (n.kind != NotifyKind::Click) return false;
-    if (n.id == kIdcInputReset) p->ResetInputPeakHold();
-    if (n.id == kIdcOutputReset) p->ResetOutputPeakHold();
+    // A click of another button is handled too, doing nothing.
+    HandlePeakHoldReset(p, n, kResetButtons);
     return true;
 }
 

@@ -32,6 +32,7 @@ HRESULT DelayParams::SetDelay(float value, int ch) {
     if (!validChannel(ch)) return E_INVALIDARG;
     const float v = ClampValue(value, 0.0f, 1.0f);
     Lock lock(*this);
+    m_reach[ch] = {};
     if (delayWord(ch) == v) return S_OK;
     storeSlotFloat(delay::kWordDelay + ch, v);
     // Compared as the float the slot would hold, so a typed on-grid value keeps the channel in Fit.
@@ -44,6 +45,7 @@ HRESULT DelayParams::SetDelay(float value, int ch) {
 HRESULT DelayParams::setFitDelayLocked(float value, int ch) {
     float v = ClampValue(value, 0.0f, 1.0f);
     if (fit(ch)) v = static_cast<float>(delay::SnapToNotes(v, division(ch), tempo()));
+    m_reach[ch] = {};
     if (delayWord(ch) == v) return S_OK;
     storeSlotFloat(delay::kWordDelay + ch, v);
     markChanged();
@@ -60,6 +62,7 @@ HRESULT DelayParams::SetFitMode(bool on, int ch) {
     if (!validChannel(ch)) return E_INVALIDARG;
     Lock lock(*this);
     if (fit(ch) == on) return S_OK;
+    m_reach[ch] = {};
     currentSlot()[4 * delay::kWordFitMode + ch] = on ? 1 : 0;
     if (on) setFitDelayLocked(delayWord(ch), ch);
     markChanged();
@@ -82,15 +85,23 @@ HRESULT DelayParams::SetTempo(float bpm) {
     Lock lock(*this);
     const float old = tempo();
     if (old == t) return S_OK;
-    // Channels in Fit keep their note count. Not limited to one second here: the signal
-    // processing limits the delay to its line.
+    // Channels in Fit keep their note count as far as the line reaches: the word is the delay
+    // played, so the page and a saved program show what is heard.
     for (int c = 0; c < 2; ++c)
         if (fit(c))
-            storeSlotFloat(delay::kWordDelay + c,
-                           static_cast<float>(static_cast<double>(delayWord(c)) * old / t));
+            storeSlotFloat(delay::kWordDelay + c, tempo_grid::ScaleToTempo(m_reach[c], delayWord(c), old, t));
     storeSlotFloat(delay::kWordTempo, t);
     markChanged();
     return S_OK;
+}
+
+void DelayParams::adjustLoadedProgram(void*) {
+    m_reach[0] = m_reach[1] = {};
+}
+
+bool DelayParams::heldAtLine(int ch) {
+    return delayWord(ch) == 1.0f &&
+           static_cast<float>(delay::SnapToNotes(1.0f, division(ch), tempo())) != 1.0f;
 }
 
 HRESULT DelayParams::GetDivisionValue(int* dest, int ch) {
@@ -145,8 +156,10 @@ HRESULT DelayParams::FormatParam(int row, int ch, char* buffer) {
         if (row == kRowDelay) {
             tempo_grid::FormatMilliseconds(buffer, ms);
         } else {
-            // The delay as a count of 1/d notes.
-            FormatDisplay(buffer, fit(ch) ? "%2.0f" : "%2.2f", ms * tempo() * division(ch) / 240000.0);
+            // The delay as a count of 1/d notes; a whole count in Fit, unless the line holds the
+            // delay short of its notes.
+            const bool whole = fit(ch) && !heldAtLine(ch);
+            FormatDisplay(buffer, whole ? "%2.0f" : "%2.2f", ms * tempo() * division(ch) / 240000.0);
         }
         return S_OK;
     }

@@ -1,8 +1,11 @@
 #include "distortion_page.h"
 
 #include "descriptor.h"
+#include "peak_hold_reset.h"
 
 namespace {
+
+const PeakHoldResetButtons kResetButtons = {kIdcInputButton, kIdcOutputButton};
 
 using Meter = HRESULT (STDMETHODCALLTYPE IDistortionParams::*)(float*, int);
 using Peak = HRESULT (STDMETHODCALLTYPE IDistortionParams::*)(float*);
@@ -22,6 +25,20 @@ void showLevels(HWND meter, IDistortionParams* p, Meter level, Peak peakHold) {
 
 DistortionPage::DistortionPage(IUnknown* outer)
     : BoundPage(kDistortionPageBindings, kPyrelDistortion, kDistortionPageLayout, outer, 0) {}
+
+int DistortionPage::CreateControls() {
+    if (!BoundPage::CreateControls()) return 0;
+    SetPeakHoldResetTexts(*this, kResetButtons);
+    return 1;
+}
+
+INT_PTR DistortionPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ControlNotification n;
+    if (DecodeNotification(message, wParam, lParam, &n) &&
+        HandlePeakHoldReset(connected() ? boundParams() : nullptr, n, kResetButtons))
+        return 1;
+    return BoundPage::OnReceiveMessage(window, message, wParam, lParam);
+}
 
 int DistortionPage::OnMeterTimer() {
     BoundPage::OnMeterTimer();

@@ -1,10 +1,12 @@
 #include "gate_page.h"
 
 #include "descriptor.h"
+#include "peak_hold_reset.h"
 
 namespace {
 
 const wchar_t* const kFilterRows[3] = {L"Off", L"LP", L"BP"};
+const PeakHoldResetButtons kResetButtons = {kIdcInputReset, kIdcOutputReset};
 
 void setLed(HWND led, UINT message, LPARAM value) {
     if (led) SendMessageW(led, message, MAKEWPARAM(0, 1), value);
@@ -30,8 +32,7 @@ int GatePage::CreateControls() {
     setLed(control(kIdcAttackLight), LDM_SETCOLOR, LED_GREEN);
     setLed(control(kIdcSustainLight), LDM_SETCOLOR, LED_GREEN);
     setLed(control(kIdcReleaseLight), LDM_SETCOLOR, LED_RED);
-    SetButtonTexts(control(kIdcInputReset), L"Reset", L"Reset");
-    SetButtonTexts(control(kIdcOutputReset), L"Reset", L"Reset");
+    SetPeakHoldResetTexts(*this, kResetButtons);
     for (const GateFaderMarks& f : kGateFaderMarks)
         if (HWND fader = control(f.id))
             for (int i = 0; i < f.count; ++i)
@@ -84,11 +85,8 @@ int GatePage::OnMeterTimer() {
 
 INT_PTR GatePage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     ControlNotification n;
-    if (DecodeNotification(message, wParam, lParam, &n) && n.kind == NotifyKind::Click &&
-        (n.id == kIdcInputReset || n.id == kIdcOutputReset)) {
-        if (IGateParams* p = params<IGateParams>())
-            n.id == kIdcInputReset ? p->ResetInputPeakHold() : p->ResetOutputPeakHold();
+    if (DecodeNotification(message, wParam, lParam, &n) &&
+        HandlePeakHoldReset(params<IGateParams>(), n, kResetButtons))
         return 1;
-    }
     return BoundPage::OnReceiveMessage(window, message, wParam, lParam);
 }

@@ -33,6 +33,7 @@ HRESULT MultiTapParams::SetTapTime(float value, int tap) {
     float v = ClampValue(value, 0.0f, 1.0f);
     Lock lock(*this);
     if (fit()) v = static_cast<float>(tempo_grid::SnapToGrid(v, gridSteps(), word(kWordTempo)));
+    m_reach[tap] = {};
     if (word(kWordTapTime + tap) == v) return S_OK;
     storeSlotFloat(kWordTapTime + tap, v);
     markChanged();
@@ -47,13 +48,16 @@ HRESULT MultiTapParams::SetTempo(float bpm) {
     // In Fit the taps keep their place on the note grid, as far as one second reaches.
     if (fit())
         for (int k = 0; k < kMultiTapTaps; ++k)
-            storeSlotFloat(
-                kWordTapTime + k,
-                ClampValue(static_cast<float>(static_cast<double>(word(kWordTapTime + k)) * old / t), 0.0f,
-                           1.0f));
+            storeSlotFloat(kWordTapTime + k,
+                           tempo_grid::ScaleToTempo(m_reach[k], word(kWordTapTime + k), old, t));
     storeSlotFloat(kWordTempo, t);
     markChanged();
     return S_OK;
+}
+
+void MultiTapParams::adjustLoadedProgram(void*) {
+    for (tempo_grid::TempoReach& reach : m_reach)
+        reach = {};
 }
 
 HRESULT MultiTapParams::GetGridSteps(int* dest) {
@@ -72,17 +76,23 @@ HRESULT MultiTapParams::RemoveTap(int tap) {
     const float time = word(kWordTapTime + tap);
     const float level = word(kWordTapLevel + tap);
     const float pan = word(kWordTapPan + tap);
+    // A moved tap takes its reach along (it counts while the moved word is still that reach's).
+    tempo_grid::TempoReach reaches[kMultiTapTaps];
+    for (int k = 0; k < kMultiTapTaps; ++k)
+        reaches[k] = m_reach[k];
     SetChoice(kRowTaps, 0, last - 1);
     const int active = taps() + 1;
     for (int k = tap; k < active; ++k) {
         SetTapTime(word(kWordTapTime + k + 1), k);
         SetParam(kRowTapLevel, k, word(kWordTapLevel + k + 1));
         SetParam(kRowTapPan, k, word(kWordTapPan + k + 1));
+        m_reach[k] = reaches[k + 1];
     }
     if (active < kMultiTapTaps) {
         SetTapTime(time, active);
         SetParam(kRowTapLevel, active, level);
         SetParam(kRowTapPan, active, pan);
+        m_reach[active] = reaches[tap];
     }
     return S_OK;
 }

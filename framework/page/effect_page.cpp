@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "button_logic.h"
 #include "help/help.h"
 #include "platform/dshow/factory.h"
 #include "text_format.h"
@@ -71,6 +72,17 @@ HWND findWindow(const std::vector<std::pair<int, HWND>>& windows, int id) {
 constexpr int kLabelHeight = 15;
 constexpr int kValueLabelChars = 40;
 constexpr int kValueLabelIdOffset = 1000;
+
+// The height of a labelled control, between its caption label and its value label. A button row
+// keeps the height of its rows (24 pixels each, below the 16-pixel caption that the caption label
+// above now carries): the labels lengthen it rather than cut or cover its last row. Every other
+// control gives the labels 15 pixels at each end of its rectangle.
+int labelledControlHeight(const ControlLayout& row) {
+    const int height = row.bottom - row.top;
+    if (isClass(row.windowClass, ZEPHCTRL_BUTTONROW))
+        return height - logic::buttonFaceTop(row.caption && row.caption[0]);
+    return height - 2 * kLabelHeight;
+}
 
 } // namespace
 
@@ -269,12 +281,11 @@ int EffectPage::CreateControls() {
             if (!caption.empty())
                 createChild(page, L"STATIC", (caption + L":").c_str(), WS_CHILD | WS_VISIBLE, row.left,
                             row.top, width, kLabelHeight, -1);
-            child = createChild(page, row.windowClass, L"", style, row.left, row.top + kLabelHeight, width,
-                                row.bottom - row.top - 2 * kLabelHeight, row.id);
+            const int top = row.top + kLabelHeight, height = labelledControlHeight(row);
+            child = createChild(page, row.windowClass, L"", style, row.left, top, width, height, row.id);
             if (child) SendMessageW(child, CTLM_SETSKIN, 0, info->skin);
-            HWND label =
-                createChild(page, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE, row.left,
-                            row.bottom - kLabelHeight, width, kLabelHeight, row.id + kValueLabelIdOffset);
+            HWND label = createChild(page, L"STATIC", caption.c_str(), WS_CHILD | WS_VISIBLE, row.left,
+                                     top + height, width, kLabelHeight, row.id + kValueLabelIdOffset);
             if (child) m_controls.emplace_back(row.id, child);
             if (label) m_valueLabels.emplace_back(row.id, label);
             continue;

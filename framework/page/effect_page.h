@@ -61,7 +61,8 @@ public:
     // fader set-up, the meter buttons' texts. Returns 1. With additional labels every row but the
     // mnemonic labels and the meter row gets a caption label (id -1, "caption:", 15 px, only for a
     // non-empty caption) above its control and a value label (id + 1000, 15 px, the caption until
-    // the first refresh) below it; the control keeps the rest of the row with an empty text.
+    // the first refresh) below it; the control keeps the rest of the row with an empty text. A
+    // button row keeps the height of its rows instead and reaches below its row by the labels.
     virtual int CreateControls();
     // One control (its id), or all (ID_EDITOR_REFRESH; effects pass 0 to the framework's part
     // then). Ids a page does not know do nothing. Called only while connected and with a window.

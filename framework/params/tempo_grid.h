@@ -34,6 +34,30 @@ inline float GridInterval(int steps, float tempo) {
     return interval > 0.01f ? interval : 0.01f;
 }
 
+// Where a time in Fit lies beyond the one second its program word holds. A tempo decrease scales
+// a time in Fit past the line: the word keeps what is played (at most 1 s) and the reach the scaled
+// time, so that raising the tempo again brings the word back. No program stores it: a reach
+// counts only while the word and the tempo are still the ones it was left with, and the setters of
+// the time and every program load forget it.
+struct TempoReach {
+    float word = -1.0f; // no word is negative: a forgotten reach matches none
+    float tempo = 0.0f;
+    double seconds = 0.0;
+};
+
+// The word of a time in Fit when the tempo goes from `oldTempo` to `newTempo`: the time scaled by
+// old / new (so its note count stays), limited to 0..1; `reach` then holds the scaled time. A word
+// that the reach does not match scales from itself.
+inline float ScaleToTempo(TempoReach& reach, float word, float oldTempo, float newTempo) {
+    const double from = reach.word == word && reach.tempo == oldTempo ? reach.seconds : word;
+    const double seconds = from * oldTempo / newTempo;
+    const float scaled = static_cast<float>(seconds);
+    const float stored = scaled > 1.0f ? 1.0f : (scaled < 0.0f ? 0.0f : scaled);
+    // Within the line the word is the whole truth: the next scaling starts from it as before.
+    reach = TempoReach{stored, newTempo, scaled > 1.0f ? seconds : static_cast<double>(stored)};
+    return stored;
+}
+
 // A delay time's text: "1000" from 999.95 ms up (where "%3.1f" would print "1000.0"), else "%3.1f".
 inline void FormatMilliseconds(char* buffer, double ms) {
     if (ms > 999.94)

@@ -125,6 +125,24 @@ TEST_F(CompressorPageTest, TimerTicksShowTheMetersAndResetClearsAPeak) {
     params.ReleaseDsp();
 }
 
+TEST_F(CompressorPageTest, IdleReductionMeterShowsNoReduction) {
+    // An editor opened before the stream starts, and the same after the stream stopped.
+    for (int number : {1, 2}) {
+        OpenPage page(number, params.privateInterface());
+        HWND meter = page.control(kIdcReduction);
+        ASSERT_TRUE(meter) << number;
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_EQ(bitsOf(SendMessageW(meter, MTM_GETVALUE, 0, 0)), 1.0f)
+            << "case before the stream, page " << number;
+        stream(0.9f, 0.9f);
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_LT(bitsOf(SendMessageW(meter, MTM_GETVALUE, 0, 0)), 0.5f) << "case streaming, page " << number;
+        params.ReleaseDsp();
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_EQ(bitsOf(SendMessageW(meter, MTM_GETVALUE, 0, 0)), 1.0f) << "case stopped, page " << number;
+    }
+}
+
 TEST_F(CompressorPageTest, PlotHandlesFollowAndDragWithoutMidi) {
     OpenPage page(2, params.privateInterface());
     HWND plot = page.control(kIdcPlot);

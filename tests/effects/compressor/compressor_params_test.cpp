@@ -281,6 +281,32 @@ TEST_F(CompressorParamsTest, MetersAndReductionThroughProcess) {
     EXPECT_EQ(params.ReleaseDsp(), S_OK);
 }
 
+TEST_F(CompressorParamsTest, ReductionReadsNoneWhileNoStreamRuns) {
+    // Idle: before the first prepare, after a prepare without a block, and after the stream stops
+    // with a loud last block.
+    auto reduction = [&] {
+        float v = -1;
+        d->GetGainReduction(&v);
+        return v;
+    };
+    EXPECT_EQ(reduction(), 1.0f) << "case built";
+    WAVEFORMATEX in = floatFormat(2, 44100), out = in;
+    params.SetWaveFormat(&in, 0);
+    params.SetWaveFormat(&out, 1);
+    ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
+    EXPECT_EQ(reduction(), 1.0f) << "case prepared, no block yet";
+    std::vector<float> loud(2 * 4410);
+    for (size_t i = 0; i < loud.size(); ++i)
+        loud[i] = (i / 2) % 2 ? -0.9f : 0.9f;
+    process(loud, 2);
+    EXPECT_LT(reduction(), 0.5f) << "case streaming";
+    EXPECT_EQ(params.ReleaseDsp(), S_OK);
+    EXPECT_EQ(reduction(), 1.0f) << "case stopped";
+    ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK);
+    EXPECT_EQ(reduction(), 1.0f) << "case restarted, no block yet";
+    EXPECT_EQ(params.ReleaseDsp(), S_OK);
+}
+
 TEST_F(CompressorParamsTest, SoftnessZeroWithFloatingPointFaultsUnmasked) {
     // Softness 0 and Ratio 1 through Process and the transfer curve: no division by zero, no
     // invalid operation.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -270,6 +271,104 @@ TEST_F(DelayParamsTest, TempoFitting) {
         d->SetTempo(c.in);
         d->GetTempo(&v);
         EXPECT_EQ(v, c.stored) << "case " << c.name;
+    }
+}
+
+TEST_F(DelayParamsTest, TempoDecreaseHoldsAFitDelayAtTheLineAndARiseBringsItBack) {
+    // Left in Fit, right Free; each case walks the tempo from 100 BPM and checks at every step
+    // that the word, the text, the derived delay and a reloaded program all say the delay played:
+    // the note count scaled by tempo, at most the one-second line.
+    struct Case {
+        const char* name;
+        float division; // word: 0 gives 16, 1 gives 3 notes per whole
+        float delay;    // set at 100 BPM, snapped in Fit
+        std::vector<float> tempos;
+    } cases[] = {
+        {"thirds, 100 -> 50 -> 100", 1.0f, 0.5f, {50.0f, 100.0f}},
+        {"sixteenths, 100 -> 30 -> 70 -> 100", 0.0f, 0.9f, {30.0f, 70.0f, 100.0f}},
+        {"eighths, 100 -> 20 -> 300 -> 100", 8.0f / 13.0f, 0.6f, {20.0f, 300.0f, 100.0f}},
+        {"sixteenths within the line, 100 -> 60 -> 100", 0.0f, 0.3f, {60.0f, 100.0f}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
+        fitSetup(100.0f, c.division, 0);
+        d->SetFitDelay(c.delay, 0);
+        d->SetDelay(0.7f, 1);
+        const DelayProgram start = prog();
+        const double notes = start.delay[0] * 100.0; // delay x tempo: the note count's measure
+        for (float tempo : c.tempos) {
+            d->SetTempo(tempo);
+            const DelayProgram p = prog();
+            const double played = std::fmin(notes / tempo, 1.0);
+            const std::string at = std::string("case ") + c.name + " at " + std::to_string(tempo);
+            EXPECT_FLOAT_EQ(p.delay[0], static_cast<float>(played)) << at;
+            EXPECT_LE(p.delay[0], 1.0f) << at;
+            EXPECT_EQ(p.delay[1], 0.7f) << at << ": a Free channel keeps its delay";
+            BYTE fit = 0;
+            d->GetFitMode(&fit, 0);
+            EXPECT_EQ(fit, 1) << at;
+            // The text counts the notes of the delay played: whole on the grid, with its fraction
+            // where the line holds it short.
+            int division = 0;
+            d->GetDivisionValue(&division, 0);
+            const double shownNotes = played * tempo * division / 240.0;
+            char expected[32];
+            snprintf(expected, sizeof expected, played < 1.0 ? "%2.0f" : "%2.2f", shownNotes);
+            if (played >= 1.0 && std::fabs(shownNotes - std::round(shownNotes)) < 1e-9)
+                snprintf(expected, sizeof expected, "%2.0f", shownNotes);
+            EXPECT_EQ(text(&IDelayParams::FormatFitDelay, 0), expected) << at;
+            // What the signal processing plays.
+            const DelaySettings s = Derive(p, 44100.0);
+            EXPECT_NEAR(s.channel[0].delayFrames, 44100.0 * played, 1.0) << at;
+            // A saved and reloaded program keeps it.
+            DelayParams other;
+            ASSERT_EQ(other.SetProgram(&p), S_OK);
+            DelayProgram back;
+            ASSERT_EQ(other.GetProgram(&back), S_OK);
+            EXPECT_EQ(back.delay[0], p.delay[0]) << at;
+        }
+        EXPECT_EQ(prog().delay[0], start.delay[0]) << "case " << c.name << ": back at 100 BPM";
+    }
+}
+
+TEST_F(DelayParamsTest, AHeldDelayIsForgottenByALoadAndBySettingTheDelay) {
+    // Sixteenths: 0.75 s at 120 BPM (six) is 1.5 s at 60 BPM, held at the line, where 1 s is on
+    // the grid (four); back at 120 BPM the six come back unless something in between set the
+    // delay or loaded a program, after which the word 1 s scales from itself.
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        float back; // at 120 BPM again
+    } cases[] = {
+        {"nothing", [] {}, 0.75f},
+        {"program reloaded",
+         [this] {
+             const DelayProgram p = prog();
+             ASSERT_EQ(d->SetProgram(&p), S_OK);
+         },
+         0.5f},
+        {"Fit delay set to the line", [this] { d->SetFitDelay(1.0f, 0); }, 0.5f},
+        {"delay set to the line", [this] { d->SetDelay(1.0f, 0); }, 0.5f},
+        {"Fit switched off and on",
+         [this] {
+             d->SetFitMode(0, 0);
+             d->SetFitMode(1, 0);
+         },
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(params.LoadFactoryProgram(0), S_OK);
+        fitSetup(120.0f, 0.0f, 0);
+        d->SetFitDelay(0.75f, 0);
+        ASSERT_EQ(prog().delay[0], 0.75f) << "case " << c.name;
+        d->SetTempo(60.0f);
+        ASSERT_EQ(prog().delay[0], 1.0f) << "case " << c.name;
+        c.between();
+        BYTE fit = 0;
+        d->GetFitMode(&fit, 0);
+        ASSERT_EQ(fit, 1) << "case " << c.name;
+        d->SetTempo(120.0f);
+        EXPECT_EQ(prog().delay[0], c.back) << "case " << c.name;
     }
 }
 

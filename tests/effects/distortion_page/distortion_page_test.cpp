@@ -1,7 +1,7 @@
 // The distortion's page: its size, title and help context, the children against the layout table,
 // fader moves and typed values stored through their groups and sent, outside changes reaching the
-// faders, the meter timer showing the own meters, the silent buttons under the meters, and the
-// settings dialog without a meter group.
+// faders, the meter timer showing the own meters, the "Reset" buttons under the meters clearing
+// their peak holds, and the settings dialog without a meter group.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,7 +163,7 @@ TEST_F(DistortionPageTest, ControllerThreeMovesTheAsymetryFader) {
     EXPECT_EQ(FaderText(page.control(kIdcVolume), 0), L"1.0");
 }
 
-TEST_F(DistortionPageTest, MeterTimerShowsTheOwnMetersAndTheButtonsDoNothing) {
+TEST_F(DistortionPageTest, MeterTimerShowsTheOwnMetersAndResetClearsAPeakHold) {
     const WAVEFORMATEX format = floatFormat(44100, 2);
     ASSERT_EQ(params.PrepareDsp(&format, &format), S_OK);
     OpenPage page(1, params.privateInterface());
@@ -202,16 +202,40 @@ TEST_F(DistortionPageTest, MeterTimerShowsTheOwnMetersAndTheButtonsDoNothing) {
     params.face()->GetInputMeter(&v, 0);
     EXPECT_FLOAT_EQ(v, 0.1f);
 
-    // The buttons under the meters have no texts and reset nothing.
-    for (int id : {kIdcInputButton, kIdcOutputButton}) {
-        EXPECT_EQ(WindowText(page.control(id)), L"") << "case " << id;
-        page.send(BTN_CLICKED, 0, reinterpret_cast<LPARAM>(page.control(id)));
+    // "Reset" under a meter clears that side's peak hold alone; the next tick shows the peak of
+    // the blocks since.
+    struct Reset {
+        int button, meter;
+        HRESULT (STDMETHODCALLTYPE P::*hold)(float*);
+        HRESULT (STDMETHODCALLTYPE P::*otherHold)(float*);
+        float otherBefore;
+    } resets[] = {
+        {kIdcInputButton, kIdcInputMeter, &P::GetInputPeakHold, &P::GetOutputPeakHold, shaped(0.6f)},
+        {kIdcOutputButton, kIdcOutputMeter, &P::GetOutputPeakHold, &P::GetInputPeakHold, 0.0f},
+    };
+    for (const Reset& r : resets) {
+        HWND button = page.control(r.button);
+        ASSERT_TRUE(button) << "case " << r.button;
+        EXPECT_EQ(WindowText(button), L"") << "case " << r.button;
+        EXPECT_EQ(ButtonText(button, 0), L"Reset") << "case " << r.button;
+        EXPECT_EQ(ButtonText(button, 1), L"Reset") << "case " << r.button;
+        page.send(BTN_CLICKED, 0, reinterpret_cast<LPARAM>(button));
+        float hold = -1, other = -1;
+        (params.face()->*r.hold)(&hold);
+        (params.face()->*r.otherHold)(&other);
+        EXPECT_EQ(hold, 0.0f) << "case " << r.button;
+        EXPECT_EQ(other, r.otherBefore) << "case " << r.button << ": the other side keeps its hold";
+        page.send(WM_TIMER, kMeterTimerId, 0);
+        EXPECT_EQ(ZephBitsToFloat(static_cast<DWORD>(SendMessageW(page.control(r.meter), VUM_GETPEAK, 0, 0))),
+                  0.0f)
+            << "case " << r.button;
     }
-    float hold = -1;
-    params.face()->GetInputPeakHold(&hold);
-    EXPECT_EQ(hold, 0.6f);
-    params.face()->GetOutputPeakHold(&hold);
-    EXPECT_EQ(hold, shaped(0.6f));
+    block(0.3f, 0.2f);
+    page.send(WM_TIMER, kMeterTimerId, 0);
+    EXPECT_EQ(
+        ZephBitsToFloat(static_cast<DWORD>(SendMessageW(page.control(kIdcInputMeter), VUM_GETPEAK, 0, 0))),
+        0.3f)
+        << "the next block's peak";
     EXPECT_EQ(params.ReleaseDsp(), S_OK);
 }
 

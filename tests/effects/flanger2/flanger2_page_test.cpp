@@ -83,6 +83,39 @@ TEST_F(AmbrotFlangerPageTest, ValueLabelsShowWhatTheControlsShow) {
     EXPECT_TRUE(midi.messages.empty()) << "nothing is sent as MIDI";
 }
 
+TEST_F(AmbrotFlangerPageTest, EveryFaderHasItsValueLabelWhateverTheMeterAndTheOutput) {
+    // Faders 1000 to 1007 (Phase the last) each show their value with the unit in label id + 1000,
+    // with the meter row and without, the Phase fader enabled (stereo input) and not (mono).
+    AdditionalLabelsSetting labels(1);
+    const wchar_t* const units[8] = {L"dB", L"%", L"Hz", L"ms", L"%", L"kHz", L"%", L"\u00B0"};
+    for (int meter : {0, 1}) {
+        ShowMeterSetting showMeter(meter);
+        for (int channels : {1, 2}) {
+            const WAVEFORMATEX format = floatFormat(44100, channels);
+            params.SetWaveFormat(&format, 0);
+            OpenPage page(1, params.privateInterface());
+            ASSERT_TRUE(page.window());
+            for (int k = 0; k < 8; ++k) {
+                const int id = 1000 + k;
+                const std::string name = "case fader " + std::to_string(id) + ", meter " +
+                                         std::to_string(meter) + ", channels " + std::to_string(channels);
+                HWND label = page.object()->valueLabel(id);
+                ASSERT_TRUE(label) << name;
+                EXPECT_EQ(GetDlgCtrlID(label), id + 1000) << name;
+                EXPECT_TRUE(GetWindowLongPtrW(label, GWL_STYLE) & WS_VISIBLE) << name;
+                if (id >= 1003) {
+                    // Above the meter row's ids the label is the page's window of that id.
+                    EXPECT_EQ(GetDlgItem(page.window(), id + 1000), label) << name;
+                }
+                const std::wstring shown = FaderText(page.object()->control(id), 0);
+                ASSERT_FALSE(shown.empty()) << name;
+                EXPECT_EQ(WindowText(label), shown + L" " + units[k]) << name;
+            }
+        }
+    }
+    params.SetWaveFormat(nullptr, 0);
+}
+
 TEST_F(AmbrotFlangerPageTest, InputDecidesOutputAndPhaseEnables) {
     AdditionalLabelsSetting labels(1);
     OpenPage page(1, params.privateInterface());

@@ -202,6 +202,80 @@ TEST_F(MultiTapParamsTest, SetterEdgeCases) {
     EXPECT_EQ(m->SetTapTime(0.5f, 8), E_INVALIDARG);
 }
 
+TEST_F(MultiTapParamsTest, TempoDownThenUpBringsTheTapsBack) {
+    // "Fade away" (Fit, 120 BPM, sixteenths): its eight times t are eighth notes up to a bar. At
+    // every tempo T the words, the derived frames and a reloaded program hold what is played,
+    // t x 120 / T limited to the line; at 120 BPM again every tap is back.
+    struct Case {
+        const char* name;
+        std::vector<float> tempos;
+    } cases[] = {
+        {"120 -> 60 -> 120", {60.0f, 120.0f}},
+        {"120 -> 45 -> 200 -> 20 -> 120", {45.0f, 200.0f, 20.0f, 120.0f}},
+        {"120 -> 300 -> 120", {300.0f, 120.0f}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(params.LoadFactoryProgram(3), S_OK);
+        const MultiTapProgram start = prog();
+        ASSERT_EQ(start.fitMode, 1) << c.name;
+        ASSERT_EQ(start.tempo, 120.0f) << c.name;
+        for (float tempo : c.tempos) {
+            ASSERT_EQ(m->SetTempo(tempo), S_OK);
+            const MultiTapProgram p = prog();
+            const MultiTapSettings s = Derive(p, 44100.0);
+            MultiTapParams other;
+            ASSERT_EQ(other.SetProgram(&p), S_OK);
+            MultiTapProgram back;
+            ASSERT_EQ(other.GetProgram(&back), S_OK);
+            for (int k = 0; k < 8; ++k) {
+                const std::string at =
+                    std::string(c.name) + " at " + std::to_string(tempo) + " tap " + std::to_string(k);
+                const double played = std::fmin(start.tapTime[k] * 120.0 / tempo, 1.0);
+                EXPECT_FLOAT_EQ(p.tapTime[k], static_cast<float>(played)) << at;
+                EXPECT_NEAR(s.tapFrames[k], std::fmin(44100.0 * played, 44099.0), 1.0) << at;
+                EXPECT_EQ(back.tapTime[k], p.tapTime[k]) << at << ": reloaded";
+            }
+        }
+        for (int k = 0; k < 8; ++k)
+            EXPECT_FLOAT_EQ(prog().tapTime[k], start.tapTime[k]) << c.name << ": back, tap " << k;
+    }
+}
+
+TEST_F(MultiTapParamsTest, HeldTapsMoveWithRemoveTapAndAreForgottenBySetters) {
+    // "Fade away" at 60 BPM: taps 3 to 7 (1.0 .. 2.0 s) are held at the line. Back at 120 BPM:
+    const float fade[8] = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f};
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        std::vector<float> back;
+    } cases[] = {
+        {"nothing", [] {}, {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f}},
+        // Tap 1 goes; taps 2 to 5 move down with what they held, tap 1 is parked on tap 5.
+        {"RemoveTap(1)",
+         [this] { ASSERT_EQ(m->RemoveTap(1), S_OK); },
+         {0.125f, 0.375f, 0.5f, 0.625f, 0.75f, 0.25f, 0.875f, 1.0f}},
+        {"tap 6 set to the line",
+         [this] { m->SetTapTime(1.0f, 6); },
+         {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.5f, 1.0f}},
+        {"program reloaded",
+         [this] {
+             const MultiTapProgram p = prog();
+             load(p);
+         },
+         {0.125f, 0.25f, 0.375f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(params.LoadFactoryProgram(3), S_OK);
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(prog().tapTime[k], fade[k]) << c.name;
+        m->SetTempo(60.0f);
+        c.between();
+        m->SetTempo(120.0f);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(prog().tapTime[k], c.back[k]) << c.name << ", tap " << k;
+    }
+}
+
 TEST_F(MultiTapParamsTest, TextsAndMidiData) {
     LoopbackMidi midi;
     params.SetMidiOut(&midi);

@@ -101,11 +101,20 @@ TEST_F(VocoderPageTest, ChildrenFollowTheLayoutWithAndWithoutLabels) {
                     EXPECT_EQ(WindowText(control), r.caption);
                     EXPECT_EQ(p->valueLabel(r.id), nullptr);
                 } else {
-                    ExpectRect(control, left, r.top + kLabel, right, r.bottom - kLabel);
+                    // A fader gives the labels 15 pixels at each end; the shape row keeps its
+                    // three 24-pixel rows (its 16-pixel caption moves to the caption label) and
+                    // the value label goes below them.
+                    const bool buttonRow = r.id == kIdcCarrierShape;
+                    const int bottom = buttonRow ? r.bottom - 16 + kLabel : r.bottom - kLabel;
+                    ExpectRect(control, left, r.top + kLabel, right, bottom);
                     HWND label = p->valueLabel(r.id);
                     ASSERT_TRUE(label);
                     EXPECT_EQ(GetDlgCtrlID(label), r.id + 1000);
-                    ExpectRect(label, left, r.bottom - kLabel, right, r.bottom);
+                    ExpectRect(label, left, bottom, right, bottom + kLabel);
+                    if (buttonRow)
+                        EXPECT_GE(ChildRect(control).bottom - ChildRect(control).top,
+                                  24 * SendMessageW(control, BRM_GETCOUNT, 0, 0))
+                            << "every row of the shape row shows whole";
                 }
             }
             const std::vector<HWND> children = Children(page.window());

@@ -83,17 +83,18 @@ std::vector<ExpectedChild> ExpectedChildren(const EditorLayout& layout, bool met
                                {rect.left, rect.top, rect.right, rect.top + kLabel},
                                true,
                                caption + L":"});
-            out.push_back({r.windowClass,
-                           r.id,
-                           {rect.left, rect.top + kLabel, rect.right, rect.bottom - kLabel},
-                           true,
-                           L""});
+            // A button row keeps the height of its rows: all of its rectangle but its 16-pixel
+            // caption, which the caption label carries; any other control leaves 15 pixels at
+            // each end to the labels.
+            const bool buttonRow = wcscmp(r.windowClass, ZEPHCTRL_BUTTONROW) == 0;
+            const int bottom = buttonRow
+                                   ? rect.top + kLabel + (rect.bottom - rect.top) - (caption.empty() ? 0 : 16)
+                                   : rect.bottom - kLabel;
+            out.push_back(
+                {r.windowClass, r.id, {rect.left, rect.top + kLabel, rect.right, bottom}, true, L""});
             // Before the first refresh the value label holds the caption.
-            out.push_back({L"STATIC",
-                           r.id + 1000,
-                           {rect.left, rect.bottom - kLabel, rect.right, rect.bottom},
-                           true,
-                           caption});
+            out.push_back(
+                {L"STATIC", r.id + 1000, {rect.left, bottom, rect.right, bottom + kLabel}, true, caption});
         }
     }
     // The meter row, unshifted and never labelled.
