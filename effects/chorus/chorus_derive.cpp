@@ -4,6 +4,7 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "sweep_tail.h"
 
 namespace chorus {
 
@@ -78,6 +79,8 @@ ChorusSettings Derive(const ChorusProgram& p, double sampleRateHz) {
         s.pannedDelay[v] = table.panned[v].delay * b;
         if (s.pannedDelay[v] > longest) longest = s.pannedDelay[v];
     }
-    s.tailFrames = static_cast<int64_t>(longest);
+    // The echo of the last input plays until the longest voice's deepest read has passed (no
+    // feedback, so one trip); each voice's echo is at most w in a channel.
+    s.tailFrames = SweptDelayTail(longest, s.modDepth, w, 0.0, fs);
     return s;
 }

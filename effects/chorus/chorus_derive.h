@@ -27,7 +27,9 @@ struct ChorusSettings {
     double pannedDelay[2];
     // Per output channel: panned voice 0, panned voice 1, channel voice 0, channel voice 1.
     double gains[2][4];
-    // The longest base delay in frames, truncated; the sweep is not included.
+    // Frames after the end of the stream until the longest voice's deepest read has passed:
+    // floor(longest base delay + kSinePolynomialPeak * modDepth) + 1, at most 60 s; 0 when the
+    // voices are silent (sweep_tail.h).
     int64_t tailFrames;
 };
 

@@ -75,7 +75,7 @@ TEST(ChorusDerive, LineLengthAndDefaultProgram) {
     EXPECT_NEAR(s.channelDelay[0], 441.0, 1e-9);
     EXPECT_NEAR(s.modDepth, (7 - 3 * 0.25) * 50 * 0.441, 1e-4);
     EXPECT_NEAR(s.modDepth, chorus_model::modDepth(v), 1e-9);
-    EXPECT_EQ(s.tailFrames, 529) << "1.2 * 441 = 529.2";
+    EXPECT_EQ(s.tailFrames, 668) << "floor(1.2 * 441 + 1.0046 * 137.8) + 1: the longest voice's deepest read";
 }
 
 // Depth 0 freezes every voice at its base delay: the impulse response has the dry tap at 0 and

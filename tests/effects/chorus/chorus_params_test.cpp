@@ -4,6 +4,7 @@
 // stream's sweep depth.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,11 +44,17 @@ protected:
     }
 };
 
-// The tail: the longest base delay in frames, truncated (b, 1.1 b, 1.2 b, 1.3 b for one to four
-// voices); the sweep is not counted.
+// The tail: the longest voice's deepest read, floor(base + 1.0046 depth) + 1 frames (the longest
+// base delay b, 1.1 b, 1.2 b, 1.3 b for one to four voices; 1.0046 the sine polynomial's peak
+// rounded up), at most 60 s; none once a voice's gain is -60 dB or less.
 long long expectedTail(const chorus_model::Values& v) {
     const double factor[4] = {1.0, 1.1, 1.2, 1.3};
-    return static_cast<long long>(factor[v.voices - 1] * (v.fs * v.delayMs * 0.001));
+    const double w = chorus_model::gain(v) * v.mix / std::sqrt(static_cast<double>(v.voices));
+    if (w <= 0.001) return 0;
+    const double reach =
+        std::floor(factor[v.voices - 1] * chorus_model::baseDelay(v) + 1.0046 * chorus_model::modDepth(v)) +
+        1;
+    return static_cast<long long>(std::min(reach, 60 * v.fs));
 }
 
 } // namespace
@@ -250,13 +257,79 @@ TEST_F(ChorusParamsTest, TailAfterTheEndOfTheStream) {
             ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
             const long long expected = expectedTail(chorus_model::FromProgram(prog(), rate));
             if (rate == 44100 && i == 0) {
-                EXPECT_EQ(expected, 529) << "1.2 * 441 frames";
+                EXPECT_EQ(expected, 668) << "floor(1.2 * 441 + 1.0046 * 137.8) + 1 frames";
             }
             ASSERT_NO_FATAL_FAILURE(paramtest::ExpectTailAfterEnd(
                 params, floatFormat(rate, 1), floatFormat(rate, 2), expected,
                 "case program " + std::to_string(i) + " rate " + std::to_string(rate),
                 [&] { f->SetDelay(1.0f); }, // a change inside the tail
                 [&] { ASSERT_EQ(params.LoadFactoryProgram(i), S_OK); }));
+        }
+    params.SetWaveFormat(nullptr, 0);
+    params.SetWaveFormat(nullptr, 1);
+}
+
+// Every factory program, at three rates: the stream and its tail against the naive model fed the
+// same input and then silence. The model's last non-zero frame is the latest echo of the stream's
+// last input; the tail reaches it, so no echo is cut.
+TEST_F(ChorusParamsTest, TailPlaysEveryEchoOfTheLastInput) {
+    for (DWORD rate : {8000u, 44100u, 96000u})
+        for (int i = 0; i < params.FactoryProgramCount(); ++i) {
+            ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
+            const std::string name =
+                std::string("case ") + params.FactoryProgramName(i) + " rate " + std::to_string(rate);
+            WAVEFORMATEX in = floatFormat(rate, 1), out = floatFormat(rate, 2);
+            params.SetWaveFormat(&in, 0);
+            params.SetWaveFormat(&out, 1);
+            ASSERT_EQ(params.PrepareDsp(&in, &out), S_OK) << name;
+            // Half a second of noise, the last frame a click.
+            const int frames = static_cast<int>(rate / 2);
+            std::vector<float> input(frames);
+            uint32_t seed = 12345u + i;
+            for (float& x : input) {
+                seed = seed * 1664525u + 1013904223u;
+                x = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+            }
+            input.back() = 1.0f;
+            std::vector<float> output;
+            std::vector<float> block(2 * 4096);
+            for (int done = 0; done < frames; done += 4096) {
+                int inFrames = std::min(4096, frames - done), outFrames = 4096;
+                ASSERT_EQ(params.Process(0, input.data() + done, &inFrames, block.data(), &outFrames), 0)
+                    << name;
+                output.insert(output.end(), block.begin(), block.begin() + 2 * outFrames);
+            }
+            for (int result = 0, calls = 0; result != 1 && calls < 10000; ++calls) {
+                int room = 512;
+                result = params.Process(2, nullptr, nullptr, block.data(), &room);
+                ASSERT_GE(result, 0) << name;
+                output.insert(output.end(), block.begin(), block.begin() + 2 * room);
+            }
+            params.ReleaseDsp();
+            const int delivered = static_cast<int>(output.size() / 2);
+
+            chorus_model::Model model(chorus_model::FromProgram(prog(), rate));
+            const int horizon = frames + static_cast<int>(rate * 0.3);
+            int lastEcho = -1, bad = 0;
+            for (int n = 0; n < horizon; ++n) {
+                const double x = n < frames ? input[n] : 0.0;
+                double y[2];
+                model.step(x, x, 2, y);
+                for (int c = 0; c < 2; ++c) {
+                    if (y[c] != 0.0) lastEcho = n;
+                    if (n < delivered && bad < 5 &&
+                        std::fabs(output[2 * static_cast<size_t>(n) + c] - y[c]) >
+                            1e-5 * (1 + std::fabs(y[c]))) {
+                        ++bad;
+                        ADD_FAILURE() << name << " frame " << n << " ch " << c << ": "
+                                      << output[2 * static_cast<size_t>(n) + c] << ", expected " << y[c];
+                    }
+                }
+            }
+            EXPECT_GT(lastEcho, frames) << name << ": the model has echoes after the stream";
+            EXPECT_GT(delivered, lastEcho)
+                << name << ": " << delivered - frames << " frames of tail, the last echo at +"
+                << lastEcho - (frames - 1);
         }
     params.SetWaveFormat(nullptr, 0);
     params.SetWaveFormat(nullptr, 1);
