@@ -177,7 +177,10 @@ const char* usageText() {
            "                       that reach the user's folders through links)\n"
            "  -h, --help           this text\n"
            "\n"
-           "Input: 16-bit PCM or 32-bit float WAV, mono or stereo; the plug-ins take 8000..384000 Hz.\n";
+           "Input: 8-, 16-, 24- or 32-bit PCM or 32- or 64-bit float WAV, mono or stereo; the plug-ins\n"
+           "take 8000..384000 Hz. Formats other than 16-bit PCM and 32-bit float go through the\n"
+           "plug-in as float and come out in the input's format; samples clipped on the way are\n"
+           "counted in a warning.\n";
 }
 
 } // namespace zephhost

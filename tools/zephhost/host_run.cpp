@@ -4,7 +4,6 @@
 #include <control.h>
 #include <uuids.h>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +13,9 @@
 #include "filter/audio_format.h"
 #include "known_plugins.h"
 #include "non_finite.h"
+#include "output_writer.h"
 #include "plugin_catalog.h"
+#include "sample_codec.h"
 #include "sink_filter.h"
 #include "wav_file.h"
 #include "wav_source.h"
@@ -71,110 +72,12 @@ std::string hresultText(HRESULT hr) {
     return code;
 }
 
-std::string formatText(const WAVEFORMATEX& wf) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "%s %s %lu Hz",
-                  wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "32-bit float" : "16-bit",
-                  wf.nChannels == 1 ? "mono" : "stereo", static_cast<unsigned long>(wf.nSamplesPerSec));
-    return text;
-}
-
 std::wstring fullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
     const DWORD n =
         GetFullPathNameW(path.c_str(), DWORD(sizeof(buffer) / sizeof(buffer[0])), buffer, nullptr);
     return n > 0 && n < sizeof(buffer) / sizeof(buffer[0]) ? std::wstring(buffer, n) : path;
 }
-
-// Writes what reaches the sink into the output WAV and keeps the numbers of the summary.
-// Streaming thread; the counters are read by the main thread for the progress line.
-class WriterConsumer final : public SampleConsumer {
-public:
-    // `zeroNonFinite`: the audio comes straight from the file (no plug-in), whose NaN and
-    // infinite samples are written as 0 and counted; otherwise they fail the run.
-    WriterConsumer(TempFileSink* file, bool zeroNonFinite) : m_file(file), m_zeroNonFinite(zeroNonFinite) {}
-
-    HRESULT OnFormat(const WAVEFORMATEX& wf) override {
-        WavFormat format;
-        format.sample = wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-        format.channels = wf.nChannels;
-        format.sampleRate = wf.nSamplesPerSec;
-        if (m_begun) {
-            if (format.sample == m_format.sample && format.channels == m_format.channels &&
-                format.sampleRate == m_format.sampleRate)
-                return S_OK;
-            return failWith("the plug-in changed its output format during the stream (" + formatText(wf) +
-                            ")");
-        }
-        m_format = format;
-        if (!m_writer.begin(m_file, format, &m_error)) return E_FAIL;
-        m_begun = true;
-        return S_OK;
-    }
-
-    HRESULT OnSamples(const BYTE* data, long bytes, IMediaSample* sample) override {
-        const long frameBytes = m_format.blockAlign();
-        if (bytes % frameBytes != 0)
-            return failWith("a sample of " + std::to_string(bytes) + " bytes is not whole frames");
-        REFERENCE_TIME start = 0, stop = 0;
-        if (sample && SUCCEEDED(sample->GetTime(&start, &stop)) && stop > m_timedEnd) m_timedEnd = stop;
-        if (m_zeroNonFinite && m_format.sample == SampleFormat::Float32) {
-            const auto* s = reinterpret_cast<const float*>(data);
-            const size_t count = size_t(bytes) / 4;
-            if (anyNonFinite(s, count)) {
-                m_scratch.assign(s, s + count);
-                m_nonFinite.scan(m_scratch.data(), count, m_format.channels, m_frames, true);
-                data = reinterpret_cast<const BYTE*>(m_scratch.data());
-            }
-        }
-        float peak = m_peak;
-        if (m_format.sample == SampleFormat::Pcm16) {
-            const auto* s = reinterpret_cast<const int16_t*>(data);
-            for (long i = 0; i < bytes / 2; ++i)
-                peak = std::max(peak, std::fabs(s[i] / 32768.0f));
-        } else {
-            const auto* s = reinterpret_cast<const float*>(data);
-            if (anyNonFinite(s, size_t(bytes) / 4))
-                return failWith("the plug-in produced a non-finite sample");
-            peak = peakOf(s, size_t(bytes) / 4, peak);
-        }
-        if (!m_writer.writeFrames(data, size_t(bytes), &m_error))
-            return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-        m_peak = peak;
-        m_frames += uint64_t(bytes / frameBytes);
-        return S_OK;
-    }
-
-    bool begun() const { return m_begun; }
-    // The end of the last timed sample (100 ns units): how far into the input the stream came.
-    REFERENCE_TIME timedEnd() const { return m_timedEnd; }
-    const NonFiniteCount& nonFinite() const { return m_nonFinite; }
-    const WavFormat& format() const { return m_format; }
-    uint64_t frames() const { return m_frames; }
-    float peak() const { return m_peak; }
-    const std::string& error() const { return m_error; }
-    bool finish(std::string* error) { return m_writer.finish(error); }
-    // The format when no sample arrived at all (an empty input).
-    bool beginWith(const WAVEFORMATEX& wf) { return SUCCEEDED(OnFormat(wf)); }
-
-private:
-    HRESULT failWith(const std::string& text) {
-        m_error = text;
-        return E_FAIL;
-    }
-
-    TempFileSink* m_file;
-    const bool m_zeroNonFinite;
-    std::vector<float> m_scratch;
-    NonFiniteCount m_nonFinite;
-    REFERENCE_TIME m_timedEnd = 0;
-    WavWriter m_writer;
-    WavFormat m_format;
-    bool m_begun = false;
-    std::atomic<uint64_t> m_frames{0};
-    float m_peak = 0.0f;
-    std::string m_error;
-};
 
 struct Graph {
     ComRef<IGraphBuilder> builder;
@@ -314,7 +217,7 @@ int runHost(const HostOptions& options) {
     TempFileSink outFile;
     if (!outFile.open(output, &error, options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename))
         return errorLine(outName + ": " + error);
-    WriterConsumer consumer(&outFile, !usePlugin);
+    WriterConsumer consumer(&outFile, layout.format.sample, !usePlugin, usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
     const auto sinkRef = ComRef<IBaseFilter>::attach(sink->Filter());
@@ -331,9 +234,10 @@ int runHost(const HostOptions& options) {
             if (useParser && layout.format.sample == SampleFormat::Float32)
                 extra = "; the WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE, so leave "
                         "--source at auto";
-            return errorLine(narrow(registered.name) + " refused the " +
-                             formatText(waveFormatOf(layout.format)) + " audio offered by " + from + " (" +
-                             hresultText(hr) + ")" + extra);
+            WavFormat offered = layout.format;
+            if (!useParser) offered.sample = streamSampleOf(offered.sample);
+            return errorLine(narrow(registered.name) + " refused the " + formatText(offered) +
+                             " audio offered by " + from + " (" + hresultText(hr) + ")" + extra);
         }
         const auto pluginOut = ComRef<IPin>::attach(FindPinByDirection(plugin.get(), PINDIR_OUTPUT));
         hr = pluginOut ? graph.builder->ConnectDirect(pluginOut.get(), sink->InputPin(), nullptr) : E_FAIL;
@@ -353,12 +257,11 @@ int runHost(const HostOptions& options) {
     }
     WAVEFORMATEX outFormat{};
     sink->ConnectedFormat(&outFormat);
-    const SampleFormat outSample =
-        outFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-    if (WavWriter::headerBytes(outSample) + layout.frames * outFormat.nBlockAlign > kWavSizeLimit)
+    const WavFormat written = consumer.writtenFormat(outFormat);
+    if (WavWriter::headerBytes(written.sample) + layout.frames * uint64_t(written.blockAlign()) >
+        kWavSizeLimit)
         return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " +
-                         formatText(outFormat) +
-                         " would exceed the 4 GiB limit of WAV files; split the input");
+                         formatText(written) + " would exceed the 4 GiB limit of WAV files; split the input");
 
     // Run with no reference clock: as fast as the filters go.
     {
@@ -462,6 +365,11 @@ int runHost(const HostOptions& options) {
                      inName.c_str(), static_cast<unsigned long long>(bad.samples),
                      static_cast<unsigned long long>(bad.firstFrame),
                      usePlugin ? "the plug-in took them as 0" : "written as 0");
+    if (consumer.clipped() > 0)
+        std::fprintf(stderr,
+                     "zephhost: %s: the output clipped: %llu samples at full scale; lower the input or the "
+                     "plug-in's output level\n",
+                     outName.c_str(), static_cast<unsigned long long>(consumer.clipped()));
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
@@ -473,7 +381,7 @@ int runHost(const HostOptions& options) {
                 static_cast<unsigned long long>(outFrames));
     std::printf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
                 double(outFrames - layout.frames) / outRate);
-    std::printf("  output %s, peak %.1f dBFS\n", formatText(outFormat).c_str(), peakDb);
+    std::printf("  output %s, peak %.1f dBFS\n", formatText(written).c_str(), peakDb);
     std::printf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
                 elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0);
     if (options.streamTime && ownSource)
