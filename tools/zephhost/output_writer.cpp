@@ -39,7 +39,13 @@ std::string formatText(const WavFormat& format) {
 
 WavFormat wavFormatOf(const WAVEFORMATEX& wf) {
     WavFormat format;
-    format.sample = wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
+    if (wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
+        format.sample = wf.wBitsPerSample == 64 ? SampleFormat::Float64 : SampleFormat::Float32;
+    else
+        format.sample = wf.wBitsPerSample == 8    ? SampleFormat::Pcm8
+                        : wf.wBitsPerSample == 24 ? SampleFormat::Pcm24
+                        : wf.wBitsPerSample == 32 ? SampleFormat::Pcm32
+                                                  : SampleFormat::Pcm16;
     format.channels = wf.nChannels;
     format.sampleRate = wf.nSamplesPerSec;
     return format;

@@ -17,7 +17,7 @@ namespace zephhost {
 
 // A format in words, for messages: "24-bit stereo 44100 Hz".
 std::string formatText(const WavFormat& format);
-// The WavFormat of a plain 16-bit PCM or float WAVEFORMATEX.
+// The WavFormat of a plain PCM or float WAVEFORMATEX (by its tag and bits).
 WavFormat wavFormatOf(const WAVEFORMATEX& wf);
 
 // Streaming thread; the counters are read by the main thread for the progress line.

@@ -226,6 +226,12 @@ cases=(
   "a folder as .fxp|1|folder.fxp: not a regular file|-|in16.wav OUT PLUGIN -f folder.fxp"
   "output a link to the input|1|is the input file itself|-|in16.wav link-to-input.wav PLUGIN"
   "empty program|1|has no factory program named \"\"|-|in16.wav OUT PLUGIN ''"
+  "16-bit through the system's parser|0||44100|in16.wav OUT PLUGIN Echos --source parser"
+  "--set an unknown parameter|1|ZephDelay has no parameter named \"Dly\" (try --params ZephDelay)|-|in16.wav OUT PLUGIN --set Dly=3"
+  "--set a text that is no number|1|ZephDelay: Delay: \"soon\" is not a number|-|in16.wav OUT PLUGIN --set Delay=soon"
+  "--set a channel past the last|1|ZephDelay: Delay has channels 0..1|-|in16.wav OUT PLUGIN --set Delay[2]=3"
+  "--set a switch|1|ZephDelay: Output: a switch takes on or off, not \"loud\"|-|in16.wav OUT PLUGIN --set Output=loud"
+  "a chain's second plug-in unknown|1|no plug-in named \"NoSuch\" is registered|-|in16.wav OUT -p PLUGIN -p NoSuch"
 )
 if [ "${ZEPH_E2E_BIG:-0}" = 1 ]; then # whole 2 GiB and 2.2 GB runs: a minute or more each
   cases+=("2 GiB in full|0||536871936|big-2gib.wav OUT none"
@@ -477,6 +483,53 @@ if [ -n "$delay" ]; then
       fi
     done
   done
+
+  # The default source and the system's parser give the same file.
+  main_job -q --source parser in16.wav job1-parser.wav ZephDelay Echos >/dev/null 2>&1
+  check "own source and parser give the same output" cmp -s "$work/job1.wav" "$work/job1-parser.wav"
+
+  # A chain runs in one graph, in order: the same file as the second plug-in run on the first's.
+  second=$(printf '%s\n' "${plugins[@]}" | grep -qx ZephReverb && echo ZephReverb || echo ZephDelay)
+  main_job -q job1.wav chain-step.wav "$second" 1 >/dev/null 2>"$work/chain.err"
+  main_job in16.wav chain.wav ZephDelay Echos "$second" 1 >"$work/chain.out" 2>>"$work/chain.err"
+  check "chain: exit code" test $? -eq 0
+  check "chain: both plug-ins in order" grep -q "^in16.wav -> chain.wav: ZephDelay (program \"Echos\") -> $second (" \
+    "$work/chain.out"
+  check "chain: the second runs on the first's output" cmp -s "$work/chain.wav" "$work/chain-step.wav"
+
+  # --set through the plug-in's own parsing, applied after the program, saved by --save-fxp; the
+  # saved file loaded with -f gives the same output, and its Delay words are 250 ms / 1000 ms.
+  main_job in16.wav set.wav ZephDelay Echos --set Delay="250 ms" --set 'Gain[1]=-3' --save-fxp saved.fxp \
+    >"$work/set.out" 2>"$work/set.err"
+  check "--set: exit code" test $? -eq 0
+  check "--set: the summary gives the values" grep -q 'program "Echos"; Delay 250.0/250.0; Gain\[1\] -3.0)' "$work/set.out"
+  check "--set: changes the output" test -n "$(cmp "$work/set.wav" "$work/job1.wav" 2>&1)"
+  check "--save-fxp: said" grep -q "ZephDelay's program -> saved.fxp" "$work/set.out"
+  words() { python3 -c 'import struct,sys; b=open(sys.argv[1],"rb").read(); print(" ".join("%.6f" % v for v in struct.unpack("<17f", b[64:64+68])))' "$1"; }
+  check "--save-fxp: the Delay and Gain words" test "$(words "$work/saved.fxp" | cut -d' ' -f1,2,5,6)" = \
+    "0.500000 0.400000 0.250000 0.250000"
+  main_job -q in16.wav fromfxp.wav ZephDelay -f saved.fxp >/dev/null 2>&1
+  check "--save-fxp: loaded with -f gives the same output" cmp -s "$work/set.wav" "$work/fromfxp.wav"
+  main_job --save-fxp alone.fxp ZephDelay Echos --set Delay="250 ms" --set 'Gain[1]=-3' >/dev/null 2>&1
+  check "--save-fxp without files writes the same program" cmp -s "$work/saved.fxp" "$work/alone.fxp"
+  main_job --params ZephDelay >"$work/params.out" 2>&1
+  check "--params: the Delay row" grep -Eq '^  Delay +number +2 +[0-9.]+ \.\. 1000 +500.0/500.0$' "$work/params.out"
+  check "--params: the factory programs" grep -q '^   3  Echos: Gain 0.0/0.0, Mix 35.0/35.0, Delay 300.0/300.0' \
+    "$work/params.out"
+
+  # Many files in one call: each output as a single run makes it, a failure in one stops none of
+  # the others and sets the exit status, one summary line.
+  rm -rf "$work/many"
+  main_job -o many in16.wav rate-7999.wav odd-size.wav ZephDelay Echos >"$work/many.out" 2>"$work/many.err"
+  check "many files: exit code" test $? -eq 1
+  check "many files: the good ones as single runs" cmp -s "$work/many/in16.wav" "$work/job1.wav"
+  main_job -q odd-size.wav odd-single.wav ZephDelay Echos >/dev/null 2>&1
+  check "many files: the second good one" cmp -s "$work/many/odd-size.wav" "$work/odd-single.wav"
+  check "many files: no output for the failed one" test ! -e "$work/many/rate-7999.wav"
+  check "many files: the failure named" grep -q '^zephhost: rate-7999.wav: 7999 Hz is outside' "$work/many.err"
+  check "many files: one summary line" test "$(grep -c ' files -> ' "$work/many.out")" -eq 1
+  check "many files: the summary" grep -q '^3 files -> many: 2 written, 1 failed' "$work/many.out"
+  check "many files: no temporary file" test -z "$(ls "$work/many" | grep '\.part[0-9]')"
 
   printf old >"$work/term.wav"
   : >"$work/term.wav.part4000000000" # stale: nobody holds it
