@@ -21,10 +21,19 @@
 #     streaming thread (zephhost --stream-time: the file read, the plug-in and the writer, none of
 #     Wine's start-up): the plug-in's added cost per frame against its block routine, and the host
 #     without a plug-in against a plain sox copy (per frame: the input less a short one).
-# About seven minutes on an idle machine with the default input.
+# Then the main job as a user runs it against sox, whole commands from start to exit in wall time,
+# each pair (ours, sox) run in turn and the ratio taken pair by pair, the median over the rounds
+# (the goals in brackets):
+#   - a 10-minute 16-bit stereo file through scripts/run.sh ZephDelay "Echos" against
+#     `sox IN OUT echo 0.8 0.9 500 0.5` on the same file (1 at most: faster than sox);
+#   - the same on a 30 s file (5 at most);
+#   - 100 files of 10 s in one call of run.sh -o against a loop of sox over them (2 at most).
+# About seven minutes on an idle machine with the default input, and two more for the main job.
+#   bench.sh --main-job   the main job's figures alone
 #   BENCH_SECONDS  input length (default 300)   BENCH_RUNS  rounds (default 5)
 #   BENCH_SHORT_SECONDS  the short input of the sox copy's cost per frame (default 30)
 #   BENCH_BLOCK_SECONDS  the part of the input the block routines run (default 30)
+#   BENCH_MAIN_RUNS  rounds of the main job against sox (default 3)
 #   BUILD_DIR      build folder (default <repo>/build)
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
@@ -34,6 +43,9 @@ seconds=${BENCH_SECONDS:-300}
 runs=${BENCH_RUNS:-5}
 short_seconds=${BENCH_SHORT_SECONDS:-30}
 block_seconds=${BENCH_BLOCK_SECONDS:-30}
+main_runs=${BENCH_MAIN_RUNS:-3}
+main_only=0
+[ "${1:-}" = --main-job ] && main_only=1
 
 peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3 bc g++)
 zeph_apt_install --no-install-recommends -- "${peer_packages[@]}"
@@ -108,6 +120,86 @@ peers=(
   "distortion|sox overdrive|overdrive 20 20"
   "distortion|swh foverdrive|ladspa -r foverdrive_1196 foverdrive 2"
 )
+
+# --- the main job against sox: whole commands, wall time, pair by pair --------------------------
+# wall CMD...: seconds from start to exit of one run (its output thrown away; a failure fails).
+wall() {
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>"$work/last.err" </dev/null || return 1
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+main_job_bench() {
+  local dir=$work/main-job in600 in30 i files=() ours theirs r
+  mkdir -p "$dir/many-in" "$dir/many-ours" "$dir/many-sox"
+  # 16-bit stereo inputs, seeded: pink noise and a sweep.
+  for secs in 600 30; do
+    [ -f "$dir/in$secs.wav" ] || sox -R -n -r 44100 -c 2 -b 16 "$dir/in$secs.wav" \
+      synth "$secs" pinknoise synth "$secs" sine mix 20/20000 gain -6
+  done
+  for i in $(seq -w 1 100); do
+    [ -f "$dir/many-in/f$i.wav" ] || sox -R -n -r 44100 -c 2 -b 16 "$dir/many-in/f$i.wav" \
+      synth 10 pinknoise gain -6
+    files+=("$dir/many-in/f$i.wav")
+  done
+  local run=$root/scripts/run.sh
+  sox_loop() { local f; for f in "${files[@]}"; do sox "$f" "$dir/many-sox/$(basename "$f")" echo 0.8 0.9 500 0.5 || return 1; done; }
+  # One run of each first: the prefix, the stamps and the caches warm.
+  bash "$run" "$dir/in30.wav" "$dir/out-ours.wav" ZephDelay Echos >/dev/null 2>&1 </dev/null || true
+  for r in $(seq "$main_runs"); do
+    echo "main job round $r of $main_runs: 10-min file, 30 s file, 100 files of 10 s, each against sox" >&2
+    for secs in 600 30; do
+      if ours=$(wall bash "$run" -q "$dir/in$secs.wav" "$dir/out-ours.wav" ZephDelay Echos) &&
+        theirs=$(wall sox "$dir/in$secs.wav" "$dir/out-sox.wav" echo 0.8 0.9 500 0.5); then
+        printf 'main\t%s\tfile%s\t%s\t%s\n' "$r" "$secs" "$ours" "$theirs" >>"$results"
+      else
+        printf 'mainfail\tfile%s\t%s\n' "$secs" "$(head -1 "$work/last.err" | tr '\t' ' ')" >>"$results"
+      fi
+    done
+    if ours=$(wall bash "$run" -q -o "$dir/many-ours" "${files[@]}" ZephDelay Echos) && theirs=$(wall sox_loop); then
+      printf 'main\t%s\tmany\t%s\t%s\n' "$r" "$ours" "$theirs" >>"$results"
+    else
+      printf 'mainfail\tmany\t%s\n' "$(head -1 "$work/last.err" | tr '\t' ' ')" >>"$results"
+    fi
+  done
+  rm -f "$dir/out-ours.wav" "$dir/out-sox.wav"
+}
+main_job_report() {
+  python3 - "$results" <<'PY'
+import sys
+rows, failed = {}, {}
+for line in open(sys.argv[1]):
+    f = line.rstrip("\n").split("\t")
+    if f[0] == "main": rows.setdefault(f[2], []).append((float(f[3]), float(f[4])))
+    elif f[0] == "mainfail": failed[f[1]] = f[2]
+def median(v):
+    v = sorted(v)
+    return v[len(v) // 2] if len(v) % 2 else 0.5 * (v[len(v) // 2 - 1] + v[len(v) // 2])
+goals = [("file600", "10-min file, run.sh ZephDelay Echos / sox echo", 1.0),
+         ("file30", "30 s file, run.sh ZephDelay Echos / sox echo", 5.0),
+         ("many", "100 files of 10 s, run.sh -o / a sox loop", 2.0)]
+print()
+print("Main job against sox (16-bit stereo 44.1 kHz; whole commands, wall seconds, median (lowest-highest) over")
+print("the rounds; the ratio pair by pair):")
+print()
+print("| case | ours s | sox s | ours / sox | goal | met |")
+print("|---|---|---|---|---|---|")
+for key, label, goal in goals:
+    if key in failed: print("| %s | failed: %s | | | %g at most | no |" % (label, failed[key], goal)); continue
+    v = rows.get(key)
+    if not v: continue
+    ratios = [a / b for a, b in v if b > 0]
+    m = median(ratios)
+    print("| %s | %.2f | %.2f | %.2f (%.2f-%.2f) | %g at most | %s |" % (label, median([a for a, _ in v]),
+          median([b for _, b in v]), m, min(ratios), max(ratios), goal, "yes" if m <= goal else "no"))
+PY
+}
+if [ "$main_only" = 1 ]; then
+  main_job_bench
+  main_job_report
+  exit 0
+fi
 
 # --- sox's own effects: chained K times in one process, net of a plain copy -------------------
 sox_run() { sox -q -V1 "$input" -t wav -e floating-point -b 32 /dev/null "$@"; }
@@ -329,3 +421,5 @@ if "none" in host and "ZephDelay" in host:
         print("  host with none / plain sox copy (whole process, long less short input: %.2f ns a frame): %s (goal: 3 at most)"
               % (copy_frame * 1e9, spread({r: v / copy_frame for r, v in none.items()}, 1.0, "%.2f")))
 EOF
+main_job_bench
+main_job_report

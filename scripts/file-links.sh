@@ -10,6 +10,7 @@
 #   link_outputs EXT PATH...        checks that each PATH can be written, makes its temporary file
 #                                   PATH.part<tag> (tag: ZEPH_PART_TAG, else this shell's pid) and
 #                                   a link to that; `linked` gets the links' Windows paths
+#   link_output_as LINK PATH        the same for one PATH, the link named LINK
 #   commit_outputs                  moves each temporary that the program finished (it made
 #                                   "<link>.done", see TempFileSink in tools/zephhost) over its
 #                                   target and removes the others; fails when one was not moved
@@ -83,35 +84,46 @@ links_remove_stale() {
 }
 
 link_outputs() {
-  local ext=$1 path folder part name tag=${ZEPH_PART_TAG:-$$}
+  local ext=$1 path
   shift
   links_open
-  linked=()
+  local made=()
   for path in "$@"; do
-    links_named "$path" "output is not written" || return 1
-    folder=$(dirname -- "$path")
-    [ -d "$folder" ] || { links_refuse "$path" "the folder $folder does not exist"; return 1; }
-    [ ! -d "$path" ] || { links_refuse "$path" "is a folder"; return 1; }
-    # access() refuses writing to an immutable file even to root.
-    if [ -e "$path" ] && [ ! -w "$path" ]; then
-      links_refuse "$path" "cannot be replaced (the file is read-only or immutable)"
-      return 1
-    fi
-    [ -w "$folder" ] || { links_refuse "$path" "cannot be written (the folder $folder is read-only)"; return 1; }
-    links_remove_stale "$path"
-    part=$path.part$tag
-    if ! (set -C && : >"$part") 2>/dev/null; then
-      links_refuse "$path" "cannot be written (no file can be made in the folder $folder)"
-      return 1
-    fi
     links_count=$((links_count + 1))
-    name=$links_folder/out$links_count.$ext
-    link_parts+=("$part")
-    link_targets+=("$path")
-    link_names+=("$name")
-    ln -s -- "$(links_absolute "$part")" "$name"
-    linked+=("$(win_path "$name")")
+    link_output_as "$links_folder/out$links_count.$ext" "$path" || return 1
+    made+=("${linked[0]}")
   done
+  linked=("${made[@]}")
+}
+
+# link_output_as LINK PATH: the same for one output, with the link's name given (a program that
+# names its outputs after its inputs finds them where it looks).
+link_output_as() {
+  local name=$1 path=$2 folder part tag=${ZEPH_PART_TAG:-$$}
+  links_open
+  linked=()
+  links_named "$path" "output is not written" || return 1
+  folder=$(dirname -- "$path")
+  [ -d "$folder" ] || { links_refuse "$path" "the folder $folder does not exist"; return 1; }
+  [ ! -d "$path" ] || { links_refuse "$path" "is a folder"; return 1; }
+  # access() refuses writing to an immutable file even to root.
+  if [ -e "$path" ] && [ ! -w "$path" ]; then
+    links_refuse "$path" "cannot be replaced (the file is read-only or immutable)"
+    return 1
+  fi
+  [ -w "$folder" ] || { links_refuse "$path" "cannot be written (the folder $folder is read-only)"; return 1; }
+  links_remove_stale "$path"
+  part=$path.part$tag
+  if ! (set -C && : >"$part") 2>/dev/null; then
+    links_refuse "$path" "cannot be written (no file can be made in the folder $folder)"
+    return 1
+  fi
+  mkdir -p -- "$(dirname -- "$name")"
+  link_parts+=("$part")
+  link_targets+=("$path")
+  link_names+=("$name")
+  ln -s -- "$(links_absolute "$part")" "$name"
+  linked=("$(win_path "$name")")
 }
 
 commit_outputs() {

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # The main job: runs real WAV files through the plug-ins in Wine's own DirectShow filter graph.
 # Installs what is needed, builds, makes the build's own Wine prefix, registers the plug-ins in it
-# with regsvr32, then:
+# with regsvr32 (each step skipped, silently, when it has nothing to do), then:
 #   run.sh                                  a demo signal made here, through ZephDelay's "Echos",
 #                                           written to out/demo-echos.wav
 #   run.sh IN.wav OUT.wav PLUGIN [PROGRAM]  your own file (Linux paths) through PLUGIN, with a
 #                                           factory program by index or name; any zephhost option
 #                                           may be added (-f FILE.fxp, --source own, -q ...)
+#   run.sh IN.wav OUT.wav P1 [PROG1] P2 [PROG2] ...
+#                                           a chain of plug-ins in one graph; -P, -f, --set and
+#                                           --save-fxp apply to the plug-in named before them
+#   run.sh -o FOLDER IN.wav... PLUGIN [PROGRAM]...
+#                                           many files, each written under its name in FOLDER
+#   run.sh --save-fxp FILE PLUGIN [PROGRAM] [--set NAME=VALUE]...
+#                                           the resulting program as an effect-program file
 #   run.sh --list                           the registered plug-ins and their factory programs
+#   run.sh --params PLUGIN                  a plug-in's parameters and its programs' values
 #   run.sh --setup-only                     install, build, prefix and register, nothing else
 # Several runs may go side by side in one build: builds take turns, the pack is not rebuilt. A run
 # stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind. Names are taken
@@ -21,10 +29,28 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/fixed-layout.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" main_job >&2
-
 bin=$BUILD_DIR/bin
+mkdir -p "$BUILD_DIR"
+
+# The packages and the build are each skipped, silently, while their stamp says there is
+# nothing to do (scripts/stamps.sh).
+. "$root/scripts/stamps.sh"
+deps_stamp=$BUILD_DIR/.stamp-deps
+if ! stamp_deps_current "$root" "$deps_stamp"; then
+  "$root/scripts/install-deps.sh"
+  touch "$deps_stamp"
+fi
+build_stamp=$BUILD_DIR/.stamp-main-job
+build_key="type=${BUILD_TYPE:-Release}"
+if ! stamp_build_current "$root" "$build_stamp" "$build_key" "$bin"; then
+  stamp_build_begin "$build_stamp" "$build_key"
+  if ! "$root/scripts/build.sh" main_job >&2; then
+    rm -f "$build_stamp.$$"
+    exit 1
+  fi
+  stamp_build_done "$build_stamp"
+fi
+
 export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
 "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 wine_run() { (cd "$bin" && "$root/scripts/wine-run.sh" "$@"); }
@@ -118,54 +144,147 @@ if [ $# -eq 0 ]; then
   exit 0
 fi
 
-# The user's own files: the first two plain arguments and the values of the file options are
-# Linux paths, handed to the host as links (scripts/file-links.sh) and named in its messages as
-# they were typed. "--" ends the options.
-args=()
-positional=()
-while [ $# -gt 0 ]; do
-  case "$1" in
-  --)
-    shift
-    positional+=("$@")
-    break
-    ;;
-  -f | --fxp)
-    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
-    link_inputs fxp "$2"
-    args+=("$1" "${linked[0]}" --shown-fxp "$2")
-    shift 2
-    continue
-    ;;
-  --make-demo)
-    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
-    link_outputs wav "$2"
-    args+=("$1" "${linked[0]}" --shown-output "$2")
-    shift 2
-    continue
-    ;;
-  -p | --plugin | -P | --program | --seconds | --source)
-    [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
-    args+=("$1" "$2")
-    shift 2
-    continue
-    ;;
-  -) positional+=("$1") ;;
-  -*) args+=("$1") ;;
-  *) positional+=("$1") ;;
-  esac
-  shift
+# The user's own files: the plain arguments before the first plug-in (the input and the output,
+# or with -o FOLDER every input) and the values of the file options are Linux paths, handed to the
+# host as links (scripts/file-links.sh) and named in its messages as they were typed. A plain word
+# that names a registered plug-in (or none) starts the chain; "--" ends the options.
+is_plugin_word() {
+  local word=${1,,} name
+  [ "$word" = none ] && return 0
+  for name in "${plugins[@]}"; do
+    [ "${name,,}" = "$word" ] && return 0
+  done
+  return 1
+}
+value_of() { # value_of OPTION ARGS...: fails unless a value follows
+  [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
+}
+# is_input IN OUT: OUT names the file IN (a link, another spelling).
+is_input() {
+  [ "$1" -ef "$2" ] || [ "$(links_absolute "$1")" = "$(links_absolute "$2")" ]
+}
+# First the many-files folder, which decides what the plain words are; it is made here when
+# missing, as the host would.
+folder=
+for ((i = 1; i <= $#; i++)); do
+  [ "${!i}" = -- ] && break
+  case "${!i}" in -o | --output-folder) j=$((i + 1)); folder=${!j:-} ;; esac
 done
-if [ ${#positional[@]} -ge 2 ]; then
-  input=${positional[0]} output=${positional[1]}
-  link_inputs wav "$input"
-  positional[0]=${linked[0]}
-  if [ "$output" != - ] && { [ "$input" -ef "$output" ] || [ "$(links_absolute "$input")" = "$(links_absolute "$output")" ]; }; then
-    echo "run.sh: $output: is the input file itself (the same file); choose another output" >&2
+if [ -n "$folder" ]; then
+  if [ ! -e "$folder" ] && ! mkdir -- "$folder" 2>/dev/null; then
+    echo "run.sh: $folder: cannot make the folder" >&2
     exit 1
   fi
-  link_outputs wav "$output"
-  positional[1]=${linked[0]}
-  args+=(--shown-input "$input" --shown-output "$output")
+  [ -d "$folder" ] || { echo "run.sh: $folder: not a folder (-o names the folder the outputs go to)" >&2; exit 1; }
 fi
-host "${args[@]}" -- "${positional[@]}"
+# many_input IN: one input of many, its output FOLDER/<its name>; a file refused here is named and
+# left out, and the run's exit status says so.
+declare -A many_outputs=()
+many_failed=0
+many_input() {
+  local in=$1 out
+  out=$folder/$(basename -- "$1")
+  if [ -n "${many_outputs[$out]:-}" ]; then
+    echo "run.sh: $in: its output $out is also the output of ${many_outputs[$out]}; run it on its own" >&2
+  elif [ "$in" != - ] && is_input "$in" "$out"; then
+    echo "run.sh: $out: is the input file itself (the same file); choose another output" >&2
+  elif link_inputs wav "$in"; then
+    local link=${linked[0]}
+    if link_output_as "$links_folder/many/in$links_count.wav" "$out"; then
+      many_outputs[$out]=$in
+      args+=("$link")
+      shown+=(--shown-input "$in")
+      return 0
+    fi
+  fi
+  many_failed=1
+}
+# The arguments in their order (an option of a plug-in applies to the one named before it), the
+# files among the plain words as links; the names as typed go first, before any "--" (the k-th
+# --shown-input names the k-th input, and so on).
+args=()
+shown=()
+input=
+files=0
+chain=0
+ended=0
+while [ $# -gt 0 ]; do
+  if [ $ended = 0 ]; then
+    case "$1" in
+    --)
+      ended=1
+      args+=("$1")
+      shift
+      continue
+      ;;
+    -f | --fxp | --save-fxp | -o | --output-folder | --make-demo)
+      value_of "$@"
+      case "$1" in
+      -f | --fxp)
+        link_inputs fxp "$2"
+        shown+=(--shown-fxp "$2")
+        ;;
+      --save-fxp)
+        link_outputs fxp "$2"
+        shown+=(--shown-save-fxp "$2")
+        ;;
+      -o | --output-folder)
+        links_open
+        mkdir -p "$links_folder/many"
+        linked=("$(win_path "$links_folder/many")")
+        shown+=(--shown-output-folder "$2")
+        ;;
+      --make-demo)
+        link_outputs wav "$2"
+        shown+=(--shown-output "$2")
+        ;;
+      esac
+      args+=("$1" "${linked[0]}")
+      shift 2
+      continue
+      ;;
+    -p | --plugin | -P | --program | --seconds | --source | --set | --params)
+      value_of "$@"
+      args+=("$1" "$2")
+      shift 2
+      continue
+      ;;
+    -?*)
+      args+=("$1")
+      shift
+      continue
+      ;;
+    esac
+  fi
+  # A plain word: a file until the chain begins (at most two without -o).
+  if [ $chain = 0 ] && ! is_plugin_word "$1" && { [ -n "$folder" ] || [ $files -lt 2 ]; }; then
+    if [ -n "$folder" ]; then
+      many_input "$1"
+    elif [ $files = 0 ]; then
+      input=$1
+      link_inputs wav "$1"
+      args+=("${linked[0]}")
+      shown+=(--shown-input "$1")
+    else
+      if [ "$1" != - ] && is_input "$input" "$1"; then
+        echo "run.sh: $1: is the input file itself (the same file); choose another output" >&2
+        exit 1
+      fi
+      link_outputs wav "$1"
+      args+=("${linked[0]}")
+      shown+=(--shown-output "$1")
+    fi
+    files=$((files + 1))
+  else
+    chain=1
+    args+=("$1")
+  fi
+  shift
+done
+if [ -n "$folder" ] && [ ${#many_outputs[@]} -eq 0 ] && [ $many_failed = 1 ]; then
+  exit 1
+fi
+rc=0
+host "${shown[@]}" "${args[@]}" || rc=$?
+[ $many_failed = 0 ] || [ $rc -ne 0 ] || rc=1
+exit $rc

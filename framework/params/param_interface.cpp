@@ -174,10 +174,6 @@ const std::array<FillFn, kMaxParamGroups>& groupFillers() {
     return table;
 }
 
-int standardOps(const ParamRow& row, bool midi) {
-    return (row.kind == ParamKind::Continuous ? 4 : 2) + (midi ? 1 : 0);
-}
-
 void frameworkSlots(InterfaceLayout layout, std::vector<const void*>& v) {
     v.push_back(fn(&T::QueryInterface));
     v.push_back(fn(&T::AddRef));
@@ -210,20 +206,8 @@ void frameworkSlots(InterfaceLayout layout, std::vector<const void*>& v) {
 
 } // namespace
 
-int FirstGroupSlot(InterfaceLayout layout) {
-    switch (layout) {
-    case InterfaceLayout::A:
-        return 24;
-    case InterfaceLayout::B:
-        return 15;
-    case InterfaceLayout::C:
-        return 21;
-    }
-    return 24;
-}
-
 int GroupSlotCount(const ParamRow& row, InterfaceLayout layout) {
-    return standardOps(row, layout != InterfaceLayout::C) + row.groupExtraCount;
+    return StandardGroupOps(row, layout) + row.groupExtraCount;
 }
 
 int GroupFirstSlot(const ParamTable& table, int rowIndex, InterfaceLayout layout) {

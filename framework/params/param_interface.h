@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "plugin_descriptor.h"
+#include "param_slots.h"
 #include "param_table.h"
 
 // Largest number of parameter groups a plug-in may have.
 constexpr int kMaxParamGroups = 64;
 
-// Slot of the first parameter group: 24 (layout A), 15 (B), 21 (C).
-int FirstGroupSlot(InterfaceLayout layout);
 // Number of framework slots before the groups (the same number).
 inline int FrameworkSlotCount(InterfaceLayout layout) {
     return FirstGroupSlot(layout);

@@ -6,15 +6,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "com_ref.h"
 #include "filter/audio_format.h"
 #include "known_plugins.h"
 #include "non_finite.h"
+#include "output_writer.h"
 #include "plugin_catalog.h"
+#include "plugin_chain.h"
+#include "progress_text.h"
+#include "sample_codec.h"
 #include "sink_filter.h"
 #include "wav_file.h"
 #include "wav_source.h"
@@ -42,17 +48,10 @@ struct ConsoleBreakHandler {
 };
 
 // The system's WAVE parser loses audio of files of 2 GiB and more (or hangs in the graph's
-// set-up), of a fmt chunk after the data, and of a data size that is not whole frames.
+// set-up), of a fmt chunk after the data, and of a data size that is not whole frames; a run
+// through it checks that every frame came through.
 constexpr uint64_t kParserSizeLimit = uint64_t(1) << 31;
 constexpr uint64_t kWavSizeLimit = 0xFFFFFFFFull;
-
-const char* parserMishandles(const WavLayout& layout) {
-    if (layout.fileBytes >= kParserSizeLimit) return "files of 2 GiB and more";
-    if (layout.formatAfterData) return "a fmt chunk after the data";
-    if (layout.partialFrame()) return "a data size that is not whole frames";
-    if (layout.dataTruncated) return "a data chunk cut short";
-    return nullptr;
-}
 
 // A tail that has not ended this long after the input is cut there (a plug-in whose feedback
 // never dies away would otherwise run forever).
@@ -65,18 +64,63 @@ int errorLine(const std::string& text) {
     return 1;
 }
 
-std::string hresultText(HRESULT hr) {
-    char code[16];
-    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
-    return code;
+std::string textf(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return std::string(buffer, n < 0 ? 0 : std::min<size_t>(size_t(n), sizeof(buffer) - 1));
 }
 
+// Where one file's lines go: straight to stdout and stderr for a single file; kept, and printed
+// whole when the file is done, for files run side by side, so that their lines do not mix.
+class Report {
+public:
+    explicit Report(bool live) : m_live(live) {}
+    bool live() const { return m_live; }
+    int error(const std::string& text) {
+        err("zephhost: " + text + "\n");
+        return 1;
+    }
+    void err(const std::string& text) {
+        if (m_live)
+            std::fputs(text.c_str(), stderr);
+        else
+            m_err += text;
+    }
+    void out(const std::string& text) {
+        if (m_live)
+            std::fputs(text.c_str(), stdout);
+        else
+            m_out += text;
+    }
+    // The kept lines, printed at once.
+    void print() {
+        std::fputs(m_out.c_str(), stdout);
+        std::fflush(stdout);
+        std::fputs(m_err.c_str(), stderr);
+        std::fflush(stderr);
+        m_out.clear();
+        m_err.clear();
+    }
+
+    // For the many-files progress line: the input's frames and how far the output has come.
+    std::atomic<uint64_t> inputFrames{0};
+    std::atomic<uint64_t> outputFrames{0};
+
+private:
+    const bool m_live;
+    std::string m_out, m_err;
+};
+
+struct FileJob {
+    std::wstring input, output;
+    std::string inName, outName;
+};
+
 std::string formatText(const WAVEFORMATEX& wf) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "%s %s %lu Hz",
-                  wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "32-bit float" : "16-bit",
-                  wf.nChannels == 1 ? "mono" : "stereo", static_cast<unsigned long>(wf.nSamplesPerSec));
-    return text;
+    return formatText(wavFormatOf(wf));
 }
 
 std::wstring fullPath(const std::wstring& path) {
@@ -86,144 +130,44 @@ std::wstring fullPath(const std::wstring& path) {
     return n > 0 && n < sizeof(buffer) / sizeof(buffer[0]) ? std::wstring(buffer, n) : path;
 }
 
-// Writes what reaches the sink into the output WAV and keeps the numbers of the summary.
-// Streaming thread; the counters are read by the main thread for the progress line.
-class WriterConsumer final : public SampleConsumer {
-public:
-    // `zeroNonFinite`: the audio comes straight from the file (no plug-in), whose NaN and
-    // infinite samples are written as 0 and counted; otherwise they fail the run.
-    WriterConsumer(TempFileSink* file, bool zeroNonFinite) : m_file(file), m_zeroNonFinite(zeroNonFinite) {}
-
-    HRESULT OnFormat(const WAVEFORMATEX& wf) override {
-        WavFormat format;
-        format.sample = wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-        format.channels = wf.nChannels;
-        format.sampleRate = wf.nSamplesPerSec;
-        if (m_begun) {
-            if (format.sample == m_format.sample && format.channels == m_format.channels &&
-                format.sampleRate == m_format.sampleRate)
-                return S_OK;
-            return failWith("the plug-in changed its output format during the stream (" + formatText(wf) +
-                            ")");
-        }
-        m_format = format;
-        if (!m_writer.begin(m_file, format, &m_error)) return E_FAIL;
-        m_begun = true;
-        return S_OK;
-    }
-
-    HRESULT OnSamples(const BYTE* data, long bytes, IMediaSample* sample) override {
-        const long frameBytes = m_format.blockAlign();
-        if (bytes % frameBytes != 0)
-            return failWith("a sample of " + std::to_string(bytes) + " bytes is not whole frames");
-        REFERENCE_TIME start = 0, stop = 0;
-        if (sample && SUCCEEDED(sample->GetTime(&start, &stop)) && stop > m_timedEnd) m_timedEnd = stop;
-        if (m_zeroNonFinite && m_format.sample == SampleFormat::Float32) {
-            const auto* s = reinterpret_cast<const float*>(data);
-            const size_t count = size_t(bytes) / 4;
-            if (anyNonFinite(s, count)) {
-                m_scratch.assign(s, s + count);
-                m_nonFinite.scan(m_scratch.data(), count, m_format.channels, m_frames, true);
-                data = reinterpret_cast<const BYTE*>(m_scratch.data());
-            }
-        }
-        float peak = m_peak;
-        if (m_format.sample == SampleFormat::Pcm16) {
-            const auto* s = reinterpret_cast<const int16_t*>(data);
-            for (long i = 0; i < bytes / 2; ++i)
-                peak = std::max(peak, std::fabs(s[i] / 32768.0f));
-        } else {
-            const auto* s = reinterpret_cast<const float*>(data);
-            if (anyNonFinite(s, size_t(bytes) / 4))
-                return failWith("the plug-in produced a non-finite sample");
-            peak = peakOf(s, size_t(bytes) / 4, peak);
-        }
-        if (!m_writer.writeFrames(data, size_t(bytes), &m_error))
-            return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-        m_peak = peak;
-        m_frames += uint64_t(bytes / frameBytes);
-        return S_OK;
-    }
-
-    bool begun() const { return m_begun; }
-    // The end of the last timed sample (100 ns units): how far into the input the stream came.
-    REFERENCE_TIME timedEnd() const { return m_timedEnd; }
-    const NonFiniteCount& nonFinite() const { return m_nonFinite; }
-    const WavFormat& format() const { return m_format; }
-    uint64_t frames() const { return m_frames; }
-    float peak() const { return m_peak; }
-    const std::string& error() const { return m_error; }
-    bool finish(std::string* error) { return m_writer.finish(error); }
-    // The format when no sample arrived at all (an empty input).
-    bool beginWith(const WAVEFORMATEX& wf) { return SUCCEEDED(OnFormat(wf)); }
-
-private:
-    HRESULT failWith(const std::string& text) {
-        m_error = text;
-        return E_FAIL;
-    }
-
-    TempFileSink* m_file;
-    const bool m_zeroNonFinite;
-    std::vector<float> m_scratch;
-    NonFiniteCount m_nonFinite;
-    REFERENCE_TIME m_timedEnd = 0;
-    WavWriter m_writer;
-    WavFormat m_format;
-    bool m_begun = false;
-    std::atomic<uint64_t> m_frames{0};
-    float m_peak = 0.0f;
-    std::string m_error;
-};
-
 struct Graph {
     ComRef<IGraphBuilder> builder;
     ComRef<IMediaControl> control;
     ComRef<IMediaEvent> events;
 };
 
-} // namespace
-
-int runHost(const HostOptions& options) {
-    ConsoleBreakHandler breakHandler;
-    const std::wstring input = fullPath(options.input);
-    const std::wstring output = fullPath(options.output);
-    const std::string inName = narrow(options.inputShown.empty() ? options.input : options.inputShown);
-    const std::string outName = narrow(options.outputShown.empty() ? options.output : options.outputShown);
+// One file through the chain, as a single run: its lines go to `report`.
+int runFile(const HostOptions& options, const FileJob& job, const std::vector<ResolvedStep>& resolved,
+            Report& report) {
+    const std::wstring input = fullPath(job.input);
+    const std::wstring output = fullPath(job.output);
+    const std::string& inName = job.inName;
+    const std::string& outName = job.outName;
+    auto errorLine = [&](const std::string& text) { return report.error(text); };
     if (lstrcmpiW(input.c_str(), output.c_str()) == 0 || sameFile(input, output))
         return errorLine(outName + ": is the input file itself (the same file); choose another output");
-    if (!hasWavExtension(options.outputShown.empty() ? options.output : options.outputShown))
-        return errorLine(outName + ": " + kWavOnlyText);
+    if (!hasWavExtension(widen(outName))) return errorLine(outName + ": " + kWavOnlyText);
 
     WavLayout layout;
     std::string error;
     if (!readWavLayout(input.c_str(), &layout, &error)) return errorLine(inName + ": " + error);
     if (layout.dataTruncated)
-        std::fprintf(stderr, "zephhost: %s: the data chunk is cut short; using the %llu frames present\n",
-                     inName.c_str(), static_cast<unsigned long long>(layout.frames));
+        report.err(textf("zephhost: %s: the data chunk is cut short; using the %llu frames present\n",
+                         inName.c_str(), static_cast<unsigned long long>(layout.frames)));
 
-    const bool usePlugin = options.plugin != L"none";
+    const bool usePlugin = options.chain[0].plugin != L"none";
     const uint32_t rate = layout.format.sampleRate;
     if (usePlugin && (rate < kMinSampleRateHz || rate > kMaxSampleRateHz))
         return errorLine(inName + ": " + std::to_string(rate) +
                          " Hz is outside the sample rates the plug-ins take (" +
                          std::to_string(kMinSampleRateHz) + ".." + std::to_string(kMaxSampleRateHz) + " Hz)");
-    RegisteredFilter registered;
-    if (usePlugin && !findRegisteredFilter(options.plugin, &registered, &error)) return errorLine(error);
 
-    // The system's parser reads plain 16-bit files it can walk; float, extensible and every file
-    // it mishandles go through our own source, which offers the plain format and reads exactly
-    // the frames of the parse above.
-    const char* parserTrouble = parserMishandles(layout);
-    bool useParser =
-        layout.format.sample == SampleFormat::Pcm16 && !layout.format.extensible && !parserTrouble;
-    if (options.source == SourceChoice::Parser) {
-        if (layout.fileBytes >= kParserSizeLimit)
-            return errorLine(inName + ": the system's WAVE parser cannot read files of 2 GiB and more; leave "
-                                      "--source at auto or use --source own");
-        useParser = true;
-    }
-    if (options.source == SourceChoice::Own) useParser = false;
+    // Our own source reads every WAV file it parses, exactly the frames of the parse above, and
+    // is the faster of the two; the system's parser is there to be chosen.
+    const bool useParser = options.source == SourceChoice::Parser;
+    if (useParser && layout.fileBytes >= kParserSizeLimit)
+        return errorLine(inName + ": the system's WAVE parser cannot read files of 2 GiB and more; leave "
+                                  "--source at auto or use --source own");
 
     Graph graph;
     HRESULT hr = CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
@@ -235,7 +179,7 @@ int runHost(const HostOptions& options) {
         return errorLine("the filter graph manager lacks IMediaControl or IMediaEvent");
 
     // Source: File Source (Async.) -> WAVE Parser, or our own WAV source.
-    ComRef<IBaseFilter> reader, parser, plugin;
+    ComRef<IBaseFilter> reader, parser;
     ComRef<IPin> sourceOut;
     WavFileSource* ownSource = nullptr;
     ComRef<IBaseFilter> ownSourceRef;
@@ -271,50 +215,25 @@ int runHost(const HostOptions& options) {
         if (FAILED(hr)) return errorLine("cannot add the WAV source to the graph (" + hresultText(hr) + ")");
         sourceOut = ComRef<IPin>::share(ownSource->OutputPin());
         sourceText = "WAV source";
-        if (parserTrouble && options.source == SourceChoice::Auto &&
-            layout.format.sample == SampleFormat::Pcm16)
-            sourceText += std::string(" (the system's parser mishandles ") + parserTrouble + ")";
     }
 
-    // The plug-in, created through the system from its registration, with its program.
-    std::wstring programName;
-    std::string programText;
-    if (usePlugin) {
-        hr = CoCreateInstance(registered.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              plugin.outVoid());
-        if (FAILED(hr))
-            return errorLine(narrow(registered.name) + " is registered but cannot be created (" +
-                             hresultText(hr) + ")");
-        if (!options.fxpPath.empty()) {
-            const PluginDescriptor* descriptor = findKnownPlugin(registered.name);
-            ProgramFileTarget known;
-            if (descriptor) {
-                known.pluginId = descriptor->programId;
-                known.programBytes = descriptor->programBytes();
-                known.paramsIid = descriptor->paramsIid;
-            }
-            const std::string fxpName = narrow(options.fxpShown.empty() ? options.fxpPath : options.fxpShown);
-            if (!loadProgramFile(plugin.get(), registered.name, options.fxpPath, fxpName,
-                                 descriptor ? &known : nullptr, &error))
-                return errorLine(error);
-            programText = "program from " + fxpName;
-        } else if (options.programGiven) {
-            if (!selectFactoryProgram(plugin.get(), registered.name, options.program, &programName, &error))
-                return errorLine(error);
-            programText = "program \"" + narrow(programName) + "\"";
-        } else {
-            programText = "its default program";
-        }
-        hr = graph.builder->AddFilter(plugin.get(), registered.name.c_str());
-        if (FAILED(hr))
-            return errorLine("cannot add " + narrow(registered.name) + " to the graph (" + hresultText(hr) +
-                             ")");
+    // The plug-ins, created through the system from their registrations, with their programs.
+    std::vector<PreparedStep> steps(usePlugin ? resolved.size() : 0);
+    std::string pluginText = usePlugin ? "" : "no plug-in";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        std::string ignored;
+        if (!prepareStep(options.chain[i], resolved[i], false, &steps[i], &ignored, &error))
+            return errorLine(error);
+        const std::string name = narrow(resolved[i].registered.name);
+        hr = graph.builder->AddFilter(steps[i].filter.get(), resolved[i].registered.name.c_str());
+        if (FAILED(hr)) return errorLine("cannot add " + name + " to the graph (" + hresultText(hr) + ")");
+        pluginText += (i ? " -> " : "") + steps[i].text;
     }
 
     TempFileSink outFile;
     if (!outFile.open(output, &error, options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename))
         return errorLine(outName + ": " + error);
-    WriterConsumer consumer(&outFile, !usePlugin);
+    WriterConsumer consumer(&outFile, layout.format.sample, !usePlugin, usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
     const auto sinkRef = ComRef<IBaseFilter>::attach(sink->Filter());
@@ -322,24 +241,38 @@ int runHost(const HostOptions& options) {
     if (FAILED(hr)) return errorLine("cannot add the WAV writer to the graph (" + hresultText(hr) + ")");
 
     // Connections, each pin to pin: nothing is inserted between them.
-    if (usePlugin) {
-        const auto pluginIn = ComRef<IPin>::attach(FindPinByDirection(plugin.get(), PINDIR_INPUT));
-        hr = pluginIn ? graph.builder->ConnectDirect(sourceOut.get(), pluginIn.get(), nullptr) : E_FAIL;
+    ComRef<IPin> upstream = ComRef<IPin>::share(sourceOut.get());
+    std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
+    WavFormat stream = layout.format;
+    if (!useParser) stream.sample = streamSampleOf(stream.sample);
+    WAVEFORMATEX offered = waveFormatOf(stream);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string name = narrow(resolved[i].registered.name);
+        const auto pluginIn = ComRef<IPin>::attach(FindPinByDirection(steps[i].filter.get(), PINDIR_INPUT));
+        hr = pluginIn ? graph.builder->ConnectDirect(upstream.get(), pluginIn.get(), nullptr) : E_FAIL;
         if (FAILED(hr)) {
-            const std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
             std::string extra;
-            if (useParser && layout.format.sample == SampleFormat::Float32)
+            if (i == 0 && useParser && layout.format.sample == SampleFormat::Float32)
                 extra = "; the WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE, so leave "
                         "--source at auto";
-            return errorLine(narrow(registered.name) + " refused the " +
-                             formatText(waveFormatOf(layout.format)) + " audio offered by " + from + " (" +
-                             hresultText(hr) + ")" + extra);
+            return errorLine(name + " refused the " + formatText(offered) + " audio offered by " + from +
+                             " (" + hresultText(hr) + ")" + extra);
         }
-        const auto pluginOut = ComRef<IPin>::attach(FindPinByDirection(plugin.get(), PINDIR_OUTPUT));
-        hr = pluginOut ? graph.builder->ConnectDirect(pluginOut.get(), sink->InputPin(), nullptr) : E_FAIL;
+        upstream = ComRef<IPin>::attach(FindPinByDirection(steps[i].filter.get(), PINDIR_OUTPUT));
+        if (!upstream) return errorLine(name + " has no output pin");
+        AM_MEDIA_TYPE connected{};
+        if (SUCCEEDED(upstream->ConnectionMediaType(&connected))) {
+            if (connected.pbFormat && connected.cbFormat >= sizeof(WAVEFORMATEX))
+                offered = *reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat);
+            if (connected.pbFormat) CoTaskMemFree(connected.pbFormat);
+            if (connected.pUnk) connected.pUnk->Release();
+        }
+        from = name;
+    }
+    if (!steps.empty()) {
+        hr = graph.builder->ConnectDirect(upstream.get(), sink->InputPin(), nullptr);
         if (FAILED(hr))
-            return errorLine("the WAV writer cannot take " + narrow(registered.name) + "'s output (" +
-                             hresultText(hr) + ")");
+            return errorLine("the WAV writer cannot take " + from + "'s output (" + hresultText(hr) + ")");
     } else {
         hr = graph.builder->ConnectDirect(sourceOut.get(), sink->InputPin(), nullptr);
         if (FAILED(hr)) {
@@ -353,12 +286,11 @@ int runHost(const HostOptions& options) {
     }
     WAVEFORMATEX outFormat{};
     sink->ConnectedFormat(&outFormat);
-    const SampleFormat outSample =
-        outFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-    if (WavWriter::headerBytes(outSample) + layout.frames * outFormat.nBlockAlign > kWavSizeLimit)
+    const WavFormat written = consumer.writtenFormat(outFormat);
+    if (WavWriter::headerBytes(written.sample) + layout.frames * uint64_t(written.blockAlign()) >
+        kWavSizeLimit)
         return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " +
-                         formatText(outFormat) +
-                         " would exceed the 4 GiB limit of WAV files; split the input");
+                         formatText(written) + " would exceed the 4 GiB limit of WAV files; split the input");
 
     // Run with no reference clock: as fast as the filters go.
     {
@@ -366,11 +298,9 @@ int runHost(const HostOptions& options) {
         if (SUCCEEDED(graph.builder->QueryInterface(IID_IMediaFilter, timing.outVoid())))
             timing->SetSyncSource(nullptr);
     }
-    const std::string pluginText =
-        usePlugin ? narrow(registered.name) + " (" + programText + ")" : "no plug-in";
-    if (!options.quiet)
-        std::fprintf(stderr, "%s -> %s\n  graph: %s -> %s -> WAV writer\n", inName.c_str(), outName.c_str(),
-                     sourceText.c_str(), pluginText.c_str());
+    if (!options.quiet && report.live())
+        report.err(textf("%s -> %s\n  graph: %s -> %s -> WAV writer\n", inName.c_str(), outName.c_str(),
+                         sourceText.c_str(), pluginText.c_str()));
     LARGE_INTEGER frequency, started, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&started);
@@ -381,6 +311,7 @@ int runHost(const HostOptions& options) {
                          (consumer.error().empty() ? "" : ": " + consumer.error()));
     }
     const double inSeconds = layout.seconds();
+    report.inputFrames = layout.frames;
     std::string failure;
     bool tailCut = false;
     uint64_t lastFrames = 0;
@@ -407,6 +338,7 @@ int runHost(const HostOptions& options) {
         }
         const uint64_t frames = consumer.frames();
         const DWORD tick = GetTickCount();
+        report.outputFrames = frames;
         if (outFormat.nSamplesPerSec &&
             frames > layout.frames + uint64_t(kMaxTailSeconds * outFormat.nSamplesPerSec)) {
             tailCut = true;
@@ -419,27 +351,30 @@ int runHost(const HostOptions& options) {
             failure = "the filter graph stopped moving";
             break;
         }
-        if (!options.quiet && tick - lastPrint >= (onTerminal ? 250u : 2000u)) {
+        if (!options.quiet && report.live() && tick - lastPrint >= (onTerminal ? 250u : 2000u)) {
             lastPrint = tick;
             const double position =
                 outFormat.nSamplesPerSec ? double(frames) / outFormat.nSamplesPerSec : 0.0;
-            std::fprintf(stderr, onTerminal ? "\r  %7.1f s / %.1f s%s" : "  %7.1f s / %.1f s%s\n", position,
-                         inSeconds, position > inSeconds ? " (tail)" : "       ");
+            LARGE_INTEGER at;
+            QueryPerformanceCounter(&at);
+            const double spent = double(at.QuadPart - started.QuadPart) / double(frequency.QuadPart);
+            const std::string line = "  " + progressText(position, inSeconds, spent);
+            std::fprintf(stderr, onTerminal ? "\r%-60s" : "%s\n", line.c_str());
             std::fflush(stderr);
         }
     }
     QueryPerformanceCounter(&now);
     StopGraph(graph.builder.get(), graph.control.get());
     const double elapsed = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
-    if (!options.quiet && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
+    if (!options.quiet && report.live() && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
 
     if (!consumer.error().empty()) return errorLine(outName + ": " + consumer.error());
     if (ownSource && !ownSource->ReadError().empty())
         return errorLine(inName + ": " + ownSource->ReadError());
     if (!failure.empty()) return errorLine(failure);
     if (tailCut)
-        std::fprintf(stderr, "zephhost: the plug-in's tail had not ended %.0f s after the input; cut there\n",
-                     kMaxTailSeconds);
+        report.err(textf("zephhost: the plug-in's tail had not ended %.0f s after the input; cut there\n",
+                         kMaxTailSeconds));
 
     // Never a success with audio missing: every frame the header promised must have come
     // through. With a plug-in the output also holds its tail, so the timed samples, which carry
@@ -458,29 +393,211 @@ int runHost(const HostOptions& options) {
                          (useParser ? " (try --source own)" : ""));
     const NonFiniteCount& bad = ownSource ? ownSource->NonFinite() : consumer.nonFinite();
     if (bad.samples > 0)
-        std::fprintf(stderr, "zephhost: %s: %llu NaN or infinite samples, the first at frame %llu; %s\n",
-                     inName.c_str(), static_cast<unsigned long long>(bad.samples),
-                     static_cast<unsigned long long>(bad.firstFrame),
-                     usePlugin ? "the plug-in took them as 0" : "written as 0");
+        report.err(textf("zephhost: %s: %llu NaN or infinite samples, the first at frame %llu; %s\n",
+                         inName.c_str(), static_cast<unsigned long long>(bad.samples),
+                         static_cast<unsigned long long>(bad.firstFrame),
+                         usePlugin ? "the plug-in took them as 0" : "written as 0"));
+    if (consumer.clipped() > 0)
+        report.err(
+            textf("zephhost: %s: the output clipped: %llu samples at full scale; lower the input or the "
+                  "plug-in's output level\n",
+                  outName.c_str(), static_cast<unsigned long long>(consumer.clipped())));
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
 
     const double outRate = consumer.format().sampleRate;
     const double peakDb = consumer.peak() > 0.0f ? 20.0 * std::log10(consumer.peak()) : -INFINITY;
-    std::printf("%s -> %s: %s\n", inName.c_str(), outName.c_str(), pluginText.c_str());
-    std::printf("  frames in %llu, out %llu", static_cast<unsigned long long>(layout.frames),
-                static_cast<unsigned long long>(outFrames));
-    std::printf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
-                double(outFrames - layout.frames) / outRate);
-    std::printf("  output %s, peak %.1f dBFS\n", formatText(outFormat).c_str(), peakDb);
-    std::printf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
-                elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0);
+    report.out(textf("%s -> %s: %s\n", inName.c_str(), outName.c_str(), pluginText.c_str()));
+    report.out(textf("  frames in %llu, out %llu", static_cast<unsigned long long>(layout.frames),
+                     static_cast<unsigned long long>(outFrames)));
+    report.out(textf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
+                     double(outFrames - layout.frames) / outRate));
+    report.out(textf("  output %s, peak %.1f dBFS\n", formatText(written).c_str(), peakDb));
+    report.out(textf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
+                     elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0));
     if (options.streamTime && ownSource)
-        std::printf("  stream: %.6f s of %s time streaming the %llu input frames, less the file reads\n",
-                    ownSource->StreamSeconds(), ownSource->StreamClock(),
-                    static_cast<unsigned long long>(ownSource->DeliveredFrames()));
+        report.out(textf("  stream: %.6f s of %s time streaming the %llu input frames, less the file reads\n",
+                         ownSource->StreamSeconds(), ownSource->StreamClock(),
+                         static_cast<unsigned long long>(ownSource->DeliveredFrames())));
     return 0;
+}
+
+// The outputs of many files: each input's own name in the folder.
+std::wstring baseName(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::string shownInFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    return folder + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+struct ManyFiles {
+    const HostOptions* options;
+    const std::vector<ResolvedStep>* resolved;
+    std::vector<FileJob> jobs;
+    std::vector<std::unique_ptr<Report>> reports;
+    std::vector<int> codes;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    CRITICAL_SECTION printing;
+};
+
+DWORD WINAPI manyFilesWorker(void* context) {
+    auto* many = static_cast<ManyFiles*>(context);
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    for (;;) {
+        const size_t i = many->next++;
+        if (i >= many->jobs.size() || g_interrupted) break;
+        Report& report = *many->reports[i];
+        many->codes[i] = com ? runFile(*many->options, many->jobs[i], *many->resolved, report)
+                             : report.error("COM does not start");
+        EnterCriticalSection(&many->printing);
+        if (!many->options->quiet && GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR)
+            std::fprintf(stderr, "\r%60s\r", "");
+        report.print();
+        LeaveCriticalSection(&many->printing);
+        ++many->finished;
+    }
+    if (com) CoUninitialize();
+    return 0;
+}
+
+int runManyFiles(const HostOptions& options, const std::vector<ResolvedStep>& resolved) {
+    const std::wstring folder = fullPath(options.outputFolder);
+    const std::string folderName =
+        narrow(options.outputFolderShown.empty() ? options.outputFolder : options.outputFolderShown);
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!CreateDirectoryW(folder.c_str(), nullptr))
+            return errorLine(folderName + ": cannot make the folder: " + systemErrorText(GetLastError()));
+    } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return errorLine(folderName + ": not a folder (-o names the folder the outputs go to)");
+    }
+    ManyFiles many;
+    many.options = &options;
+    many.resolved = &resolved;
+    // Two inputs of one name would write one output: the later ones are refused.
+    size_t failed = 0;
+    for (size_t i = 0; i < options.inputs.size(); ++i) {
+        FileJob job;
+        job.input = options.inputs[i];
+        job.output = folder + L"\\" + baseName(job.input);
+        job.inName = narrow(options.inputName(i));
+        job.outName = shownInFolder(folderName, narrow(baseName(options.inputName(i))));
+        const FileJob* earlier = nullptr;
+        for (const FileJob& other : many.jobs)
+            if (!earlier && lstrcmpiW(other.output.c_str(), job.output.c_str()) == 0) earlier = &other;
+        if (earlier) {
+            errorLine(job.inName + ": its output " + job.outName + " is also the output of " +
+                      earlier->inName + "; run it on its own");
+            ++failed;
+            continue;
+        }
+        many.jobs.push_back(job);
+        many.reports.push_back(std::make_unique<Report>(false));
+    }
+    many.codes.assign(many.jobs.size(), 1);
+
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t threads = std::max<size_t>(
+        1, std::min<size_t>(many.jobs.size(), size_t(std::max<DWORD>(1, system.dwNumberOfProcessors))));
+    InitializeCriticalSection(&many.printing);
+    LARGE_INTEGER frequency, started, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&started);
+    std::vector<HANDLE> workers;
+    for (size_t t = 0; t < threads; ++t) {
+        HANDLE h = CreateThread(nullptr, 0, manyFilesWorker, &many, 0, nullptr);
+        if (h) workers.push_back(h);
+    }
+    if (workers.empty()) manyFilesWorker(&many);
+    const bool onTerminal = GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR;
+    DWORD lastPrint = GetTickCount();
+    while (!workers.empty() &&
+           WaitForMultipleObjects(DWORD(workers.size()), workers.data(), TRUE, 250) == WAIT_TIMEOUT) {
+        const DWORD tick = GetTickCount();
+        if (options.quiet || tick - lastPrint < (onTerminal ? 250u : 2000u)) continue;
+        lastPrint = tick;
+        // The share of the input frames written so far (a file's tail counts as its last frames).
+        uint64_t total = 0, done = 0;
+        for (size_t i = 0; i < many.jobs.size(); ++i) {
+            const uint64_t in = many.reports[i]->inputFrames, out = many.reports[i]->outputFrames;
+            total += in;
+            done += std::min(in, out);
+        }
+        QueryPerformanceCounter(&now);
+        const double spent = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
+        const size_t finished = many.finished;
+        // Files not begun yet count as the average of those begun.
+        const size_t begun = std::min(many.jobs.size(), size_t(many.next));
+        const double share =
+            begun && total ? double(done) / double(total) * double(begun) / double(many.jobs.size()) : 0.0;
+        std::string line = textf("  %zu of %zu files  %3d%%", finished, many.jobs.size(), int(share * 100.0));
+        if (share > 0.0 && spent >= 1.0) line += ", " + durationText(spent * (1.0 - share) / share) + " left";
+        EnterCriticalSection(&many.printing);
+        std::fprintf(stderr, onTerminal ? "\r%-60s" : "%s\n", line.c_str());
+        std::fflush(stderr);
+        LeaveCriticalSection(&many.printing);
+    }
+    for (HANDLE h : workers)
+        CloseHandle(h);
+    if (!options.quiet && onTerminal) std::fprintf(stderr, "\r%60s\r", "");
+    DeleteCriticalSection(&many.printing);
+    QueryPerformanceCounter(&now);
+    const double elapsed = double(now.QuadPart - started.QuadPart) / double(frequency.QuadPart);
+
+    size_t written = 0;
+    for (int code : many.codes)
+        (code == 0 ? written : failed)++;
+    std::printf("%zu files -> %s: %zu written, %zu failed, in %.2f s\n", options.inputs.size(),
+                folderName.c_str(), written, failed, elapsed);
+    if (g_interrupted) return errorLine("interrupted; the files not finished were not written");
+    return failed ? 1 : 0;
+}
+
+// --save-fxp without files: the chain's programs written, nothing run.
+int saveOnly(const HostOptions& options, const std::vector<ResolvedStep>& resolved) {
+    for (size_t i = 0; i < resolved.size(); ++i) {
+        PreparedStep step;
+        std::string saved, error;
+        if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error)) return errorLine(error);
+        std::printf("%s", saved.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int runHost(const HostOptions& options) {
+    ConsoleBreakHandler breakHandler;
+    std::vector<ResolvedStep> resolved;
+    std::string error;
+    const bool usePlugin = options.chain[0].plugin != L"none";
+    if (usePlugin && !resolveChain(options.chain, &resolved, &error)) return errorLine(error);
+    if (options.action == HostAction::SaveOnly) return saveOnly(options, resolved);
+    // The programs and values are checked, and the --save-fxp files written, once before any audio.
+    if (usePlugin) {
+        std::string saved;
+        for (size_t i = 0; i < resolved.size(); ++i) {
+            PreparedStep step;
+            if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error))
+                return errorLine(error);
+        }
+        std::fputs(saved.c_str(), stdout);
+    }
+    if (options.manyFiles()) return runManyFiles(options, resolved);
+    FileJob job;
+    job.input = options.inputs[0];
+    job.output = options.output;
+    job.inName = narrow(options.inputName(0));
+    job.outName = narrow(options.outputShown.empty() ? options.output : options.outputShown);
+    Report report(true);
+    return runFile(options, job, resolved, report);
 }
 
 int listPlugins() {

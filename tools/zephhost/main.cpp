@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "demo_signal.h"
 #include "host_run.h"
+#include "plugin_chain.h"
 #include "wav_file.h"
 
 using namespace zephhost;
@@ -60,7 +61,9 @@ int wmain(int argc, wchar_t** argv) {
         break;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return errorLine("COM does not start");
-    const int code = options.action == HostAction::List ? listPlugins() : runHost(options);
+    const int code = options.action == HostAction::List     ? listPlugins()
+                     : options.action == HostAction::Params ? listParams(options.paramsPlugin)
+                                                            : runHost(options);
     CoUninitialize();
     return code;
 }

@@ -19,12 +19,6 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
-std::string hresultText(HRESULT hr) {
-    char code[16];
-    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
-    return code;
-}
-
 std::wstring readBagString(IPropertyBag* bag, const wchar_t* name) {
     VARIANT value;
     VariantInit(&value);
@@ -40,6 +34,12 @@ uint32_t le32(const uint8_t* p) {
 }
 
 } // namespace
+
+std::string hresultText(HRESULT hr) {
+    char code[16];
+    wsprintfA(code, "0x%08lX", static_cast<unsigned long>(hr));
+    return code;
+}
 
 bool isPackClassId(const CLSID& clsid) {
     static const uint8_t kTail[8] = {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00};

@@ -25,6 +25,9 @@ struct RegisteredFilter {
     CLSID clsid{};
 };
 
+// "0x80004005": an HRESULT as messages show it.
+std::string hresultText(HRESULT hr);
+
 // True for the class ids of this pack (their shared last eight bytes).
 bool isPackClassId(const CLSID& clsid);
 

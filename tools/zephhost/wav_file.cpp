@@ -110,7 +110,7 @@ bool WavWriter::begin(ByteSink* sink, const WavFormat& format, std::string* erro
     m_format.extensible = false;
     m_dataBytes = 0;
     uint8_t header[58] = {};
-    const bool isFloat = format.sample == SampleFormat::Float32;
+    const bool isFloat = format.isFloat();
     const uint32_t fmtBytes = isFloat ? 18 : 16;
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVE", 4);
@@ -149,14 +149,14 @@ bool WavWriter::writeFrames(const void* data, size_t bytes, std::string* error) 
 bool WavWriter::finish(std::string* error) {
     const uint32_t header = headerBytes(m_format.sample);
     if (m_dataBytes & 1) {
-        // A data chunk of odd length gets its pad byte (cannot happen with 16-bit frames).
+        // A data chunk of odd length gets its pad byte (8- and 24-bit mono frames).
         const uint8_t pad = 0;
         if (!m_sink->write(&pad, 1, error)) return false;
     }
     uint8_t value[4];
     put32(value, uint32_t(header - 8 + m_dataBytes + (m_dataBytes & 1)));
     if (!m_sink->writeAt(4, value, 4, error)) return false;
-    if (m_format.sample == SampleFormat::Float32) {
+    if (m_format.isFloat()) {
         put32(value, uint32_t(frames()));
         if (!m_sink->writeAt(46, value, 4, error)) return false;
     }

@@ -48,8 +48,9 @@ bool readWavLayout(const wchar_t* path, WavLayout* layout, std::string* error);
 bool sameFile(const std::wstring& a, const std::wstring& b);
 
 // Writes one WAV stream: the header with zero sizes at begin(), frames, then finish() patches the
-// RIFF and data sizes (and the float files' fact chunk). PCM files get a 16-byte fmt chunk; float
-// files tag 3 with cbSize 0 and a fact chunk. Refuses to grow past the 4 GiB limit of RIFF.
+// RIFF and data sizes (and the float files' fact chunk). PCM files (8 to 32 bits) get a 16-byte
+// fmt chunk; float files (32 or 64 bits) tag 3 with cbSize 0 and a fact chunk. Refuses to grow past the 4 GiB
+// limit of RIFF.
 class WavWriter {
 public:
     bool begin(ByteSink* sink, const WavFormat& format, std::string* error);
@@ -59,7 +60,9 @@ public:
 
     uint64_t dataBytes() const { return m_dataBytes; }
     uint64_t frames() const { return m_format.channels ? m_dataBytes / m_format.blockAlign() : 0; }
-    static uint32_t headerBytes(SampleFormat sample) { return sample == SampleFormat::Pcm16 ? 44u : 58u; }
+    static uint32_t headerBytes(SampleFormat sample) {
+        return sample == SampleFormat::Float32 || sample == SampleFormat::Float64 ? 58u : 44u;
+    }
 
 private:
     ByteSink* m_sink = nullptr;

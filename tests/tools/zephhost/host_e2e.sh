@@ -32,6 +32,25 @@ check() { # check NAME CONDITION...
     echo "FAILED: $name" >&2
   fi
 }
+# said NAME RC WANT-RC WANT-TEXT ERR [run.sh]: the exit code, and the messages in ERR: the last
+# line has WANT-TEXT and is the only one, or there is none for an empty WANT-TEXT. With "run.sh",
+# the messages are the lines of run.sh and the host (the set-up steps may say more).
+said() {
+  local name=$1 rc=$2 want_rc=$3 want_text=$4 err=$5 lines=$5 last
+  check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
+  if [ "${6:-}" = run.sh ]; then
+    lines=$err.said
+    tr -d '\r' <"$err" | grep -E '^(run\.sh|zephhost): ' >"$lines"
+  fi
+  last=$(tr -d '\r' <"$lines" | tail -1)
+  if [ -n "$want_text" ]; then
+    check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
+    check "$name: one line" test "$(wc -l <"$lines")" -eq 1
+    check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$err")"
+  else
+    check "$name: no message ($last)" test ! -s "$lines"
+  fi
+}
 
 python3 - "$work" <<'PY'
 import math, struct, sys, wave
@@ -58,9 +77,9 @@ def fxp(pid, words):
     return head + name + struct.pack(">I", len(prog) + 28) + struct.pack("<I", 1) + prog + name[:24]
 open(work + "/delay.fxp", "wb").write(fxp(b"ZDly", 17))
 open(work + "/chorus.fxp", "wb").write(fxp(b"ZChr", 8))
-with wave.open(work + "/in8.wav", "wb") as w:
-    w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)
-    w.writeframes(bytes([128]) * 800)
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 12)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", 1600) + bytes(1600)
+open(work + "/in12.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 
 # frames FILE: data-chunk frames of a 16-bit or float WAV; nothing when it is not one.
@@ -113,7 +132,7 @@ refuse() { # refuse NAME EXPECTED-TEXT ARGS...
   check "$name: no output" test ! -e "$work/refused.wav"
   check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
 }
-refuse "8-bit input" "8-bit PCM is not supported" "$(win "$work/in8.wav")" "$(win "$work/refused.wav")" "$first"
+refuse "12-bit input" "12-bit PCM is not supported" "$(win "$work/in12.wav")" "$(win "$work/refused.wav")" "$first"
 refuse "missing input" "zephhost: " "$(win "$work/none.wav")" "$(win "$work/refused.wav")" "$first"
 refuse "not a WAV" "not a WAV file" "$(win "$work/list.txt")" "$(win "$work/refused.wav")" "$first"
 refuse "unknown plug-in" "no plug-in named" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" NoSuchPlugin
@@ -207,6 +226,12 @@ cases=(
   "a folder as .fxp|1|folder.fxp: not a regular file|-|in16.wav OUT PLUGIN -f folder.fxp"
   "output a link to the input|1|is the input file itself|-|in16.wav link-to-input.wav PLUGIN"
   "empty program|1|has no factory program named \"\"|-|in16.wav OUT PLUGIN ''"
+  "16-bit through the system's parser|0||44100|in16.wav OUT PLUGIN Echos --source parser"
+  "--set an unknown parameter|1|ZephDelay has no parameter named \"Dly\" (try --params ZephDelay)|-|in16.wav OUT PLUGIN --set Dly=3"
+  "--set a text that is no number|1|ZephDelay: Delay: \"soon\" is not a number|-|in16.wav OUT PLUGIN --set Delay=soon"
+  "--set a channel past the last|1|ZephDelay: Delay has channels 0..1|-|in16.wav OUT PLUGIN --set Delay[2]=3"
+  "--set a switch|1|ZephDelay: Output: a switch takes on or off, not \"loud\"|-|in16.wav OUT PLUGIN --set Output=loud"
+  "a chain's second plug-in unknown|1|no plug-in named \"NoSuch\" is registered|-|in16.wav OUT -p PLUGIN -p NoSuch"
 )
 if [ "${ZEPH_E2E_BIG:-0}" = 1 ]; then # whole 2 GiB and 2.2 GB runs: a minute or more each
   cases+=("2 GiB in full|0||536871936|big-2gib.wav OUT none"
@@ -232,16 +257,7 @@ for row in "${cases[@]}"; do
   [ "${words[1]}" = OUT ] || args+=(--shown-output "${words[1]}")
   for ((i = 0; i < ${#words[@]}; i++)); do [ "${words[i]}" != -f ] || args+=(--shown-fxp "${words[i + 1]}"); done
   run ./zephhost.exe -q "${args[@]}" >"$work/case.out" 2>"$work/case.err"
-  rc=$?
-  check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
-  last=$(tr -d '\r' <"$work/case.err" | tail -1)
-  if [ -n "$want_text" ]; then
-    check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
-    check "$name: one line" test "$(wc -l <"$work/case.err")" -eq 1
-    check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$work/case.err")"
-  else
-    check "$name: no message ($last)" test ! -s "$work/case.err"
-  fi
+  said "$name" $? "$want_rc" "$want_text" "$work/case.err"
   check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
   if [ "$want_frames" = - ]; then
     check "$name: no output" test ! -e "$out"
@@ -256,6 +272,125 @@ for row in "${cases[@]}"; do
   check "$name: summary counts the input's frames" grep -q "frames in $want_frames," "$work/case.out"
   case "$name" in NaN*) check "$name: output finite" finite "$out" ;; esac
 done
+
+# Every WAV sample format: through a plug-in and without one, the output comes back in the
+# input's format (8-bit and 24-bit bit for bit without a plug-in, 32-bit within the float's 24
+# bits, 64-bit float as the nearest float); a loud input through the echoes clips, and the warning
+# counts the samples at full scale. Files that are not WAV are named by their format.
+python3 - "$work" <<'PY'
+import math, struct, sys
+work = sys.argv[1]
+def wav(name, tag, bits, ch, rate, frames, scale=0.5, ext=False):
+    n = frames * ch
+    v = [scale * math.sin(2 * math.pi * 440 * (i // ch) / rate + (i % ch)) for i in range(n)]
+    v[:4] = [1.0, -1.0, 0.0, 1.0][: min(4, n)] if scale <= 0.5 else v[:4]  # both ends of the range
+    if tag == 3:
+        data = struct.pack("<%d%s" % (n, "f" if bits == 32 else "d"), *v)
+    elif bits == 8:
+        data = bytes(max(0, min(255, round(x * 128) + 128)) for x in v)
+    else:
+        full = 1 << (bits - 1)
+        ints = [max(-full, min(full - 1, round(x * full))) for x in v]
+        data = b"".join(i.to_bytes(bits // 8, "little", signed=True) for i in ints)
+    align = ch * bits // 8
+    if ext:
+        fmt = struct.pack("<HHIIHHHHI", 0xFFFE, ch, rate, rate * align, align, bits, 22, bits, 3 if ch == 2 else 4)
+        fmt += struct.pack("<H", tag) + bytes([0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+    else:
+        fmt = struct.pack("<HHIIHH", tag, ch, rate, rate * align, align, bits)
+    pad = b"\0" if len(data) & 1 else b""
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data + pad
+    open("%s/%s" % (work, name), "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+wav("fmt-8.wav", 1, 8, 1, 22050, 5001)
+wav("fmt-24.wav", 1, 24, 2, 44100, 11025)
+wav("fmt-24-mono-odd.wav", 1, 24, 1, 48000, 4801)
+wav("fmt-24-ext.wav", 1, 24, 2, 96000, 9600, ext=True)
+wav("fmt-32.wav", 1, 32, 2, 44100, 11025)
+wav("fmt-64.wav", 3, 64, 1, 44100, 11025)
+wav("loud-16.wav", 1, 16, 2, 44100, 44100, scale=0.99)
+wav("loud-24.wav", 1, 24, 2, 44100, 44100, scale=0.99)
+wav("six.wav", 1, 16, 6, 44100, 100)
+open(work + "/song.flac", "wb").write(b"fLaC\0\0\0\x22" + bytes(64))
+open(work + "/song.ogg", "wb").write(b"OggS\0\2" + bytes(64))
+open(work + "/song.mp3", "wb").write(b"ID3\4\0\0\0\0\0\0" + bytes(64))
+PY
+
+# same_format IN OUT [exact]: OUT holds IN's sample format (tag, bits; an extensible input comes out
+# plain) and channels; with "exact", also IN's samples (32-bit within 128, 64-bit float as the
+# nearest float); says what differs.
+same_format() {
+  python3 - "$@" <<'PY'
+import struct, sys
+def read(path):
+    b = open(path, "rb").read()
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(b):
+        cid, size = b[pos:pos + 4], struct.unpack("<I", b[pos + 4:pos + 8])[0]
+        if cid == b"fmt ": fmt = b[pos + 8:pos + 8 + size]
+        if cid == b"data": data = b[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    tag, ch, rate, _, align, bits = struct.unpack("<HHIIHH", fmt[:16])
+    if tag == 0xFFFE: tag = struct.unpack("<H", fmt[24:26])[0]
+    return tag, ch, bits, data, len(fmt)
+a, b = read(sys.argv[1]), read(sys.argv[2])
+if a[:3] != b[:3]: sys.exit("format %s, not %s" % (b[:3], a[:3]))
+if b[4] not in (16, 18): sys.exit("fmt chunk of %d bytes" % b[4])
+if len(sys.argv) > 3:
+    tag, ch, bits, x, y = a[0], a[1], a[2], a[3], b[3]
+    if len(x) != len(y): sys.exit("%d data bytes, not %d" % (len(y), len(x)))
+    if tag == 3:
+        xs, ys = struct.unpack("<%dd" % (len(x) // 8), x), struct.unpack("<%dd" % (len(y) // 8), y)
+        bad = [i for i in range(len(xs)) if struct.unpack("<f", struct.pack("<f", xs[i]))[0] != ys[i]]
+    else:
+        w = bits // 8
+        xs = [int.from_bytes(x[i:i + w], "little", signed=bits > 8) for i in range(0, len(x), w)]
+        ys = [int.from_bytes(y[i:i + w], "little", signed=bits > 8) for i in range(0, len(y), w)]
+        bad = [i for i in range(len(xs)) if abs(xs[i] - ys[i]) > (128 if bits == 32 else 0)]
+    if bad: sys.exit("%d samples differ, the first at %d" % (len(bad), bad[0]))
+PY
+}
+
+# name | exit code | text of the last stderr line ("" for none) | input | plug-in (- for none) and
+# program | output checks (format: same format; exact: same samples too; - no output)
+formats=(
+  "8-bit mono|0||fmt-8.wav|-|exact"
+  "24-bit stereo|0||fmt-24.wav|-|exact"
+  "24-bit mono, odd size|0||fmt-24-mono-odd.wav|-|exact"
+  "24-bit extensible|0||fmt-24-ext.wav|-|exact"
+  "32-bit stereo|0||fmt-32.wav|-|exact"
+  "64-bit float|0||fmt-64.wav|-|exact"
+  "8-bit mono, plug-in|0||fmt-8.wav|PLUGIN|format"
+  "24-bit stereo, plug-in|0||fmt-24.wav|PLUGIN|format"
+  "32-bit stereo, plug-in|0||fmt-32.wav|PLUGIN|format"
+  "64-bit float, plug-in|0||fmt-64.wav|PLUGIN|format"
+  "16-bit output clips|0|case.wav: the output clipped: |loud-16.wav|PLUGIN Echos|format"
+  "24-bit output clips|0|case.wav: the output clipped: |loud-24.wav|PLUGIN Echos|format"
+  "six channels|1|6 channels are not supported (the plug-ins take mono or stereo); take two of them first, e.g. sox in.wav out.wav remix 1,2|six.wav|PLUGIN|-"
+  "FLAC input|1|song.flac: not a WAV file but FLAC audio, which the host does not decode; convert it to WAV first, e.g. sox in.flac in.wav|song.flac|PLUGIN|-"
+  "Ogg input|1|song.ogg: not a WAV file but Ogg audio|song.ogg|PLUGIN|-"
+  "MP3 input|1|song.mp3: not a WAV file but MP3 audio|song.mp3|PLUGIN|-"
+  "output not .wav|1|x.flac: the host writes WAV files only (in the input's sample format); give the output a name ending in .wav|fmt-24.wav|PLUGIN|-"
+)
+for row in "${formats[@]}"; do
+  IFS='|' read -r name want_rc want_text input plugin want <<<"$row"
+  [ -n "$delay" ] || [[ $plugin != PLUGIN* ]] || continue
+  out=$work/case.wav
+  shown=case.wav
+  [[ $name != output\ not* ]] || { out=$work/x.flac; shown=x.flac; }
+  rm -f "$out"
+  read -r -a words <<<"${plugin/PLUGIN/$delay}"
+  [ "$plugin" != - ] || words=(none)
+  run ./zephhost.exe -q "$(win "$work/$input")" "$(win "$out")" "${words[@]}" --shown-input "$input" \
+    --shown-output "$shown" >"$work/case.out" 2>"$work/case.err"
+  said "$name" $? "$want_rc" "$want_text" "$work/case.err"
+  check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
+  case "$want" in
+  -) check "$name: no output" test ! -e "$out" ;;
+  exact) check "$name: same samples ($(same_format "$work/$input" "$out" exact 2>&1))" same_format "$work/$input" "$out" exact ;;
+  *) check "$name: same format ($(same_format "$work/$input" "$out" 2>&1))" same_format "$work/$input" "$out" ;;
+  esac
+done
+rm -f "$work"/fmt-*.wav "$work"/loud-*.wav
 
 # The main job as the user starts it, scripts/run.sh: four at once in one build (the build takes
 # turns and leaves the pack alone), messages with the paths as typed, and no temporary file left
@@ -333,16 +468,7 @@ if [ -n "$delay" ]; then
       chattr -i "$dir" "$dir"/* 2>/dev/null
       [ $immutable_ok = 1 ] || { echo "skipped: $name (chattr +i is not available here)" >&2; continue; }
     fi
-    check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
-    tr -d '\r' <"$dir.err" | grep -E '^(run\.sh|zephhost): ' >"$dir.said"
-    last=$(tail -1 "$dir.said")
-    if [ -n "$want_text" ]; then
-      check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
-      check "$name: one line" test "$(wc -l <"$dir.said")" -eq 1
-      check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$dir.err")"
-    else
-      check "$name: no message ($last)" test ! -s "$dir.said"
-    fi
+    said "$name" "$rc" "$want_rc" "$want_text" "$dir.err" run.sh
     rmdir "$dir/tmp"
     check "$name: link folder removed" test $? -eq 0
     read -r -a words <<<"$want_files"
@@ -357,6 +483,53 @@ if [ -n "$delay" ]; then
       fi
     done
   done
+
+  # The default source and the system's parser give the same file.
+  main_job -q --source parser in16.wav job1-parser.wav ZephDelay Echos >/dev/null 2>&1
+  check "own source and parser give the same output" cmp -s "$work/job1.wav" "$work/job1-parser.wav"
+
+  # A chain runs in one graph, in order: the same file as the second plug-in run on the first's.
+  second=$(printf '%s\n' "${plugins[@]}" | grep -qx ZephReverb && echo ZephReverb || echo ZephDelay)
+  main_job -q job1.wav chain-step.wav "$second" 1 >/dev/null 2>"$work/chain.err"
+  main_job in16.wav chain.wav ZephDelay Echos "$second" 1 >"$work/chain.out" 2>>"$work/chain.err"
+  check "chain: exit code" test $? -eq 0
+  check "chain: both plug-ins in order" grep -q "^in16.wav -> chain.wav: ZephDelay (program \"Echos\") -> $second (" \
+    "$work/chain.out"
+  check "chain: the second runs on the first's output" cmp -s "$work/chain.wav" "$work/chain-step.wav"
+
+  # --set through the plug-in's own parsing, applied after the program, saved by --save-fxp; the
+  # saved file loaded with -f gives the same output, and its Delay words are 250 ms / 1000 ms.
+  main_job in16.wav set.wav ZephDelay Echos --set Delay="250 ms" --set 'Gain[1]=-3' --save-fxp saved.fxp \
+    >"$work/set.out" 2>"$work/set.err"
+  check "--set: exit code" test $? -eq 0
+  check "--set: the summary gives the values" grep -q 'program "Echos"; Delay 250.0/250.0; Gain\[1\] -3.0)' "$work/set.out"
+  check "--set: changes the output" test -n "$(cmp "$work/set.wav" "$work/job1.wav" 2>&1)"
+  check "--save-fxp: said" grep -q "ZephDelay's program -> saved.fxp" "$work/set.out"
+  words() { python3 -c 'import struct,sys; b=open(sys.argv[1],"rb").read(); print(" ".join("%.6f" % v for v in struct.unpack("<17f", b[64:64+68])))' "$1"; }
+  check "--save-fxp: the Delay and Gain words" test "$(words "$work/saved.fxp" | cut -d' ' -f1,2,5,6)" = \
+    "0.500000 0.400000 0.250000 0.250000"
+  main_job -q in16.wav fromfxp.wav ZephDelay -f saved.fxp >/dev/null 2>&1
+  check "--save-fxp: loaded with -f gives the same output" cmp -s "$work/set.wav" "$work/fromfxp.wav"
+  main_job --save-fxp alone.fxp ZephDelay Echos --set Delay="250 ms" --set 'Gain[1]=-3' >/dev/null 2>&1
+  check "--save-fxp without files writes the same program" cmp -s "$work/saved.fxp" "$work/alone.fxp"
+  main_job --params ZephDelay >"$work/params.out" 2>&1
+  check "--params: the Delay row" grep -Eq '^  Delay +number +2 +[0-9.]+ \.\. 1000 +500.0/500.0$' "$work/params.out"
+  check "--params: the factory programs" grep -q '^   3  Echos: Gain 0.0/0.0, Mix 35.0/35.0, Delay 300.0/300.0' \
+    "$work/params.out"
+
+  # Many files in one call: each output as a single run makes it, a failure in one stops none of
+  # the others and sets the exit status, one summary line.
+  rm -rf "$work/many"
+  main_job -o many in16.wav rate-7999.wav odd-size.wav ZephDelay Echos >"$work/many.out" 2>"$work/many.err"
+  check "many files: exit code" test $? -eq 1
+  check "many files: the good ones as single runs" cmp -s "$work/many/in16.wav" "$work/job1.wav"
+  main_job -q odd-size.wav odd-single.wav ZephDelay Echos >/dev/null 2>&1
+  check "many files: the second good one" cmp -s "$work/many/odd-size.wav" "$work/odd-single.wav"
+  check "many files: no output for the failed one" test ! -e "$work/many/rate-7999.wav"
+  check "many files: the failure named" grep -q '^zephhost: rate-7999.wav: 7999 Hz is outside' "$work/many.err"
+  check "many files: one summary line" test "$(grep -c ' files -> ' "$work/many.out")" -eq 1
+  check "many files: the summary" grep -q '^3 files -> many: 2 written, 1 failed' "$work/many.out"
+  check "many files: no temporary file" test -z "$(ls "$work/many" | grep '\.part[0-9]')"
 
   printf old >"$work/term.wav"
   : >"$work/term.wav.part4000000000" # stale: nobody holds it

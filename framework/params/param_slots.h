@@ -1,0 +1,26 @@
+// Where a parameter's operations sit in IEffectParams: the slot of the first group under each
+// interface layout and the standard operations of a group. Plain data, for the interface table
+// and for clients that reach a group by its row.
+#pragma once
+
+#include "param_mapping.h"
+#include "plugin_descriptor.h"
+
+// Slot of the first parameter group: 24 (layout A), 15 (B), 21 (C).
+inline int FirstGroupSlot(InterfaceLayout layout) {
+    switch (layout) {
+    case InterfaceLayout::A:
+        return 24;
+    case InterfaceLayout::B:
+        return 15;
+    case InterfaceLayout::C:
+        return 21;
+    }
+    return 24;
+}
+
+// The standard operations of a row's group: Get, Set, SendMidi (not in layout C), and Format and
+// Parse for a continuous row.
+inline int StandardGroupOps(const ParamRow& row, InterfaceLayout layout) {
+    return (row.kind == ParamKind::Continuous ? 4 : 2) + (layout != InterfaceLayout::C ? 1 : 0);
+}
