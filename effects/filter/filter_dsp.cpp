@@ -86,18 +86,22 @@ bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the settings carry the rate
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    reset();
+    clearHistories();
     m_wide = CpuHasAvx2();
     m_prepared = true;
     return true;
 }
 
-void FilterDsp::reset() {
+void FilterDsp::clearHistories() {
     m_counter = kUpdateFrames;
     for (int c = 0; c < 2; ++c) {
         m_state[c][0] = m_state[c][1] = BiquadState{};
         m_level[c] = m_envelope[c] = 0.0;
     }
+}
+
+void FilterDsp::reset() {
+    clearHistories();
     m_lfoPhase = 0.0;
 }
 

@@ -18,8 +18,8 @@ public:
     // on across stream restarts. Allocates nothing.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_prepared = false; }
-    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
-    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    // The state of a new filter's first stream (a flush while streaming): the histories and levels
+    // as prepare clears them, and the LFO phase at 0, where a restart lets it run on. No allocation.
     void reset();
     bool prepared() const { return m_prepared; }
     int inChannels() const { return m_inChannels; }
@@ -68,6 +68,8 @@ private:
     // A non-finite input sample (or an overflow) would stay in a recursion for good: a channel
     // whose history or tracking is no longer finite after a block starts again from silence.
     void recoverChannels();
+    // The section states, levels and envelopes at 0 and the control counter at its start.
+    void clearHistories();
 
     FilterSettings m_settings{};
     BiquadSection m_sections[2][2] = {};

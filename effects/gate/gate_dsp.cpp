@@ -107,16 +107,20 @@ bool GateDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the lengths come with the settings
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    reset();
+    restartEnvelope();
     m_prepared = true;
     return true;
 }
 
-void GateDsp::reset() {
+void GateDsp::restartEnvelope() {
     m_stage = GateStage::Idle;
     m_position = 0;
     m_length = 1.0;
     m_start = m_target = m_level = m_origin = 0.0;
+}
+
+void GateDsp::reset() {
+    restartEnvelope();
     m_env = 0.0;
 }
 

@@ -49,8 +49,8 @@ public:
     // earlier stream. Channel counts 1 or 2. Nothing is allocated.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
     void release() { m_prepared = false; }
-    // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
-    // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
+    // The state of a new gate's first stream (a flush while streaming): the envelope idle at 0 as
+    // prepare leaves it, and the detector at 0, where a restart keeps it. No allocation.
     void reset();
     bool prepared() const { return m_prepared; }
     int inChannels() const { return m_inChannels; }
@@ -101,6 +101,8 @@ private:
         double from, to, frames;
     };
     static Ramp RampOf(GateStage stage, const GateSettings& settings, double origin);
+    // The envelope idle at level 0 (the detector stays).
+    void restartEnvelope();
 
     GateSettings m_settings{};
     GateStage m_stage = GateStage::Idle;
