@@ -17,8 +17,12 @@ TEST(PackVersion, EveryBinaryCarriesThePacksVersion) {
     swprintf(text, 48, L"%i.%02i.%i", ZEPH_VERSION_MAJOR, ZEPH_VERSION_MINOR, ZEPH_VERSION_BUILD);
     EXPECT_EQ(narrow(text), ZEPH_VERSION_TEXT) << "case the text the Info dialog shows";
     const std::wstring pack = binFolder() + L"\\..\\pack\\";
+    TempFolder temp;
     for (const wchar_t* name : kPackBinaries) {
-        const std::wstring path = pack + name;
+        // Read from a copy of another name: Wine answers a version query on any file named
+        // Regsvr32.exe with its own program's version.
+        const std::wstring path = temp / (std::wstring(L"copy of ") + name);
+        ASSERT_TRUE(CopyFileW((pack + name).c_str(), path.c_str(), FALSE)) << "case " << narrow(name);
         DWORD handle = 0;
         const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
         ASSERT_NE(size, 0u) << "case " << narrow(name) << ": no version information";

@@ -13,7 +13,9 @@ SIGNATURE = struct.pack("<I", 0xFEEF04BD)
 
 def raise_version(path, builds):
     data = bytearray(open(path, "rb").read())
-    at = data.find(SIGNATURE)
+    # The fixed information follows the resource's key "VS_VERSION_INFO" (UTF-16).
+    key = data.find("VS_VERSION_INFO".encode("utf-16-le"))
+    at = data.find(SIGNATURE, key) if key >= 0 else -1
     if at < 0:
         sys.exit(f"{path}: no version resource")
     # dwSignature, dwStrucVersion, dwFileVersionMS, dwFileVersionLS, dwProductVersionMS,

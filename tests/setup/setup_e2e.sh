@@ -137,7 +137,9 @@ installed_from() {
   local from=$1 f target
   for f in $binaries; do
     case "$f" in
-      Setup.exe) continue ;;
+      # Wine answers version queries on any file named Regsvr32.exe with its own program's
+      # version, so the setup sees equal versions there and keeps the installed copy.
+      Setup.exe | Regsvr32.exe) continue ;;
       ZephRem.exe) target="$run/drive_c/windows/$f" ;;
       *) target="$run/drive_c/Program Files/pernitode/Zeph-Line/$f" ;;
     esac
@@ -176,7 +178,8 @@ step "an installation stopped at each copy step leaves nothing"
 abortpack=$build/setup-e2e-abort
 rm -rf "$abortpack"
 cp -a "$pack" "$abortpack"
-copies=$(sed -n '/^\[Copy[A-Za-z]*Files\]/,/^\[/p' "$pack/Setup.ini" | grep '=' | cut -d= -f1 || true)
+copies=$(awk '/^\[/ { on = /^\[Copy[A-Za-z]*Files\]/; next } on && /=/' "$pack/Setup.ini" | cut -d= -f1)
+[ "$(echo "$copies" | wc -w)" -gt 2 ] || fail "no copy steps found in the setup script"
 for f in $copies; do
   mv "$abortpack/$f" "$abortpack/$f.away"
   click_setup "$abortpack/Setup.exe" 0 --expect-abort
