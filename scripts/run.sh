@@ -18,10 +18,13 @@
 #   run.sh --params PLUGIN                  a plug-in's parameters and its programs' values
 #   run.sh --setup-only                     install, build, prefix and register, nothing else
 # Several runs may go side by side in one build: builds take turns, the pack is not rebuilt. A run
-# stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind.
-#   BUILD_DIR     build folder (default <repo>/build)
-#   ZEPH_PLUGINS  plug-in names to register (default: the build's list bin/zeph_plugins.txt, else
-#                 every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
+# stopped by SIGINT, SIGTERM or SIGHUP leaves no temporary output file behind. Names are taken
+# exactly as Linux has them; "--" ends the options.
+#   BUILD_DIR       build folder (default <repo>/build)
+#   ZEPH_LINKS_DIR  where the private folder of links to the files is made (default TMPDIR, else
+#                   /tmp; scripts/file-links.sh)
+#   ZEPH_PLUGINS    plug-in names to register (default: the build's list bin/zeph_plugins.txt,
+#                   else every Zeph*, Ambrot* and Pyrel* DLL of the build but ZephCtrl)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/fixed-layout.sh"
@@ -91,26 +94,21 @@ if [ "${1:-}" = --setup-only ]; then
   exit 0
 fi
 
-# host OUT... -- ARGS...: the host writing the outputs OUT (Linux paths). It writes each as
-# OUT.part<tag> first, the tag being this script's pid; on a signal the host is asked to stop
-# (SIGINT, which it takes as Ctrl+C and cleans up after itself), and whatever it could not remove
-# is removed here.
+# host ARGS...: the host, its outputs made by link_outputs (scripts/file-links.sh) and moved into
+# place when it has finished them. Their temporary files carry this script's pid as their tag; on
+# a signal the host is asked to stop (SIGINT, which it takes as Ctrl+C), and its temporary files
+# and the link folder are removed here.
 export ZEPH_PART_TAG=$$
+. "$root/scripts/file-links.sh"
+trap links_close EXIT
 host_pid=
-host_outs=()
-remove_parts() {
-  local out
-  for out in "${host_outs[@]}"; do
-    rm -f -- "$out.part$ZEPH_PART_TAG"
-  done
-}
 stop_host() {
   local signal=$1
   if [ -n "$host_pid" ]; then
     kill -INT "$host_pid" 2>/dev/null || true
     wait "$host_pid" 2>/dev/null || true
   fi
-  remove_parts
+  links_close
   trap - "$signal"
   kill -s "$signal" $$
 }
@@ -118,19 +116,12 @@ trap 'stop_host INT' INT
 trap 'stop_host TERM' TERM
 trap 'stop_host HUP' HUP
 host() {
-  host_outs=()
-  while [ $# -gt 0 ] && [ "$1" != -- ]; do
-    host_outs+=("$1")
-    shift
-  done
-  shift
-  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe "$@" </dev/null) &
+  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe --in-place "$@" </dev/null) &
   host_pid=$!
   local rc=0
   wait "$host_pid" || rc=$?
   host_pid=
-  # The host removes its own on every end it sees; these are left only when it was killed.
-  remove_parts
+  commit_outputs || rc=1
   return $rc
 }
 
@@ -141,19 +132,22 @@ if [ $# -eq 0 ]; then
   fi
   out=$root/out
   mkdir -p "$out"
-  host "$out/demo-input.wav" -- --make-demo "$(win_path "$out/demo-input.wav")" \
-    --shown-output "$out/demo-input.wav"
-  host "$out/demo-echos.wav" -- "$(win_path "$out/demo-input.wav")" "$(win_path "$out/demo-echos.wav")" \
-    ZephDelay Echos --shown-input "$out/demo-input.wav" --shown-output "$out/demo-echos.wav"
+  link_outputs wav "$out/demo-input.wav"
+  host --make-demo "${linked[0]}" --shown-output "$out/demo-input.wav"
+  link_inputs wav "$out/demo-input.wav"
+  demo_in=${linked[0]}
+  link_outputs wav "$out/demo-echos.wav"
+  host "$demo_in" "${linked[0]}" ZephDelay Echos --shown-input "$out/demo-input.wav" \
+    --shown-output "$out/demo-echos.wav"
   echo "input:  $out/demo-input.wav"
   echo "output: $out/demo-echos.wav"
   exit 0
 fi
 
 # The user's own files: the plain arguments before the first plug-in (the input and the output,
-# or with -o FOLDER every input) and the values of the file options are Linux paths, turned into
-# Windows paths for the host, which names them as they were typed. A plain word that names a
-# registered plug-in (or none) starts the chain; "--" ends the options.
+# or with -o FOLDER every input) and the values of the file options are Linux paths, handed to the
+# host as links (scripts/file-links.sh) and named in its messages as they were typed. A plain word
+# that names a registered plug-in (or none) starts the chain; "--" ends the options.
 is_plugin_word() {
   local word=${1,,} name
   [ "$word" = none ] && return 0
@@ -165,21 +159,28 @@ is_plugin_word() {
 value_of() { # value_of OPTION ARGS...: fails unless a value follows
   [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 1; }
 }
-# First the many-files folder, which decides what the plain words are.
+# First the many-files folder, which decides what the plain words are. Its outputs are reached
+# through a folder of links named as the inputs' links are.
 folder=
 for ((i = 1; i <= $#; i++)); do
   [ "${!i}" = -- ] && break
   case "${!i}" in -o | --output-folder) j=$((i + 1)); folder=${!j:-} ;; esac
 done
-# The arguments in their order (an option of a plug-in applies to the one named before it), the
-# files among the plain words turned into Windows paths; the names as typed go first, before any
-# "--" (the k-th --shown-input names the k-th input, and so on).
+if [ -n "$folder" ]; then
+  mkdir -p -- "$folder" 2>/dev/null || { echo "run.sh: $folder: cannot make the folder" >&2; exit 1; }
+  links_open
+  many_links=$links_folder/many
+  mkdir -p "$many_links"
+fi
+declare -A many_targets=()
+# The arguments in their order (an option of a plug-in applies to the one named before it); the
+# names as typed go first, before any "--" (the k-th --shown-input names the k-th input, and so on).
 args=()
 shown=()
-outs=()
 files=0
 chain=0
 ended=0
+input=
 while [ $# -gt 0 ]; do
   if [ $ended = 0 ]; then
     case "$1" in
@@ -189,15 +190,34 @@ while [ $# -gt 0 ]; do
       shift
       continue
       ;;
-    -f | --fxp | --save-fxp | -o | --output-folder | --make-demo)
+    -f | --fxp)
       value_of "$@"
-      args+=("$1" "$(win_path "$2")")
-      case "$1" in
-      -f | --fxp) shown+=(--shown-fxp "$2") ;;
-      --save-fxp) shown+=(--shown-save-fxp "$2") outs+=("$2") ;;
-      -o | --output-folder) shown+=(--shown-output-folder "$2") ;;
-      --make-demo) shown+=(--shown-output "$2") outs+=("$2") ;;
-      esac
+      link_inputs fxp "$2"
+      args+=("$1" "${linked[0]}")
+      shown+=(--shown-fxp "$2")
+      shift 2
+      continue
+      ;;
+    --save-fxp)
+      value_of "$@"
+      link_outputs fxp "$2"
+      args+=("$1" "${linked[0]}")
+      shown+=(--shown-save-fxp "$2")
+      shift 2
+      continue
+      ;;
+    --make-demo)
+      value_of "$@"
+      link_outputs wav "$2"
+      args+=("$1" "${linked[0]}")
+      shown+=(--shown-output "$2")
+      shift 2
+      continue
+      ;;
+    -o | --output-folder)
+      value_of "$@"
+      args+=("$1" "$(win_path "$many_links")")
+      shown+=(--shown-output-folder "$2")
       shift 2
       continue
       ;;
@@ -216,15 +236,30 @@ while [ $# -gt 0 ]; do
   fi
   # A plain word: a file until the chain begins (at most two without -o).
   if [ $chain = 0 ] && ! is_plugin_word "$1" && { [ -n "$folder" ] || [ $files -lt 2 ]; }; then
-    args+=("$(win_path "$1")")
     if [ -n "$folder" ]; then
+      link_inputs wav "$1"
+      args+=("${linked[0]}")
+      target=$folder/$(basename -- "$1")
+      if [ -n "${many_targets[$target]:-}" ]; then
+        echo "run.sh: $target: the output of both ${many_targets[$target]} and $1; run them apart" >&2
+        exit 1
+      fi
+      many_targets[$target]=$1
+      link_output_at "$many_links/in$links_count.wav" "$target"
       shown+=(--shown-input "$1")
-      outs+=("$folder/$(basename -- "$1")")
     elif [ $files = 0 ]; then
+      input=$1
+      link_inputs wav "$1"
+      args+=("${linked[0]}")
       shown+=(--shown-input "$1")
     else
+      if [ "$1" != - ] && { [ "$input" -ef "$1" ] || [ "$(links_absolute "$input")" = "$(links_absolute "$1")" ]; }; then
+        echo "run.sh: $1: is the input file itself (the same file); choose another output" >&2
+        exit 1
+      fi
+      link_outputs wav "$1"
+      args+=("${linked[0]}")
       shown+=(--shown-output "$1")
-      outs+=("$1")
     fi
     files=$((files + 1))
   else
@@ -233,4 +268,4 @@ while [ $# -gt 0 ]; do
   fi
   shift
 done
-host "${outs[@]}" -- "${shown[@]}" "${args[@]}"
+host "${shown[@]}" "${args[@]}"

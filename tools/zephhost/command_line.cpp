@@ -30,6 +30,15 @@ struct Token {
 
 } // namespace
 
+const char* const kWavOnlyText =
+    "the host writes WAV files only (in the input's sample format); give the output a name ending in .wav";
+
+bool hasWavExtension(const std::wstring& name) {
+    if (name.size() < 4) return false;
+    const std::wstring ext = name.substr(name.size() - 4);
+    return ext[0] == L'.' && (ext[1] | 0x20) == L'w' && (ext[2] | 0x20) == L'a' && (ext[3] | 0x20) == L'v';
+}
+
 bool parseProgramIndex(const std::wstring& text, int* index) {
     if (text.empty() || text.size() > 6) return false;
     int value = 0;
@@ -85,6 +94,8 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
             result.quiet = true;
         } else if (arg == L"--stream-time") {
             result.streamTime = true;
+        } else if (arg == L"--in-place") {
+            result.inPlace = true;
         } else if (arg == L"-p" || arg == L"--plugin") {
             if (!value(&text)) return false;
             tokens.push_back({Token::Plugin, text});
@@ -328,9 +339,15 @@ const char* usageText() {
            "      --shown-input NAME, --shown-output NAME, --shown-fxp NAME,\n"
            "      --shown-save-fxp NAME, --shown-output-folder NAME\n"
            "                       how messages name the files (for wrappers that translate paths)\n"
+           "      --in-place       each output is an empty file made by the caller, written as it\n"
+           "                       is; the caller moves it into place after a success (for wrappers\n"
+           "                       that reach the user's folders through links)\n"
            "  -h, --help           this text\n"
            "\n"
-           "Input: 16-bit PCM or 32-bit float WAV, mono or stereo; the plug-ins take 8000..384000 Hz.\n";
+           "Input: 8-, 16-, 24- or 32-bit PCM or 32- or 64-bit float WAV, mono or stereo; the plug-ins\n"
+           "take 8000..384000 Hz. Formats other than 16-bit PCM and 32-bit float go through the\n"
+           "plug-in as float and come out in the input's format; samples clipped on the way are\n"
+           "counted in a warning.\n";
 }
 
 } // namespace zephhost

@@ -50,6 +50,9 @@ struct HostOptions {
     SourceChoice source = SourceChoice::Auto;
     bool quiet = false;
     bool streamTime = false; // print the streaming thread's CPU time
+    // Each output named is an empty file the caller made and moves into place once the host has
+    // succeeded (OutputCommit::InPlace): the host writes it and renames nothing.
+    bool inPlace = false;
     // The files as the user spelt them, for messages (a wrapper that translates paths passes
     // these); empty: the path itself. The k-th --shown-input names the k-th input, the k-th
     // --shown-fxp the k-th -f file, the k-th --shown-save-fxp the k-th --save-fxp file.
@@ -66,6 +69,11 @@ struct HostOptions {
 
 // False with one sentence in *error for a malformed command line.
 bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options, std::string* error);
+
+// True when a file name ends in ".wav" in any letter case: the one format the host writes.
+bool hasWavExtension(const std::wstring& name);
+// The refusal of an output of another name.
+extern const char* const kWavOnlyText;
 
 // True when `text` is a factory-program index (decimal digits only, below 1000000).
 bool parseProgramIndex(const std::wstring& text, int* index);

@@ -4,7 +4,6 @@
 #include <control.h>
 #include <uuids.h>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -16,9 +15,11 @@
 #include "filter/audio_format.h"
 #include "known_plugins.h"
 #include "non_finite.h"
+#include "output_writer.h"
 #include "plugin_catalog.h"
 #include "plugin_chain.h"
 #include "progress_text.h"
+#include "sample_codec.h"
 #include "sink_filter.h"
 #include "wav_file.h"
 #include "wav_source.h"
@@ -112,18 +113,14 @@ private:
     std::string m_out, m_err;
 };
 
+OutputCommit commitOf(const HostOptions& options) {
+    return options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename;
+}
+
 struct FileJob {
     std::wstring input, output;
     std::string inName, outName;
 };
-
-std::string formatText(const WAVEFORMATEX& wf) {
-    char text[96];
-    std::snprintf(text, sizeof(text), "%s %s %lu Hz",
-                  wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? "32-bit float" : "16-bit",
-                  wf.nChannels == 1 ? "mono" : "stereo", static_cast<unsigned long>(wf.nSamplesPerSec));
-    return text;
-}
 
 std::wstring fullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
@@ -131,96 +128,6 @@ std::wstring fullPath(const std::wstring& path) {
         GetFullPathNameW(path.c_str(), DWORD(sizeof(buffer) / sizeof(buffer[0])), buffer, nullptr);
     return n > 0 && n < sizeof(buffer) / sizeof(buffer[0]) ? std::wstring(buffer, n) : path;
 }
-
-// Writes what reaches the sink into the output WAV and keeps the numbers of the summary.
-// Streaming thread; the counters are read by the main thread for the progress line.
-class WriterConsumer final : public SampleConsumer {
-public:
-    // `zeroNonFinite`: the audio comes straight from the file (no plug-in), whose NaN and
-    // infinite samples are written as 0 and counted; otherwise they fail the run.
-    WriterConsumer(TempFileSink* file, bool zeroNonFinite) : m_file(file), m_zeroNonFinite(zeroNonFinite) {}
-
-    HRESULT OnFormat(const WAVEFORMATEX& wf) override {
-        WavFormat format;
-        format.sample = wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-        format.channels = wf.nChannels;
-        format.sampleRate = wf.nSamplesPerSec;
-        if (m_begun) {
-            if (format.sample == m_format.sample && format.channels == m_format.channels &&
-                format.sampleRate == m_format.sampleRate)
-                return S_OK;
-            return failWith("the plug-in changed its output format during the stream (" + formatText(wf) +
-                            ")");
-        }
-        m_format = format;
-        if (!m_writer.begin(m_file, format, &m_error)) return E_FAIL;
-        m_begun = true;
-        return S_OK;
-    }
-
-    HRESULT OnSamples(const BYTE* data, long bytes, IMediaSample* sample) override {
-        const long frameBytes = m_format.blockAlign();
-        if (bytes % frameBytes != 0)
-            return failWith("a sample of " + std::to_string(bytes) + " bytes is not whole frames");
-        REFERENCE_TIME start = 0, stop = 0;
-        if (sample && SUCCEEDED(sample->GetTime(&start, &stop)) && stop > m_timedEnd) m_timedEnd = stop;
-        if (m_zeroNonFinite && m_format.sample == SampleFormat::Float32) {
-            const auto* s = reinterpret_cast<const float*>(data);
-            const size_t count = size_t(bytes) / 4;
-            if (anyNonFinite(s, count)) {
-                m_scratch.assign(s, s + count);
-                m_nonFinite.scan(m_scratch.data(), count, m_format.channels, m_frames, true);
-                data = reinterpret_cast<const BYTE*>(m_scratch.data());
-            }
-        }
-        float peak = m_peak;
-        if (m_format.sample == SampleFormat::Pcm16) {
-            const auto* s = reinterpret_cast<const int16_t*>(data);
-            for (long i = 0; i < bytes / 2; ++i)
-                peak = std::max(peak, std::fabs(s[i] / 32768.0f));
-        } else {
-            const auto* s = reinterpret_cast<const float*>(data);
-            if (anyNonFinite(s, size_t(bytes) / 4))
-                return failWith("the plug-in produced a non-finite sample");
-            peak = peakOf(s, size_t(bytes) / 4, peak);
-        }
-        if (!m_writer.writeFrames(data, size_t(bytes), &m_error))
-            return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-        m_peak = peak;
-        m_frames += uint64_t(bytes / frameBytes);
-        return S_OK;
-    }
-
-    bool begun() const { return m_begun; }
-    // The end of the last timed sample (100 ns units): how far into the input the stream came.
-    REFERENCE_TIME timedEnd() const { return m_timedEnd; }
-    const NonFiniteCount& nonFinite() const { return m_nonFinite; }
-    const WavFormat& format() const { return m_format; }
-    uint64_t frames() const { return m_frames; }
-    float peak() const { return m_peak; }
-    const std::string& error() const { return m_error; }
-    bool finish(std::string* error) { return m_writer.finish(error); }
-    // The format when no sample arrived at all (an empty input).
-    bool beginWith(const WAVEFORMATEX& wf) { return SUCCEEDED(OnFormat(wf)); }
-
-private:
-    HRESULT failWith(const std::string& text) {
-        m_error = text;
-        return E_FAIL;
-    }
-
-    TempFileSink* m_file;
-    const bool m_zeroNonFinite;
-    std::vector<float> m_scratch;
-    NonFiniteCount m_nonFinite;
-    REFERENCE_TIME m_timedEnd = 0;
-    WavWriter m_writer;
-    WavFormat m_format;
-    bool m_begun = false;
-    std::atomic<uint64_t> m_frames{0};
-    float m_peak = 0.0f;
-    std::string m_error;
-};
 
 struct Graph {
     ComRef<IGraphBuilder> builder;
@@ -238,6 +145,8 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     auto errorLine = [&](const std::string& text) { return report.error(text); };
     if (lstrcmpiW(input.c_str(), output.c_str()) == 0 || sameFile(input, output))
         return errorLine(outName + ": is the input file itself (the same file); choose another output");
+    if (!hasWavExtension(widen(outName)))
+        return errorLine(outName + ": " + kWavOnlyText);
 
     WavLayout layout;
     std::string error;
@@ -313,7 +222,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     std::string pluginText = usePlugin ? "" : "no plug-in";
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string ignored;
-        if (!prepareStep(options.chain[i], resolved[i], false, &steps[i], &ignored, &error))
+        if (!prepareStep(options.chain[i], resolved[i], false, OutputCommit::Rename, &steps[i], &ignored, &error))
             return errorLine(error);
         const std::string name = narrow(resolved[i].registered.name);
         hr = graph.builder->AddFilter(steps[i].filter.get(), resolved[i].registered.name.c_str());
@@ -322,8 +231,9 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     }
 
     TempFileSink outFile;
-    if (!outFile.open(output, &error)) return errorLine(outName + ": " + error);
-    WriterConsumer consumer(&outFile, !usePlugin);
+    if (!outFile.open(output, &error, commitOf(options)))
+        return errorLine(outName + ": " + error);
+    WriterConsumer consumer(&outFile, layout.format.sample, !usePlugin, usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
     const auto sinkRef = ComRef<IBaseFilter>::attach(sink->Filter());
@@ -333,7 +243,8 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     // Connections, each pin to pin: nothing is inserted between them.
     ComRef<IPin> upstream = ComRef<IPin>::share(sourceOut.get());
     std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
-    WAVEFORMATEX offered = waveFormatOf(layout.format);
+    WavFormat offered = layout.format;
+    if (!useParser) offered.sample = streamSampleOf(offered.sample);
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string name = narrow(resolved[i].registered.name);
         const auto pluginIn = ComRef<IPin>::attach(FindPinByDirection(steps[i].filter.get(), PINDIR_INPUT));
@@ -351,7 +262,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
         AM_MEDIA_TYPE connected{};
         if (SUCCEEDED(upstream->ConnectionMediaType(&connected))) {
             if (connected.pbFormat && connected.cbFormat >= sizeof(WAVEFORMATEX))
-                offered = *reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat);
+                offered = wavFormatOf(*reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat));
             if (connected.pbFormat) CoTaskMemFree(connected.pbFormat);
             if (connected.pUnk) connected.pUnk->Release();
         }
@@ -374,12 +285,11 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     }
     WAVEFORMATEX outFormat{};
     sink->ConnectedFormat(&outFormat);
-    const SampleFormat outSample =
-        outFormat.wFormatTag == WAVE_FORMAT_IEEE_FLOAT ? SampleFormat::Float32 : SampleFormat::Pcm16;
-    if (WavWriter::headerBytes(outSample) + layout.frames * outFormat.nBlockAlign > kWavSizeLimit)
+    const WavFormat written = consumer.writtenFormat(outFormat);
+    if (WavWriter::headerBytes(written.sample) + layout.frames * uint64_t(written.blockAlign()) >
+        kWavSizeLimit)
         return errorLine(outName + ": " + std::to_string(layout.frames) + " frames of " +
-                         formatText(outFormat) +
-                         " would exceed the 4 GiB limit of WAV files; split the input");
+                         formatText(written) + " would exceed the 4 GiB limit of WAV files; split the input");
 
     // Run with no reference clock: as fast as the filters go.
     {
@@ -486,6 +396,10 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
                          inName.c_str(), static_cast<unsigned long long>(bad.samples),
                          static_cast<unsigned long long>(bad.firstFrame),
                          usePlugin ? "the plug-in took them as 0" : "written as 0"));
+    if (consumer.clipped() > 0)
+        report.err(textf("zephhost: %s: the output clipped: %llu samples at full scale; lower the input or the "
+                         "plug-in's output level\n",
+                         outName.c_str(), static_cast<unsigned long long>(consumer.clipped())));
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
@@ -497,7 +411,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
                      static_cast<unsigned long long>(outFrames)));
     report.out(textf(", tail %llu (%.2f s)\n", static_cast<unsigned long long>(outFrames - layout.frames),
                      double(outFrames - layout.frames) / outRate));
-    report.out(textf("  output %s, peak %.1f dBFS\n", formatText(outFormat).c_str(), peakDb));
+    report.out(textf("  output %s, peak %.1f dBFS\n", formatText(written).c_str(), peakDb));
     report.out(textf("  %.2f s for %.2f s of audio: %.1fx real time\n", elapsed, double(outFrames) / outRate,
                      elapsed > 0.0 ? double(outFrames) / outRate / elapsed : 0.0));
     if (options.streamTime && ownSource)
@@ -649,7 +563,7 @@ int saveOnly(const HostOptions& options, const std::vector<ResolvedStep>& resolv
     for (size_t i = 0; i < resolved.size(); ++i) {
         PreparedStep step;
         std::string saved, error;
-        if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error)) return errorLine(error);
+        if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error)) return errorLine(error);
         std::printf("%s", saved.c_str());
     }
     return 0;
@@ -669,7 +583,7 @@ int runHost(const HostOptions& options) {
         std::string saved;
         for (size_t i = 0; i < resolved.size(); ++i) {
             PreparedStep step;
-            if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error))
+            if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error))
                 return errorLine(error);
         }
         std::fputs(saved.c_str(), stdout);

@@ -26,14 +26,18 @@ int makeDemo(const HostOptions& options) {
     format.sample = SampleFormat::Pcm16;
     format.channels = demo.channels;
     format.sampleRate = demo.sampleRate;
+    const std::wstring& shown = options.outputShown.empty() ? options.demoPath : options.outputShown;
+    if (!hasWavExtension(shown)) return errorLine(narrow(shown) + ": " + kWavOnlyText);
     TempFileSink file;
     WavWriter writer;
     std::string error;
-    if (!file.open(options.demoPath, &error) || !writer.begin(&file, format, &error) ||
+    if (!file.open(options.demoPath, &error,
+                   options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename) ||
+        !writer.begin(&file, format, &error) ||
         !writer.writeFrames(demo.samples.data(), demo.samples.size() * sizeof(int16_t), &error) ||
         !writer.finish(&error) || !file.commit(&error))
-        return errorLine(narrow(options.demoPath) + ": " + error);
-    std::printf("demo signal: %s (%.1f s, 16-bit stereo, %u Hz)\n", narrow(options.demoPath).c_str(),
+        return errorLine(narrow(shown) + ": " + error);
+    std::printf("demo signal: %s (%.1f s, 16-bit stereo, %u Hz)\n", narrow(shown).c_str(),
                 double(writer.frames()) / demo.sampleRate, demo.sampleRate);
     return 0;
 }

@@ -110,7 +110,7 @@ bool WavWriter::begin(ByteSink* sink, const WavFormat& format, std::string* erro
     m_format.extensible = false;
     m_dataBytes = 0;
     uint8_t header[58] = {};
-    const bool isFloat = format.sample == SampleFormat::Float32;
+    const bool isFloat = format.isFloat();
     const uint32_t fmtBytes = isFloat ? 18 : 16;
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVE", 4);
@@ -149,14 +149,14 @@ bool WavWriter::writeFrames(const void* data, size_t bytes, std::string* error) 
 bool WavWriter::finish(std::string* error) {
     const uint32_t header = headerBytes(m_format.sample);
     if (m_dataBytes & 1) {
-        // A data chunk of odd length gets its pad byte (cannot happen with 16-bit frames).
+        // A data chunk of odd length gets its pad byte (8- and 24-bit mono frames).
         const uint8_t pad = 0;
         if (!m_sink->write(&pad, 1, error)) return false;
     }
     uint8_t value[4];
     put32(value, uint32_t(header - 8 + m_dataBytes + (m_dataBytes & 1)));
     if (!m_sink->writeAt(4, value, 4, error)) return false;
-    if (m_format.sample == SampleFormat::Float32) {
+    if (m_format.isFloat()) {
         put32(value, uint32_t(frames()));
         if (!m_sink->writeAt(46, value, 4, error)) return false;
     }
@@ -220,16 +220,31 @@ void removeStaleParts(const std::wstring& target) {
     FindClose(search);
 }
 
+// The caller's sign that an in-place output is whole: an empty file beside it.
+bool markDone(const std::wstring& target) {
+    HANDLE done = CreateFileW((target + L".done").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (done == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(done);
+    return true;
+}
+
 } // namespace
 
-bool TempFileSink::open(const std::wstring& target, std::string* error) {
+bool TempFileSink::open(const std::wstring& target, std::string* error, OutputCommit how) {
     abandon();
-    removeStaleParts(target);
+    m_commit = how;
     m_target = target;
-    m_tempPath = target + L".part" + partTag();
     m_position = 0;
-    m_file = CreateFileW(m_tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
+    if (how == OutputCommit::InPlace) {
+        m_tempPath = target;
+    } else {
+        removeStaleParts(target);
+        m_tempPath = target + L".part" + partTag();
+    }
+    m_file = CreateFileW(m_tempPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                         how == OutputCommit::InPlace ? TRUNCATE_EXISTING : CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file == INVALID_HANDLE_VALUE) {
         m_tempPath.clear();
         return fail(error, systemErrorText(GetLastError()));
@@ -273,8 +288,11 @@ bool TempFileSink::commit(std::string* error) {
     }
     CloseHandle(m_file);
     m_file = INVALID_HANDLE_VALUE;
-    if (!MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const bool placed = m_commit == OutputCommit::Rename
+                            ? MoveFileExW(m_tempPath.c_str(), m_target.c_str(),
+                                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                            : markDone(m_target);
+    if (!placed) {
         const DWORD code = GetLastError();
         abandon();
         return fail(error, systemErrorText(code));

@@ -48,8 +48,9 @@ bool readWavLayout(const wchar_t* path, WavLayout* layout, std::string* error);
 bool sameFile(const std::wstring& a, const std::wstring& b);
 
 // Writes one WAV stream: the header with zero sizes at begin(), frames, then finish() patches the
-// RIFF and data sizes (and the float files' fact chunk). PCM files get a 16-byte fmt chunk; float
-// files tag 3 with cbSize 0 and a fact chunk. Refuses to grow past the 4 GiB limit of RIFF.
+// RIFF and data sizes (and the float files' fact chunk). PCM files (8 to 32 bits) get a 16-byte
+// fmt chunk; float files (32 or 64 bits) tag 3 with cbSize 0 and a fact chunk. Refuses to grow past the 4 GiB
+// limit of RIFF.
 class WavWriter {
 public:
     bool begin(ByteSink* sink, const WavFormat& format, std::string* error);
@@ -59,7 +60,9 @@ public:
 
     uint64_t dataBytes() const { return m_dataBytes; }
     uint64_t frames() const { return m_format.channels ? m_dataBytes / m_format.blockAlign() : 0; }
-    static uint32_t headerBytes(SampleFormat sample) { return sample == SampleFormat::Pcm16 ? 44u : 58u; }
+    static uint32_t headerBytes(SampleFormat sample) {
+        return sample == SampleFormat::Float32 || sample == SampleFormat::Float64 ? 58u : 44u;
+    }
 
 private:
     ByteSink* m_sink = nullptr;
@@ -67,12 +70,25 @@ private:
     uint64_t m_dataBytes = 0;
 };
 
+// How an output reaches its name.
+enum class OutputCommit : uint8_t {
+    // Written under a temporary name beside the target and renamed over it when whole.
+    Rename,
+    // Written into the file named, which the caller made (empty) as the temporary and moves into
+    // place itself: a wrapper that reaches the user's folder through links, under names the
+    // system might misread (letter case, characters Windows refuses). The empty file
+    // "<target>.done" tells the caller that the file is whole.
+    InPlace,
+};
+
 // A file written under a temporary name beside its target ("<target>.part<tag>", the tag being
 // the process id or the wrapper's ZEPH_PART_TAG): commit() flushes, closes and renames it over
 // the target; anything else (abandon(), destruction, a failed write) deletes it, so no
 // half-written file is ever left under the target's name. While open, the file holds a lock;
 // open() first deletes the target's unlocked "<target>.part<digits>" files, which killed runs
-// left behind.
+// left behind. With OutputCommit::InPlace the target itself is the temporary: open() requires it
+// to exist and truncates it, commit() flushes and closes it and then makes "<target>.done", and a
+// failure deletes the target's name.
 class TempFileSink : public ByteSink {
 public:
     TempFileSink() = default;
@@ -80,7 +96,7 @@ public:
     TempFileSink(const TempFileSink&) = delete;
     TempFileSink& operator=(const TempFileSink&) = delete;
 
-    bool open(const std::wstring& target, std::string* error);
+    bool open(const std::wstring& target, std::string* error, OutputCommit how = OutputCommit::Rename);
     bool write(const void* data, size_t bytes, std::string* error) override;
     bool writeAt(uint64_t offset, const void* data, size_t bytes, std::string* error) override;
     bool commit(std::string* error);
@@ -93,6 +109,7 @@ private:
     std::wstring m_target;
     std::wstring m_tempPath;
     uint64_t m_position = 0;
+    OutputCommit m_commit = OutputCommit::Rename;
 };
 
 // A sentence for a Win32 error code ("There is not enough space on the disk."), UTF-8.

@@ -15,6 +15,30 @@ constexpr int kMaxChunks = 65536;
 constexpr uint32_t kMaxSampleRate = 1000000;
 constexpr uint64_t kChunkSizeLimit = 0xFFFFFFFFull;
 
+const char* const kFormatsRead = "use 8-, 16-, 24- or 32-bit PCM or 32- or 64-bit float";
+
+struct OtherFormat {
+    const char* name;
+    const char* extension;
+};
+
+// The audio format a file that is not WAV most often is, by its first 12 bytes; null for none.
+const OtherFormat* otherAudioFormat(const uint8_t* head) {
+    static const OtherFormat kFlac{"FLAC", "flac"}, kOgg{"Ogg", "ogg"}, kAiff{"AIFF", "aiff"},
+        kMp3{"MP3", "mp3"};
+    if (std::memcmp(head, "fLaC", 4) == 0) return &kFlac;
+    if (std::memcmp(head, "OggS", 4) == 0) return &kOgg;
+    if (std::memcmp(head, "FORM", 4) == 0 &&
+        (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0))
+        return &kAiff;
+    // An ID3 tag, or an MPEG audio frame header: 11 sync bits, then a layer other than the
+    // reserved 0 (which is the ADTS of AAC).
+    if (std::memcmp(head, "ID3", 3) == 0 ||
+        (head[0] == 0xFF && (head[1] & 0xE0) == 0xE0 && (head[1] & 0x06) != 0))
+        return &kMp3;
+    return nullptr;
+}
+
 uint16_t le16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
 }
@@ -58,26 +82,40 @@ WavError checkFormat(const uint8_t* fmt, uint32_t fmtBytes, WavFormat* format, s
         return fail(error, WavError::BadSampleRate,
                     "invalid WAV header: sample rate " + std::to_string(rate) + " Hz");
     if (tag == kTagPcm) {
-        if (bits != 16)
+        switch (bits) {
+        case 8:
+            format->sample = SampleFormat::Pcm8;
+            break;
+        case 16:
+            format->sample = SampleFormat::Pcm16;
+            break;
+        case 24:
+            format->sample = SampleFormat::Pcm24;
+            break;
+        case 32:
+            format->sample = SampleFormat::Pcm32;
+            break;
+        default:
             return fail(error, WavError::UnsupportedPcmBits,
-                        std::to_string(bits) + "-bit PCM is not supported (use 16-bit PCM or 32-bit float)");
-        format->sample = SampleFormat::Pcm16;
+                        std::to_string(bits) + "-bit PCM is not supported (" + kFormatsRead + ")");
+        }
     } else if (tag == kTagFloat) {
-        if (bits != 32)
+        if (bits != 32 && bits != 64)
             return fail(error, WavError::UnsupportedFloatBits,
-                        std::to_string(bits) +
-                            "-bit float is not supported (use 16-bit PCM or 32-bit float)");
-        format->sample = SampleFormat::Float32;
+                        std::to_string(bits) + "-bit float is not supported (" + kFormatsRead + ")");
+        format->sample = bits == 32 ? SampleFormat::Float32 : SampleFormat::Float64;
     } else {
         char hex[8];
         std::snprintf(hex, sizeof(hex), "0x%04X", unsigned(tag));
         return fail(error, WavError::UnknownEncoding,
-                    std::string("compressed or unknown WAV encoding (format tag ") + hex +
-                        "); use 16-bit PCM or 32-bit float");
+                    std::string("compressed or unknown WAV encoding (format tag ") + hex + "); " +
+                        kFormatsRead);
     }
     if (channels > 2)
         return fail(error, WavError::TooManyChannels,
-                    std::to_string(channels) + " channels are not supported (mono or stereo only)");
+                    std::to_string(channels) +
+                        " channels are not supported (the plug-ins take mono or stereo); take two of them "
+                        "first, e.g. sox in.wav out.wav remix 1,2");
     format->channels = channels;
     format->sampleRate = rate;
     if (blockAlign != format->blockAlign())
@@ -106,8 +144,14 @@ WavError parseWavHeader(ByteSource& source, WavLayout* layout, std::string* erro
     if (!source.readAt(0, riff, sizeof(riff), &readError))
         return fail(error, WavError::ReadFailed, readError);
     if (std::memcmp(riff, "RF64", 4) == 0) return fail(error, WavError::Rf64, "RF64 files are not supported");
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) {
+        if (const OtherFormat* other = otherAudioFormat(riff))
+            return fail(error, WavError::NotRiffWave,
+                        std::string("not a WAV file but ") + other->name +
+                            " audio, which the host does not decode; convert it to WAV first, e.g. sox in." +
+                            other->extension + " in.wav");
         return fail(error, WavError::NotRiffWave, "not a WAV file (no RIFF/WAVE header)");
+    }
 
     bool haveFormat = false;
     bool haveData = false;

@@ -1,7 +1,7 @@
 // The RIFF/WAVE header of an input file, parsed from any random-access byte source: plain C++17,
-// no Win32, so it builds natively and can be fuzzed. Accepts 16-bit PCM and 32-bit float (plain
-// or WAVE_FORMAT_EXTENSIBLE), mono or stereo; refuses everything else with an error code and one
-// sentence.
+// no Win32, so it builds natively and can be fuzzed. Accepts 8-, 16-, 24- and 32-bit PCM and
+// 32- and 64-bit float (plain or WAVE_FORMAT_EXTENSIBLE), mono or stereo; refuses everything else
+// with an error code and one sentence, which names the format of a FLAC, Ogg, MP3 or AIFF file.
 //
 // Every offset is checked against the source's size before it is read: a hostile header (sizes
 // past the end, odd chunk lengths, chunks that wrap 32-bit arithmetic) yields an error or a
@@ -14,7 +14,7 @@
 
 namespace zephhost {
 
-enum class SampleFormat : uint8_t { Pcm16, Float32 };
+enum class SampleFormat : uint8_t { Pcm16, Float32, Pcm8, Pcm24, Pcm32, Float64 };
 
 struct WavFormat {
     SampleFormat sample = SampleFormat::Pcm16;
@@ -23,9 +23,25 @@ struct WavFormat {
     // The file's own header said WAVE_FORMAT_EXTENSIBLE (the sample layout is still the plain one).
     bool extensible = false;
 
-    int bytesPerSample() const { return sample == SampleFormat::Pcm16 ? 2 : 4; }
+    int bytesPerSample() const { return bytesPerSampleOf(sample); }
     int blockAlign() const { return bytesPerSample() * channels; }
-    uint16_t formatTag() const { return sample == SampleFormat::Pcm16 ? 1 : 3; }
+    bool isFloat() const { return sample == SampleFormat::Float32 || sample == SampleFormat::Float64; }
+    uint16_t formatTag() const { return isFloat() ? 3 : 1; }
+
+    static int bytesPerSampleOf(SampleFormat sample) {
+        switch (sample) {
+        case SampleFormat::Pcm8:
+            return 1;
+        case SampleFormat::Pcm16:
+            return 2;
+        case SampleFormat::Pcm24:
+            return 3;
+        case SampleFormat::Float64:
+            return 8;
+        default:
+            return 4;
+        }
+    }
 };
 
 // Where the audio of a parsed file lies.
@@ -77,7 +93,7 @@ enum class WavError : uint8_t {
     None,
     ReadFailed,         // the source could not be read (its own sentence)
     TooShort,           // fewer bytes than a RIFF header
-    NotRiffWave,        // no "RIFF"...."WAVE"
+    NotRiffWave,        // no "RIFF"...."WAVE" (the sentence names a FLAC, Ogg, MP3 or AIFF file)
     Rf64,               // RF64 / 64-bit sizes
     FmtTooShort,        // fmt chunk below 16 bytes
     FmtPastEnd,         // fmt chunk runs past the end of the source
@@ -85,8 +101,8 @@ enum class WavError : uint8_t {
     UnknownSubFormat,   // WAVE_FORMAT_EXTENSIBLE with a sub-format GUID of no plain tag
     ZeroChannels,
     BadSampleRate,        // 0 or above 1 MHz (a corrupt header rather than audio)
-    UnsupportedPcmBits,   // PCM other than 16-bit
-    UnsupportedFloatBits, // float other than 32-bit
+    UnsupportedPcmBits,   // PCM other than 8, 16, 24 or 32 bits
+    UnsupportedFloatBits, // float other than 32 or 64 bits
     UnknownEncoding,      // a compressed or unknown format tag
     TooManyChannels,      // more than two
     BadBlockAlign,
@@ -96,8 +112,8 @@ enum class WavError : uint8_t {
 };
 
 // Parses the RIFF/WAVE structure and checks that the host can play it. On failure *error (when
-// given) holds one sentence without the file name, e.g. "8-bit PCM is not supported (use 16-bit
-// PCM or 32-bit float)"; *layout is written only on success.
+// given) holds one sentence without the file name, e.g. "12-bit PCM is not supported (...)";
+// *layout is written only on success.
 WavError parseWavHeader(ByteSource& source, WavLayout* layout, std::string* error);
 
 // The same, as true on success.

@@ -3,11 +3,14 @@
 #include <new>
 
 #include "com_ref.h"
+#include "sample_codec.h"
 
 namespace zephhost {
 
 WavFileSource* WavFileSource::Create(const std::wstring& path, const WavLayout& layout, std::string* error) {
-    const WAVEFORMATEX format = waveFormatOf(layout.format);
+    WavFormat stream = layout.format;
+    stream.sample = streamSampleOf(layout.format.sample);
+    const WAVEFORMATEX format = waveFormatOf(stream);
     HRESULT hr = S_OK;
     auto* source = new (std::nothrow) WavFileSource(&hr, layout, &format);
     if (!source) {
@@ -24,6 +27,9 @@ WavFileSource* WavFileSource::Create(const std::wstring& path, const WavLayout& 
         source->NonDelegatingRelease();
         return nullptr;
     }
+    // A format the plug-ins do not take is read here and widened into the sample.
+    if (stream.sample != layout.format.sample)
+        source->m_fileBlock.resize(size_t(kSourceFramesPerSample) * layout.format.blockAlign());
     return source;
 }
 
@@ -74,11 +80,14 @@ DWORD WINAPI WavFileSource::threadMain(void* self) {
 
 void WavFileSource::stream() {
     const long frameBytes = m_layout.format.blockAlign();
+    const int channels = m_layout.format.channels;
+    const bool widened = !m_fileBlock.empty();
+    const long streamFrameBytes = widened ? long(sizeof(float)) * channels : frameBytes;
     const double rate = m_layout.format.sampleRate;
     DeliverNewSegment(0, REFERENCE_TIME(m_layout.frames * 1e7 / rate));
     uint64_t frame = 0;
     bool first = true;
-    const bool isFloat = m_layout.format.sample == SampleFormat::Float32;
+    const bool isFloat = m_layout.format.sample == SampleFormat::Float32 || widened;
     m_delivered = 0;
     m_nonFinite = NonFiniteCount();
     // Everything of the loop but the file reads, which cost the same whatever runs downstream.
@@ -93,11 +102,16 @@ void WavFileSource::stream() {
         BYTE* buffer = nullptr;
         if (GetEmptySample(sample.out(), &buffer) != S_OK) return; // stopped: the graph knows why
         std::string error;
-        if (sample->GetSize() < frames * frameBytes) error = "internal error: the sample buffer is too small";
+        if (sample->GetSize() < frames * streamFrameBytes)
+            error = "internal error: the sample buffer is too small";
         const double readStart = m_clock.now();
-        const bool read = error.empty() && m_file.readAt(m_layout.dataOffset + frame * frameBytes, buffer,
+        const bool read = error.empty() && m_file.readAt(m_layout.dataOffset + frame * frameBytes,
+                                                         widened ? m_fileBlock.data() : buffer,
                                                          size_t(frames) * frameBytes, &error);
         reading += m_clock.now() - readStart;
+        if (read && widened)
+            widenToFloat(m_layout.format.sample, m_fileBlock.data(), reinterpret_cast<float*>(buffer),
+                         size_t(frames) * channels);
         if (!read) {
             {
                 CAutoLock lock(&m_errorLock);
@@ -107,11 +121,11 @@ void WavFileSource::stream() {
             return;
         }
         if (isFloat)
-            m_nonFinite.scan(reinterpret_cast<float*>(buffer), size_t(frames) * m_layout.format.channels,
-                             m_layout.format.channels, frame, false);
+            m_nonFinite.scan(reinterpret_cast<float*>(buffer), size_t(frames) * channels, channels, frame,
+                             false);
         const REFERENCE_TIME start = REFERENCE_TIME(frame * 1e7 / rate);
         const REFERENCE_TIME stop = REFERENCE_TIME((frame + frames) * 1e7 / rate);
-        const HRESULT hr = DeliverFilled(sample.get(), frames * frameBytes, first, &start, &stop);
+        const HRESULT hr = DeliverFilled(sample.get(), frames * streamFrameBytes, first, &start, &stop);
         if (hr != S_OK) return; // stopped, flushing or refused downstream: the graph knows why
         first = false;
         frame += uint64_t(frames);

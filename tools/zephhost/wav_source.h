@@ -1,10 +1,12 @@
 // The host's own WAV source: reads the data chunk of a parsed file and pushes it downstream in
 // its plain format (the system's WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE,
-// which the plug-ins refuse). Its streaming thread starts when the filter leaves Stopped and ends
+// which the plug-ins refuse), or as 32-bit float where the plug-ins do not take the file's format
+// (sample_codec.h). Its streaming thread starts when the filter leaves Stopped and ends
 // at the end of the file, at the first refused sample, or when the filter stops.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "non_finite.h"
 #include "push_source.h"
@@ -24,7 +26,7 @@ public:
 
     // A read failure of the streaming thread (also reported to the graph as EC_ERRORABORT).
     std::string ReadError() const;
-    // The frames delivered and the NaN or infinite samples among them (float files; they are
+    // The frames delivered and the NaN or infinite samples among them (float streams; they are
     // passed on as they are). Read once the filter has stopped.
     uint64_t DeliveredFrames() const { return m_delivered; }
     const NonFiniteCount& NonFinite() const { return m_nonFinite; }
@@ -43,6 +45,7 @@ private:
 
     FileByteSource m_file;
     WavLayout m_layout;
+    std::vector<uint8_t> m_fileBlock; // a sample's frames as the file holds them, when widened
     HANDLE m_thread = nullptr;
     volatile LONG m_stopRequested = 0;
     mutable CCritSec m_errorLock;

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "progress_text.h"
+#include "wav_file.h"
 
 using namespace zephhost;
 
@@ -333,6 +334,25 @@ TEST(CommandLine, AnEmptyProgramIsGivenAndNamesAreKeptForMessages) {
     EXPECT_EQ(options.inputName(0), L"in.wav");
     EXPECT_EQ(options.outputShown, L"out.wav");
     EXPECT_EQ(options.chain.at(0).fxpShown, L"p.fxp");
+}
+
+TEST(CommandLine, TellsWavNamesFromOthers) {
+    struct Case {
+        const wchar_t* name;
+        bool wav;
+    } cases[] = {
+        {L"out.wav", true}, {L"OUT.WAV", true}, {L"a.b.Wav", true}, {L".wav", true},
+        {L"x.flac", false}, {L"x.mp3", false},  {L"wav", false},    {L"x.wav.part12", false},
+        {L"x.wave", false}, {L"", false},       {L"x_wav", false},  {L"x.wa", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasWavExtension(c.name), c.wav) << "case " << narrow(c.name);
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(parseArgs({L"--in-place", L"a.wav", L"b.wav", L"none"}, &options, &error)) << error;
+    EXPECT_TRUE(options.inPlace);
+    ASSERT_TRUE(parseArgs({L"a.wav", L"b.wav", L"none"}, &options, &error)) << error;
+    EXPECT_FALSE(options.inPlace);
 }
 
 TEST(CommandLine, TellsProgramIndexesFromNames) {

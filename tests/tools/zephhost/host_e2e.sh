@@ -32,6 +32,25 @@ check() { # check NAME CONDITION...
     echo "FAILED: $name" >&2
   fi
 }
+# said NAME RC WANT-RC WANT-TEXT ERR [run.sh]: the exit code, and the messages in ERR: the last
+# line has WANT-TEXT and is the only one, or there is none for an empty WANT-TEXT. With "run.sh",
+# the messages are the lines of run.sh and the host (the set-up steps may say more).
+said() {
+  local name=$1 rc=$2 want_rc=$3 want_text=$4 err=$5 lines=$5 last
+  check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
+  if [ "${6:-}" = run.sh ]; then
+    lines=$err.said
+    tr -d '\r' <"$err" | grep -E '^(run\.sh|zephhost): ' >"$lines"
+  fi
+  last=$(tr -d '\r' <"$lines" | tail -1)
+  if [ -n "$want_text" ]; then
+    check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
+    check "$name: one line" test "$(wc -l <"$lines")" -eq 1
+    check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$err")"
+  else
+    check "$name: no message ($last)" test ! -s "$lines"
+  fi
+}
 
 python3 - "$work" <<'PY'
 import math, struct, sys, wave
@@ -58,9 +77,9 @@ def fxp(pid, words):
     return head + name + struct.pack(">I", len(prog) + 28) + struct.pack("<I", 1) + prog + name[:24]
 open(work + "/delay.fxp", "wb").write(fxp(b"ZDly", 17))
 open(work + "/chorus.fxp", "wb").write(fxp(b"ZChr", 8))
-with wave.open(work + "/in8.wav", "wb") as w:
-    w.setnchannels(1); w.setsampwidth(1); w.setframerate(8000)
-    w.writeframes(bytes([128]) * 800)
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 12)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", 1600) + bytes(1600)
+open(work + "/in12.wav", "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 
 # frames FILE: data-chunk frames of a 16-bit or float WAV; nothing when it is not one.
@@ -113,7 +132,7 @@ refuse() { # refuse NAME EXPECTED-TEXT ARGS...
   check "$name: no output" test ! -e "$work/refused.wav"
   check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
 }
-refuse "8-bit input" "8-bit PCM is not supported" "$(win "$work/in8.wav")" "$(win "$work/refused.wav")" "$first"
+refuse "12-bit input" "12-bit PCM is not supported" "$(win "$work/in12.wav")" "$(win "$work/refused.wav")" "$first"
 refuse "missing input" "zephhost: " "$(win "$work/none.wav")" "$(win "$work/refused.wav")" "$first"
 refuse "not a WAV" "not a WAV file" "$(win "$work/list.txt")" "$(win "$work/refused.wav")" "$first"
 refuse "unknown plug-in" "no plug-in named" "$(win "$work/in16.wav")" "$(win "$work/refused.wav")" NoSuchPlugin
@@ -238,16 +257,7 @@ for row in "${cases[@]}"; do
   [ "${words[1]}" = OUT ] || args+=(--shown-output "${words[1]}")
   for ((i = 0; i < ${#words[@]}; i++)); do [ "${words[i]}" != -f ] || args+=(--shown-fxp "${words[i + 1]}"); done
   run ./zephhost.exe -q "${args[@]}" >"$work/case.out" 2>"$work/case.err"
-  rc=$?
-  check "$name: exit code ($rc)" test "$rc" -eq "$want_rc"
-  last=$(tr -d '\r' <"$work/case.err" | tail -1)
-  if [ -n "$want_text" ]; then
-    check "$name: says \"$want_text\" ($last)" grep -qF -- "$want_text" <<<"$last"
-    check "$name: one line" test "$(wc -l <"$work/case.err")" -eq 1
-    check "$name: names no Z: path" test -z "$(grep -F 'Z:\' "$work/case.err")"
-  else
-    check "$name: no message ($last)" test ! -s "$work/case.err"
-  fi
+  said "$name" $? "$want_rc" "$want_text" "$work/case.err"
   check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
   if [ "$want_frames" = - ]; then
     check "$name: no output" test ! -e "$out"
@@ -262,6 +272,125 @@ for row in "${cases[@]}"; do
   check "$name: summary counts the input's frames" grep -q "frames in $want_frames," "$work/case.out"
   case "$name" in NaN*) check "$name: output finite" finite "$out" ;; esac
 done
+
+# Every WAV sample format: through a plug-in and without one, the output comes back in the
+# input's format (8-bit and 24-bit bit for bit without a plug-in, 32-bit within the float's 24
+# bits, 64-bit float as the nearest float); a loud input through the echoes clips, and the warning
+# counts the samples at full scale. Files that are not WAV are named by their format.
+python3 - "$work" <<'PY'
+import math, struct, sys
+work = sys.argv[1]
+def wav(name, tag, bits, ch, rate, frames, scale=0.5, ext=False):
+    n = frames * ch
+    v = [scale * math.sin(2 * math.pi * 440 * (i // ch) / rate + (i % ch)) for i in range(n)]
+    v[:4] = [1.0, -1.0, 0.0, 1.0][: min(4, n)] if scale <= 0.5 else v[:4]  # both ends of the range
+    if tag == 3:
+        data = struct.pack("<%d%s" % (n, "f" if bits == 32 else "d"), *v)
+    elif bits == 8:
+        data = bytes(max(0, min(255, round(x * 128) + 128)) for x in v)
+    else:
+        full = 1 << (bits - 1)
+        ints = [max(-full, min(full - 1, round(x * full))) for x in v]
+        data = b"".join(i.to_bytes(bits // 8, "little", signed=True) for i in ints)
+    align = ch * bits // 8
+    if ext:
+        fmt = struct.pack("<HHIIHHHHI", 0xFFFE, ch, rate, rate * align, align, bits, 22, bits, 3 if ch == 2 else 4)
+        fmt += struct.pack("<H", tag) + bytes([0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71])
+    else:
+        fmt = struct.pack("<HHIIHH", tag, ch, rate, rate * align, align, bits)
+    pad = b"\0" if len(data) & 1 else b""
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data + pad
+    open("%s/%s" % (work, name), "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+wav("fmt-8.wav", 1, 8, 1, 22050, 5001)
+wav("fmt-24.wav", 1, 24, 2, 44100, 11025)
+wav("fmt-24-mono-odd.wav", 1, 24, 1, 48000, 4801)
+wav("fmt-24-ext.wav", 1, 24, 2, 96000, 9600, ext=True)
+wav("fmt-32.wav", 1, 32, 2, 44100, 11025)
+wav("fmt-64.wav", 3, 64, 1, 44100, 11025)
+wav("loud-16.wav", 1, 16, 2, 44100, 44100, scale=0.99)
+wav("loud-24.wav", 1, 24, 2, 44100, 44100, scale=0.99)
+wav("six.wav", 1, 16, 6, 44100, 100)
+open(work + "/song.flac", "wb").write(b"fLaC\0\0\0\x22" + bytes(64))
+open(work + "/song.ogg", "wb").write(b"OggS\0\2" + bytes(64))
+open(work + "/song.mp3", "wb").write(b"ID3\4\0\0\0\0\0\0" + bytes(64))
+PY
+
+# same_format IN OUT [exact]: OUT holds IN's sample format (tag, bits; an extensible input comes out
+# plain) and channels; with "exact", also IN's samples (32-bit within 128, 64-bit float as the
+# nearest float); says what differs.
+same_format() {
+  python3 - "$@" <<'PY'
+import struct, sys
+def read(path):
+    b = open(path, "rb").read()
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(b):
+        cid, size = b[pos:pos + 4], struct.unpack("<I", b[pos + 4:pos + 8])[0]
+        if cid == b"fmt ": fmt = b[pos + 8:pos + 8 + size]
+        if cid == b"data": data = b[pos + 8:pos + 8 + size]
+        pos += 8 + size + (size & 1)
+    tag, ch, rate, _, align, bits = struct.unpack("<HHIIHH", fmt[:16])
+    if tag == 0xFFFE: tag = struct.unpack("<H", fmt[24:26])[0]
+    return tag, ch, bits, data, len(fmt)
+a, b = read(sys.argv[1]), read(sys.argv[2])
+if a[:3] != b[:3]: sys.exit("format %s, not %s" % (b[:3], a[:3]))
+if b[4] not in (16, 18): sys.exit("fmt chunk of %d bytes" % b[4])
+if len(sys.argv) > 3:
+    tag, ch, bits, x, y = a[0], a[1], a[2], a[3], b[3]
+    if len(x) != len(y): sys.exit("%d data bytes, not %d" % (len(y), len(x)))
+    if tag == 3:
+        xs, ys = struct.unpack("<%dd" % (len(x) // 8), x), struct.unpack("<%dd" % (len(y) // 8), y)
+        bad = [i for i in range(len(xs)) if struct.unpack("<f", struct.pack("<f", xs[i]))[0] != ys[i]]
+    else:
+        w = bits // 8
+        xs = [int.from_bytes(x[i:i + w], "little", signed=bits > 8) for i in range(0, len(x), w)]
+        ys = [int.from_bytes(y[i:i + w], "little", signed=bits > 8) for i in range(0, len(y), w)]
+        bad = [i for i in range(len(xs)) if abs(xs[i] - ys[i]) > (128 if bits == 32 else 0)]
+    if bad: sys.exit("%d samples differ, the first at %d" % (len(bad), bad[0]))
+PY
+}
+
+# name | exit code | text of the last stderr line ("" for none) | input | plug-in (- for none) and
+# program | output checks (format: same format; exact: same samples too; - no output)
+formats=(
+  "8-bit mono|0||fmt-8.wav|-|exact"
+  "24-bit stereo|0||fmt-24.wav|-|exact"
+  "24-bit mono, odd size|0||fmt-24-mono-odd.wav|-|exact"
+  "24-bit extensible|0||fmt-24-ext.wav|-|exact"
+  "32-bit stereo|0||fmt-32.wav|-|exact"
+  "64-bit float|0||fmt-64.wav|-|exact"
+  "8-bit mono, plug-in|0||fmt-8.wav|PLUGIN|format"
+  "24-bit stereo, plug-in|0||fmt-24.wav|PLUGIN|format"
+  "32-bit stereo, plug-in|0||fmt-32.wav|PLUGIN|format"
+  "64-bit float, plug-in|0||fmt-64.wav|PLUGIN|format"
+  "16-bit output clips|0|case.wav: the output clipped: |loud-16.wav|PLUGIN Echos|format"
+  "24-bit output clips|0|case.wav: the output clipped: |loud-24.wav|PLUGIN Echos|format"
+  "six channels|1|6 channels are not supported (the plug-ins take mono or stereo); take two of them first, e.g. sox in.wav out.wav remix 1,2|six.wav|PLUGIN|-"
+  "FLAC input|1|song.flac: not a WAV file but FLAC audio, which the host does not decode; convert it to WAV first, e.g. sox in.flac in.wav|song.flac|PLUGIN|-"
+  "Ogg input|1|song.ogg: not a WAV file but Ogg audio|song.ogg|PLUGIN|-"
+  "MP3 input|1|song.mp3: not a WAV file but MP3 audio|song.mp3|PLUGIN|-"
+  "output not .wav|1|x.flac: the host writes WAV files only (in the input's sample format); give the output a name ending in .wav|fmt-24.wav|PLUGIN|-"
+)
+for row in "${formats[@]}"; do
+  IFS='|' read -r name want_rc want_text input plugin want <<<"$row"
+  [ -n "$delay" ] || [[ $plugin != PLUGIN* ]] || continue
+  out=$work/case.wav
+  shown=case.wav
+  [[ $name != output\ not* ]] || { out=$work/x.flac; shown=x.flac; }
+  rm -f "$out"
+  read -r -a words <<<"${plugin/PLUGIN/$delay}"
+  [ "$plugin" != - ] || words=(none)
+  run ./zephhost.exe -q "$(win "$work/$input")" "$(win "$out")" "${words[@]}" --shown-input "$input" \
+    --shown-output "$shown" >"$work/case.out" 2>"$work/case.err"
+  said "$name" $? "$want_rc" "$want_text" "$work/case.err"
+  check "$name: no temporary file" test -z "$(ls "$work" | grep '\.part[0-9]')"
+  case "$want" in
+  -) check "$name: no output" test ! -e "$out" ;;
+  exact) check "$name: same samples ($(same_format "$work/$input" "$out" exact 2>&1))" same_format "$work/$input" "$out" exact ;;
+  *) check "$name: same format ($(same_format "$work/$input" "$out" 2>&1))" same_format "$work/$input" "$out" ;;
+  esac
+done
+rm -f "$work"/fmt-*.wav "$work"/loud-*.wav
 
 # The main job as the user starts it, scripts/run.sh: four at once in one build (the build takes
 # turns and leaves the pack alone), messages with the paths as typed, and no temporary file left
@@ -330,6 +459,77 @@ if [ -n "$delay" ]; then
   check "many files: one summary line" test "$(grep -c ' files -> ' "$work/many.out")" -eq 1
   check "many files: the summary" grep -q '^3 files -> many: 2 written, 1 failed' "$work/many.out"
   check "many files: no temporary file" test -z "$(ls "$work/many" | grep '\.part[0-9]')"
+
+  # Names as Linux has them, each row in a folder of its own, all at once: name # files made
+  # first (NAME or NAME=old, an "old" file; "+i NAME": made immutable) # arguments # exit code #
+  # text of the last stderr line ("" for none) # files the folder holds afterwards, exactly
+  # (NAME=old: untouched; other names: a WAV of the input's frames and more). Messages are the
+  # lines of run.sh and the host; the set-up steps may say more.
+  odd='q"u?o*t<e>s|b\ack'
+  names=(
+    "output differs in case from a file#in.wav Take.wav=old#-q in.wav take.wav ZephDelay Echos#0##Take.wav=old in.wav take.wav"
+    "input differs in case from the file#s16.wav#S16.WAV out.wav ZephDelay#1#run.sh: S16.WAV: No such file#s16.wav"
+    "characters Windows refuses#$odd.wav#-q $odd.wav $odd-out.wav ZephDelay Echos#0##$odd.wav $odd-out.wav"
+    "-- ends the options#-dash.wav#-q -- -dash.wav -out.wav ZephDelay Echos#0##-dash.wav -out.wav"
+    "- as the output#in.wav#in.wav - ZephDelay#1#run.sh: -: standard output is not written; name a file#in.wav"
+    "- as the input#in.wav#- out.wav ZephDelay#1#run.sh: -: standard input is not read; name a file#in.wav"
+    "output in no folder#in.wav#in.wav no/out.wav ZephDelay#1#run.sh: no/out.wav: the folder no does not exist#in.wav"
+    "output the input by another name#in.wav#in.wav ./in.wav ZephDelay#1#run.sh: ./in.wav: is the input file itself#in.wav"
+    "output immutable#in.wav out.wav=old +i out.wav#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be replaced#in.wav out.wav=old"
+    "output folder immutable#in.wav +i .#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be written (the folder . is read-only)#in.wav"
+    "output not .wav#in.wav#in.wav x.flac ZephDelay#1#zephhost: x.flac: the host writes WAV files only#in.wav"
+  )
+  immutable_ok=0
+  touch "$work/immutable-probe" && chattr +i "$work/immutable-probe" 2>/dev/null && immutable_ok=1
+  [ $immutable_ok = 0 ] || chattr -i "$work/immutable-probe"
+  rm -f "$work/immutable-probe"
+  pids=()
+  for i in "${!names[@]}"; do
+    IFS='#' read -r name made argline want_rc want_text want_files <<<"${names[i]}"
+    dir=$work/names$i
+    rm -rf "$dir"
+    mkdir -p "$dir/tmp"
+    read -r -a words <<<"$made"
+    for ((j = 0; j < ${#words[@]}; j++)); do
+      w=${words[j]}
+      if [ "$w" = +i ]; then
+        j=$((j + 1))
+        [ $immutable_ok = 0 ] || chattr +i "$dir/${words[j]}"
+      elif [[ $w == *=old ]]; then
+        printf old >"$dir/${w%=old}"
+      else
+        cp "$work/in16.wav" "$dir/$w"
+      fi
+    done
+    read -r -a words <<<"$argline"
+    (cd "$dir" && ZEPH_LINKS_DIR=$dir/tmp exec bash "$root/scripts/run.sh" "${words[@]}") </dev/null \
+      >"$dir.out" 2>"$dir.err" &
+    pids+=($!)
+  done
+  for i in "${!names[@]}"; do
+    wait "${pids[i]}"
+    rc=$?
+    IFS='#' read -r name made argline want_rc want_text want_files <<<"${names[i]}"
+    dir=$work/names$i
+    if [[ $made == *+i* ]]; then
+      chattr -i "$dir" "$dir"/* 2>/dev/null
+      [ $immutable_ok = 1 ] || { echo "skipped: $name (chattr +i is not available here)" >&2; continue; }
+    fi
+    said "$name" "$rc" "$want_rc" "$want_text" "$dir.err" run.sh
+    rmdir "$dir/tmp"
+    check "$name: link folder removed" test $? -eq 0
+    read -r -a words <<<"$want_files"
+    check "$name: the folder holds exactly $want_files ($(ls -A "$dir" | tr '\n' ' '))" \
+      test "$(ls -A "$dir" | sort)" = "$(printf '%s\n' "${words[@]%=old}" | sort)"
+    for w in "${words[@]}"; do
+      if [[ $w == *=old ]]; then
+        check "$name: ${w%=old} untouched" test "$(cat "$dir/${w%=old}")" = old
+      else
+        n=$(frames "$dir/$w" || echo 0)
+        check "$name: $w frames ($n of 44100 and more)" test "$n" -ge 44100
+      fi
+    done
+  done
 
   printf old >"$work/term.wav"
   : >"$work/term.wav.part4000000000" # stale: nobody holds it

@@ -117,7 +117,7 @@ bool exists(const std::wstring& path) {
 
 } // namespace
 
-TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
+TEST(WavReader, AcceptsEveryPcmWidthAndFloatPlainOrExtensible) {
     struct Case {
         const char* name;
         Shape shape;
@@ -138,12 +138,27 @@ TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
     Shape padded;
     padded.listBeforeFmt = true;
     padded.rate = 8000;
+    auto pcm = [](uint16_t bits, uint16_t channels, bool extensible) {
+        Shape s;
+        s.bits = bits;
+        s.channels = channels;
+        if (extensible) s.tag = 0xFFFE, s.subTag = 1;
+        return s;
+    };
+    Shape float64 = floatStereo;
+    float64.bits = 64;
+    float64.channels = 1;
     const Case cases[] = {
         {"pcm16 stereo", Shape{}, SampleFormat::Pcm16, 2, false},
         {"float stereo", floatStereo, SampleFormat::Float32, 2, false},
         {"extensible float", extFloat, SampleFormat::Float32, 2, true},
         {"extensible pcm mono", extPcmMono, SampleFormat::Pcm16, 1, true},
         {"odd chunk before fmt", padded, SampleFormat::Pcm16, 2, false},
+        {"pcm8 mono", pcm(8, 1, false), SampleFormat::Pcm8, 1, false},
+        {"pcm24 stereo", pcm(24, 2, false), SampleFormat::Pcm24, 2, false},
+        {"extensible pcm24 mono", pcm(24, 1, true), SampleFormat::Pcm24, 1, true},
+        {"pcm32 stereo", pcm(32, 2, false), SampleFormat::Pcm32, 2, false},
+        {"float64 mono", float64, SampleFormat::Float64, 1, false},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> file = makeWav(c.shape);
@@ -154,11 +169,13 @@ TEST(WavReader, AcceptsPcm16AndFloatPlainOrExtensible) {
         EXPECT_EQ(layout.format.channels, c.channels) << "case " << c.name;
         EXPECT_EQ(layout.format.sampleRate, c.shape.rate) << "case " << c.name;
         EXPECT_EQ(layout.format.extensible, c.extensible) << "case " << c.name;
+        EXPECT_EQ(layout.format.blockAlign(), c.channels * c.shape.bits / 8) << "case " << c.name;
         EXPECT_EQ(layout.frames, 16u / layout.format.blockAlign()) << "case " << c.name;
         EXPECT_EQ(layout.dataOffset + c.shape.dataBytes, file.size()) << "case " << c.name;
         EXPECT_FALSE(layout.dataTruncated) << "case " << c.name;
         const WAVEFORMATEX wf = waveFormatOf(layout.format);
-        EXPECT_EQ(wf.wFormatTag, c.sample == SampleFormat::Pcm16 ? 1 : 3) << "case " << c.name;
+        EXPECT_EQ(wf.wFormatTag, c.shape.tag == 0xFFFE ? c.shape.subTag : c.shape.tag) << "case " << c.name;
+        EXPECT_EQ(wf.wBitsPerSample, c.shape.bits) << "case " << c.name;
         EXPECT_EQ(wf.cbSize, 0) << "case " << c.name;
         EXPECT_EQ(wf.nAvgBytesPerSec, wf.nSamplesPerSec * wf.nBlockAlign) << "case " << c.name;
     }
@@ -175,6 +192,12 @@ TEST(WavReader, RefusesUnsupportedAndBrokenFilesWithOneClearSentence) {
         change(s);
         return makeWav(s);
     };
+    // 64 bytes that begin as another format's file does.
+    auto headed = [](const std::string& head) {
+        std::vector<uint8_t> file(64, 0);
+        std::memcpy(file.data(), head.data(), head.size());
+        return file;
+    };
     std::vector<uint8_t> notRiff = makeWav(Shape{});
     std::memcpy(notRiff.data(), "RIFX", 4);
     std::vector<uint8_t> rf64 = makeWav(Shape{});
@@ -189,10 +212,12 @@ TEST(WavReader, RefusesUnsupportedAndBrokenFilesWithOneClearSentence) {
     std::memcpy(&hugeFirstChunk[12], "junk", 4);
     std::memset(&hugeFirstChunk[16], 0xFF, 4);
     const Case cases[] = {
-        {"8-bit", with([](Shape& s) { s.bits = 8; }), "8-bit PCM is not supported"},
-        {"24-bit", with([](Shape& s) { s.bits = 24; }), "24-bit PCM is not supported"},
-        {"64-bit float", with([](Shape& s) { s.tag = 3, s.bits = 64; }), "64-bit float is not supported"},
-        {"three channels", with([](Shape& s) { s.channels = 3; }), "3 channels are not supported"},
+        {"12-bit", with([](Shape& s) { s.bits = 12, s.blockAlign = 4; }), "12-bit PCM is not supported"},
+        {"20-bit", with([](Shape& s) { s.bits = 20, s.blockAlign = 6; }), "20-bit PCM is not supported"},
+        {"16-bit float", with([](Shape& s) { s.tag = 3, s.bits = 16; }), "16-bit float is not supported"},
+        {"three channels", with([](Shape& s) { s.channels = 3; }),
+         "3 channels are not supported (the plug-ins take mono or stereo); take two of them first, e.g. sox "
+         "in.wav out.wav remix 1,2"},
         {"six channels extensible", with([](Shape& s) { s.tag = 0xFFFE, s.subTag = 1, s.channels = 6; }),
          "6 channels"},
         {"zero channels", with([](Shape& s) { s.channels = 0, s.blockAlign = 0; }), "0 channels"},
@@ -201,7 +226,19 @@ TEST(WavReader, RefusesUnsupportedAndBrokenFilesWithOneClearSentence) {
         {"extensible mp3", with([](Shape& s) { s.tag = 0xFFFE, s.subTag = 0x55; }), "format tag 0x0055"},
         {"bad block align", with([](Shape& s) { s.blockAlign = 3; }), "block align 3"},
         {"empty", {}, "not a WAV file"},
-        {"not riff", notRiff, "not a WAV file"},
+        {"not riff", notRiff, "not a WAV file (no RIFF/WAVE header)"},
+        {"flac", headed({"fLaC\0\0\0\x22", 8}),
+         "not a WAV file but FLAC audio, which the host does not decode; convert it to WAV first, e.g. sox "
+         "in.flac in.wav"},
+        {"ogg", headed({"OggS\0\x02", 6}), "not a WAV file but Ogg audio"},
+        {"mp3 with a tag", headed({"ID3\x04\0\0", 6}), "not a WAV file but MP3 audio"},
+        {"mp3 frame", headed({"\xFF\xFB\x90\x64", 4}), "not a WAV file but MP3 audio"},
+        {"aac frame", headed({"\xFF\xF1\x50\x80", 4}), "not a WAV file (no RIFF/WAVE header)"},
+        {"aiff",
+         headed({"FORM\0\0\0\x40"
+                 "AIFF",
+                 12}),
+         "not a WAV file but AIFF audio"},
         {"rf64", rf64, "RF64"},
         {"no data", noData, "no data chunk"},
         {"no fmt", noFmt, "no fmt chunk"},
@@ -341,12 +378,25 @@ TEST(WavReader, MutatedHeadersNeverReadOutsideTheFile) {
     EXPECT_GT(accepted, 0);
 }
 
-TEST(WavWriter, RoundTripsBothFormatsWithPatchedSizes) {
-    for (SampleFormat sample : {SampleFormat::Pcm16, SampleFormat::Float32}) {
-        const char* name = sample == SampleFormat::Pcm16 ? "pcm16" : "float";
+TEST(WavWriter, RoundTripsEveryFormatWithPatchedSizes) {
+    struct Case {
+        const char* name;
+        SampleFormat sample;
+        int channels;
+        int bits;
+    } cases[] = {
+        {"pcm16", SampleFormat::Pcm16, 2, 16},        {"float", SampleFormat::Float32, 2, 32},
+        {"pcm8 mono, odd", SampleFormat::Pcm8, 1, 8}, {"pcm24 mono, odd", SampleFormat::Pcm24, 1, 24},
+        {"pcm24", SampleFormat::Pcm24, 2, 24},        {"pcm32", SampleFormat::Pcm32, 2, 32},
+        {"float64", SampleFormat::Float64, 2, 64},
+    };
+    for (const Case& c : cases) {
+        const char* name = c.name;
+        const SampleFormat sample = c.sample;
+        const bool isFloat = sample == SampleFormat::Float32 || sample == SampleFormat::Float64;
         WavFormat format;
         format.sample = sample;
-        format.channels = 2;
+        format.channels = c.channels;
         format.sampleRate = 48000;
         std::vector<uint8_t> audio(size_t(format.blockAlign()) * 1001);
         for (size_t i = 0; i < audio.size(); ++i)
@@ -362,10 +412,14 @@ TEST(WavWriter, RoundTripsBothFormatsWithPatchedSizes) {
         ASSERT_TRUE(writer.finish(&error)) << "case " << name;
         EXPECT_EQ(writer.frames(), 1001u) << "case " << name;
         const uint32_t header = WavWriter::headerBytes(sample);
-        ASSERT_EQ(sink.bytes.size(), header + audio.size()) << "case " << name;
+        EXPECT_EQ(header, isFloat ? 58u : 44u) << "case " << name;
+        const size_t pad = audio.size() & 1; // 1001 frames of an odd frame size
+        ASSERT_EQ(sink.bytes.size(), header + audio.size() + pad) << "case " << name;
         EXPECT_EQ(get32(sink.bytes, 4), sink.bytes.size() - 8) << "case " << name;
         EXPECT_EQ(get32(sink.bytes, header - 4), audio.size()) << "case " << name;
-        if (sample == SampleFormat::Float32) {
+        EXPECT_EQ(sink.bytes[34] | sink.bytes[35] << 8, c.bits) << "case " << name;
+        EXPECT_EQ(sink.bytes[20] | sink.bytes[21] << 8, isFloat ? 3 : 1) << "case " << name;
+        if (isFloat) {
             EXPECT_EQ(std::memcmp(&sink.bytes[38], "fact", 4), 0) << "case " << name;
             EXPECT_EQ(get32(sink.bytes, 46), 1001u) << "case " << name;
         }
@@ -443,6 +497,53 @@ TEST(TempFileSink, RenamesOnlyAWholeFileOverTheTarget) {
     EXPECT_FALSE(missingFolder.open(folder + L"\\no\\such\\folder\\out.wav", &error));
     EXPECT_FALSE(error.empty());
     DeleteFileW(target.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+TEST(TempFileSink, InPlaceWritesTheCallersFileAndMarksItWholeOnlyOnCommit) {
+    const std::wstring folder = tempFolder();
+    const std::wstring target = folder + L"\\caller.part1";
+    const std::wstring done = target + L".done";
+    std::string error;
+    struct Case {
+        const char* name;
+        bool commit;
+    } cases[] = {{"committed", true}, {"abandoned", false}};
+    for (const Case& c : cases) {
+        HANDLE made = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << "case " << c.name;
+        DWORD written = 0;
+        WriteFile(made, "stale bytes", 11, &written, nullptr);
+        CloseHandle(made);
+        {
+            TempFileSink file;
+            ASSERT_TRUE(file.open(target, &error, OutputCommit::InPlace))
+                << "case " << c.name << ": " << error;
+            EXPECT_EQ(file.tempPath(), target) << "case " << c.name;
+            ASSERT_TRUE(file.write("abc", 3, &error)) << "case " << c.name;
+            EXPECT_FALSE(exists(done)) << "case " << c.name;
+            if (c.commit) {
+                ASSERT_TRUE(file.commit(&error)) << "case " << c.name << ": " << error;
+            }
+        }
+        EXPECT_EQ(exists(done), c.commit) << "case " << c.name;
+        EXPECT_EQ(exists(target), c.commit) << "case " << c.name;
+        if (c.commit) {
+            FileByteSource check;
+            ASSERT_TRUE(check.open(target.c_str(), &error)) << "case " << c.name;
+            EXPECT_EQ(check.size(), 3u) << "case " << c.name << ": the caller's file is truncated first";
+        }
+        // Nothing else is made beside it: no temporary of the host's own.
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + L"\\*.part1.part*").c_str(), &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "case " << c.name;
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+        DeleteFileW(target.c_str());
+        DeleteFileW(done.c_str());
+    }
+    TempFileSink missing;
+    EXPECT_FALSE(missing.open(folder + L"\\not-made.wav", &error, OutputCommit::InPlace));
+    EXPECT_FALSE(exists(folder + L"\\not-made.wav"));
     RemoveDirectoryW(folder.c_str());
 }
 
