@@ -285,7 +285,6 @@ bool parseCommandLine(int argc, const wchar_t* const* argv, HostOptions* options
         if (!step.fxpPath.empty() && fxpIndex < fxpShown.size()) step.fxpShown = fxpShown[fxpIndex++];
         if (!step.saveFxpPath.empty() && saveIndex < saveFxpShown.size())
             step.saveFxpShown = saveFxpShown[saveIndex++];
-        step.saveInPlace = result.inPlace;
         if (step.programGiven && !step.fxpPath.empty())
             return fail(error, "give a factory program or an effect-program file, not both");
         if (step.plugin == L"none") {

@@ -35,7 +35,6 @@ struct ChainStep {
     std::vector<ParamSetting> settings;
     std::wstring saveFxpPath;
     std::wstring saveFxpShown;
-    bool saveInPlace = false; // HostOptions::inPlace, for the --save-fxp file
 };
 
 struct HostOptions {

@@ -4,7 +4,6 @@
 #include <control.h>
 #include <uuids.h>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -114,14 +113,14 @@ private:
     std::string m_out, m_err;
 };
 
+OutputCommit commitOf(const HostOptions& options) {
+    return options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename;
+}
+
 struct FileJob {
     std::wstring input, output;
     std::string inName, outName;
 };
-
-std::string formatText(const WAVEFORMATEX& wf) {
-    return formatText(wavFormatOf(wf));
-}
 
 std::wstring fullPath(const std::wstring& path) {
     wchar_t buffer[MAX_PATH * 4];
@@ -222,7 +221,8 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     std::string pluginText = usePlugin ? "" : "no plug-in";
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string ignored;
-        if (!prepareStep(options.chain[i], resolved[i], false, &steps[i], &ignored, &error))
+        if (!prepareStep(options.chain[i], resolved[i], false, OutputCommit::Rename, &steps[i], &ignored,
+                         &error))
             return errorLine(error);
         const std::string name = narrow(resolved[i].registered.name);
         hr = graph.builder->AddFilter(steps[i].filter.get(), resolved[i].registered.name.c_str());
@@ -231,8 +231,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     }
 
     TempFileSink outFile;
-    if (!outFile.open(output, &error, options.inPlace ? OutputCommit::InPlace : OutputCommit::Rename))
-        return errorLine(outName + ": " + error);
+    if (!outFile.open(output, &error, commitOf(options))) return errorLine(outName + ": " + error);
     WriterConsumer consumer(&outFile, layout.format.sample, !usePlugin, usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
@@ -243,9 +242,8 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     // Connections, each pin to pin: nothing is inserted between them.
     ComRef<IPin> upstream = ComRef<IPin>::share(sourceOut.get());
     std::string from = useParser ? "the system's WAVE parser" : "the WAV source";
-    WavFormat stream = layout.format;
-    if (!useParser) stream.sample = streamSampleOf(stream.sample);
-    WAVEFORMATEX offered = waveFormatOf(stream);
+    WavFormat offered = layout.format;
+    if (!useParser) offered.sample = streamSampleOf(offered.sample);
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string name = narrow(resolved[i].registered.name);
         const auto pluginIn = ComRef<IPin>::attach(FindPinByDirection(steps[i].filter.get(), PINDIR_INPUT));
@@ -263,7 +261,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
         AM_MEDIA_TYPE connected{};
         if (SUCCEEDED(upstream->ConnectionMediaType(&connected))) {
             if (connected.pbFormat && connected.cbFormat >= sizeof(WAVEFORMATEX))
-                offered = *reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat);
+                offered = wavFormatOf(*reinterpret_cast<const WAVEFORMATEX*>(connected.pbFormat));
             if (connected.pbFormat) CoTaskMemFree(connected.pbFormat);
             if (connected.pUnk) connected.pUnk->Release();
         }
@@ -565,7 +563,8 @@ int saveOnly(const HostOptions& options, const std::vector<ResolvedStep>& resolv
     for (size_t i = 0; i < resolved.size(); ++i) {
         PreparedStep step;
         std::string saved, error;
-        if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error)) return errorLine(error);
+        if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error))
+            return errorLine(error);
         std::printf("%s", saved.c_str());
     }
     return 0;
@@ -585,7 +584,7 @@ int runHost(const HostOptions& options) {
         std::string saved;
         for (size_t i = 0; i < resolved.size(); ++i) {
             PreparedStep step;
-            if (!prepareStep(options.chain[i], resolved[i], true, &step, &saved, &error))
+            if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error))
                 return errorLine(error);
         }
         std::fputs(saved.c_str(), stdout);

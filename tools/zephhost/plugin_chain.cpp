@@ -57,8 +57,8 @@ bool applySettings(IBaseFilter* filter, const ResolvedStep& resolved,
     return true;
 }
 
-bool saveProgram(IBaseFilter* filter, const ResolvedStep& resolved, const ChainStep& step, std::string* saved,
-                 std::string* error) {
+bool saveProgram(IBaseFilter* filter, const ResolvedStep& resolved, const ChainStep& step,
+                 OutputCommit commit, std::string* saved, std::string* error) {
     const std::string name = narrow(resolved.registered.name);
     const std::string shown = narrow(step.saveFxpShown.empty() ? step.saveFxpPath : step.saveFxpShown);
     if (!resolved.descriptor) return fail(error, "--save-fxp knows only the pack's plug-ins, not " + name);
@@ -69,8 +69,8 @@ bool saveProgram(IBaseFilter* filter, const ResolvedStep& resolved, const ChainS
     const std::vector<uint8_t> bytes = programFileBytes(*resolved.descriptor, program);
     TempFileSink file;
     std::string why;
-    if (!file.open(step.saveFxpPath, &why, step.saveInPlace ? OutputCommit::InPlace : OutputCommit::Rename) ||
-        !file.write(bytes.data(), bytes.size(), &why) || !file.commit(&why))
+    if (!file.open(step.saveFxpPath, &why, commit) || !file.write(bytes.data(), bytes.size(), &why) ||
+        !file.commit(&why))
         return fail(error, shown + ": " + why);
     *saved += name + "'s program -> " + shown + "\n";
     return true;
@@ -100,8 +100,8 @@ bool resolveChain(const std::vector<ChainStep>& chain, std::vector<ResolvedStep>
     return true;
 }
 
-bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save, PreparedStep* prepared,
-                 std::string* saved, std::string* error) {
+bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save, OutputCommit commit,
+                 PreparedStep* prepared, std::string* saved, std::string* error) {
     const RegisteredFilter& registered = resolved.registered;
     const std::string name = narrow(registered.name);
     HRESULT hr = CoCreateInstance(registered.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
@@ -130,7 +130,8 @@ bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save,
         programText = "its default program";
     }
     if (!applySettings(filter, resolved, step.settings, &programText, error)) return false;
-    if (save && !step.saveFxpPath.empty() && !saveProgram(filter, resolved, step, saved, error)) return false;
+    if (save && !step.saveFxpPath.empty() && !saveProgram(filter, resolved, step, commit, saved, error))
+        return false;
     prepared->text = name + " (" + programText + ")";
     return true;
 }

@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "plugin_catalog.h"
 #include "plugin_descriptor.h"
+#include "wav_file.h"
 
 namespace zephhost {
 
@@ -30,9 +31,10 @@ struct PreparedStep {
 };
 
 // Creates the step's filter and sets its program and parameters; with `save`, writes its
-// --save-fxp file and appends a line saying so to *saved. False with a sentence otherwise.
-bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save, PreparedStep* prepared,
-                 std::string* saved, std::string* error);
+// --save-fxp file (reaching its name as `commit` says) and appends a line saying so to *saved.
+// False with a sentence otherwise.
+bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save, OutputCommit commit,
+                 PreparedStep* prepared, std::string* saved, std::string* error);
 
 // The effect-program file of a program record, as the plug-ins write it.
 std::vector<uint8_t> programFileBytes(const PluginDescriptor& plugin, const std::vector<uint8_t>& program);

@@ -416,7 +416,8 @@ if [ -n "$delay" ]; then
   # Names as Linux has them, each row in a folder of its own, all at once: name # files made
   # first (NAME or NAME=old, an "old" file; "+i NAME": made immutable) # arguments # exit code #
   # text of the last stderr line ("" for none) # files the folder holds afterwards, exactly
-  # (NAME=old: untouched; other names: a WAV of the input's frames and more). Messages are the
+  # (NAME=old: untouched; other names: a WAV of the input's frames and more; names may be paths in
+  # the row's folder). Messages are the
   # lines of run.sh and the host; the set-up steps may say more.
   odd='q"u?o*t<e>s|b\ack'
   names=(
@@ -431,6 +432,8 @@ if [ -n "$delay" ]; then
     "output immutable#in.wav out.wav=old +i out.wav#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be replaced#in.wav out.wav=old"
     "output folder immutable#in.wav +i .#in.wav out.wav ZephDelay#1#run.sh: out.wav: cannot be written (the folder . is read-only)#in.wav"
     "output not .wav#in.wav#in.wav x.flac ZephDelay#1#zephhost: x.flac: the host writes WAV files only#in.wav"
+    "many files, names as Linux has them#$odd.wav in.wav out/In.wav=old#-q -o out $odd.wav in.wav ZephDelay Echos#0##$odd.wav in.wav out/In.wav=old out/$odd.wav out/in.wav"
+    "many files, one output twice#in.wav sub/in.wav#-q -o out in.wav sub/in.wav ZephDelay#1#run.sh: sub/in.wav: its output out/in.wav is also the output of in.wav; run it on its own#in.wav sub/in.wav out/in.wav"
   )
   immutable_ok=0
   touch "$work/immutable-probe" && chattr +i "$work/immutable-probe" 2>/dev/null && immutable_ok=1
@@ -449,8 +452,10 @@ if [ -n "$delay" ]; then
         j=$((j + 1))
         [ $immutable_ok = 0 ] || chattr +i "$dir/${words[j]}"
       elif [[ $w == *=old ]]; then
+        mkdir -p "$(dirname "$dir/$w")"
         printf old >"$dir/${w%=old}"
       else
+        mkdir -p "$(dirname "$dir/$w")"
         cp "$work/in16.wav" "$dir/$w"
       fi
     done
@@ -472,8 +477,9 @@ if [ -n "$delay" ]; then
     rmdir "$dir/tmp"
     check "$name: link folder removed" test $? -eq 0
     read -r -a words <<<"$want_files"
-    check "$name: the folder holds exactly $want_files ($(ls -A "$dir" | tr '\n' ' '))" \
-      test "$(ls -A "$dir" | sort)" = "$(printf '%s\n' "${words[@]%=old}" | sort)"
+    held=$(cd "$dir" && find . -mindepth 1 ! -type d | sed 's|^\./||' | sort)
+    check "$name: the folder holds exactly $want_files ($(tr '\n' ' ' <<<"$held"))" \
+      test "$held" = "$(printf '%s\n' "${words[@]%=old}" | sort)"
     for w in "${words[@]}"; do
       if [[ $w == *=old ]]; then
         check "$name: ${w%=old} untouched" test "$(cat "$dir/${w%=old}")" = old
