@@ -145,8 +145,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     auto errorLine = [&](const std::string& text) { return report.error(text); };
     if (lstrcmpiW(input.c_str(), output.c_str()) == 0 || sameFile(input, output))
         return errorLine(outName + ": is the input file itself (the same file); choose another output");
-    if (!hasWavExtension(widen(outName)))
-        return errorLine(outName + ": " + kWavOnlyText);
+    if (!hasWavExtension(widen(outName))) return errorLine(outName + ": " + kWavOnlyText);
 
     WavLayout layout;
     std::string error;
@@ -222,7 +221,8 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     std::string pluginText = usePlugin ? "" : "no plug-in";
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string ignored;
-        if (!prepareStep(options.chain[i], resolved[i], false, OutputCommit::Rename, &steps[i], &ignored, &error))
+        if (!prepareStep(options.chain[i], resolved[i], false, OutputCommit::Rename, &steps[i], &ignored,
+                         &error))
             return errorLine(error);
         const std::string name = narrow(resolved[i].registered.name);
         hr = graph.builder->AddFilter(steps[i].filter.get(), resolved[i].registered.name.c_str());
@@ -231,8 +231,7 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
     }
 
     TempFileSink outFile;
-    if (!outFile.open(output, &error, commitOf(options)))
-        return errorLine(outName + ": " + error);
+    if (!outFile.open(output, &error, commitOf(options))) return errorLine(outName + ": " + error);
     WriterConsumer consumer(&outFile, layout.format.sample, !usePlugin, usePlugin);
     SinkFilter* sink = SinkFilter::Create(&consumer);
     if (!sink) return errorLine("out of memory");
@@ -397,9 +396,10 @@ int runFile(const HostOptions& options, const FileJob& job, const std::vector<Re
                          static_cast<unsigned long long>(bad.firstFrame),
                          usePlugin ? "the plug-in took them as 0" : "written as 0"));
     if (consumer.clipped() > 0)
-        report.err(textf("zephhost: %s: the output clipped: %llu samples at full scale; lower the input or the "
-                         "plug-in's output level\n",
-                         outName.c_str(), static_cast<unsigned long long>(consumer.clipped())));
+        report.err(
+            textf("zephhost: %s: the output clipped: %llu samples at full scale; lower the input or the "
+                  "plug-in's output level\n",
+                  outName.c_str(), static_cast<unsigned long long>(consumer.clipped())));
     if (!consumer.begun() && !consumer.beginWith(outFormat))
         return errorLine(outName + ": " + consumer.error());
     if (!consumer.finish(&error) || !outFile.commit(&error)) return errorLine(outName + ": " + error);
@@ -563,7 +563,8 @@ int saveOnly(const HostOptions& options, const std::vector<ResolvedStep>& resolv
     for (size_t i = 0; i < resolved.size(); ++i) {
         PreparedStep step;
         std::string saved, error;
-        if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error)) return errorLine(error);
+        if (!prepareStep(options.chain[i], resolved[i], true, commitOf(options), &step, &saved, &error))
+            return errorLine(error);
         std::printf("%s", saved.c_str());
     }
     return 0;

@@ -57,8 +57,8 @@ bool applySettings(IBaseFilter* filter, const ResolvedStep& resolved,
     return true;
 }
 
-bool saveProgram(IBaseFilter* filter, const ResolvedStep& resolved, const ChainStep& step, OutputCommit commit,
-                 std::string* saved, std::string* error) {
+bool saveProgram(IBaseFilter* filter, const ResolvedStep& resolved, const ChainStep& step,
+                 OutputCommit commit, std::string* saved, std::string* error) {
     const std::string name = narrow(resolved.registered.name);
     const std::string shown = narrow(step.saveFxpShown.empty() ? step.saveFxpPath : step.saveFxpShown);
     if (!resolved.descriptor) return fail(error, "--save-fxp knows only the pack's plug-ins, not " + name);
@@ -130,7 +130,8 @@ bool prepareStep(const ChainStep& step, const ResolvedStep& resolved, bool save,
         programText = "its default program";
     }
     if (!applySettings(filter, resolved, step.settings, &programText, error)) return false;
-    if (save && !step.saveFxpPath.empty() && !saveProgram(filter, resolved, step, commit, saved, error)) return false;
+    if (save && !step.saveFxpPath.empty() && !saveProgram(filter, resolved, step, commit, saved, error))
+        return false;
     prepared->text = name + " (" + programText + ")";
     return true;
 }
