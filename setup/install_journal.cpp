@@ -59,9 +59,9 @@ bool InstallJournal::fileWillChange(const std::wstring& path) {
     if (!CopyFileW(path.c_str(), aside.c_str(), FALSE)) return false;
     m_seen.push_back(path);
     m_aside.push_back(aside);
-    m_undo.push_back([path, aside] {
+    m_undo.push_back([this, path, aside] {
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, path.c_str());
-        CopyFileW(aside.c_str(), path.c_str(), FALSE);
+        if (!CopyFileW(aside.c_str(), path.c_str(), FALSE)) m_notRestored.push_back({path, aside});
     });
     return true;
 }
@@ -143,19 +143,28 @@ LONG InstallJournal::setString(HKEY root, const std::wstring& keyPath, const std
     return result;
 }
 
-void InstallJournal::rollBack() {
+std::vector<InstallJournal::NotRestored> InstallJournal::rollBack() {
+    m_notRestored.clear();
     for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo)
         (*undo)();
     m_undo.clear();
     keep();
+    std::vector<NotRestored> notRestored;
+    notRestored.swap(m_notRestored);
+    return notRestored;
 }
 
 void InstallJournal::keep() {
     m_undo.clear();
     m_seen.clear();
     m_made.clear();
-    for (const auto& aside : m_aside)
-        DeleteFileW(aside.c_str());
+    // The only copy of what a file held before the run stays (the folder with it).
+    for (const auto& aside : m_aside) {
+        bool stillNeeded = false;
+        for (const auto& kept : m_notRestored)
+            if (kept.keptAs == aside) stillNeeded = true;
+        if (!stillNeeded) DeleteFileW(aside.c_str());
+    }
     m_aside.clear();
     if (!m_asideFolder.empty()) RemoveDirectoryW(m_asideFolder.c_str());
     m_asideFolder.clear();

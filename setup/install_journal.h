@@ -37,8 +37,14 @@ public:
     // `undo` restores something the run changed otherwise (a registry value read before).
     void changed(std::function<void()> undo);
 
-    // Takes back everything noted, newest first; the journal is empty afterwards.
-    void rollBack();
+    // A replaced file that the roll-back could not put back (held by another program, say): its
+    // earlier content stays in `keptAs`, which keep() leaves in place.
+    struct NotRestored {
+        std::wstring path, keptAs;
+    };
+    // Takes back everything noted, newest first; the journal is empty afterwards. Returns the
+    // replaced files it could not put back.
+    std::vector<NotRestored> rollBack();
     // The run stands: the copies kept aside are deleted; the journal is empty afterwards.
     void keep();
 
@@ -47,6 +53,7 @@ private:
 
     std::vector<std::function<void()>> m_undo;
     std::vector<std::wstring> m_aside; // copies kept aside, deleted by keep()
+    std::vector<NotRestored> m_notRestored;
     std::vector<std::wstring> m_seen, m_made;
     std::wstring m_asideFolder;
 };

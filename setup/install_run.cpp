@@ -26,10 +26,15 @@ void SetupEngine::runInstallation(InstallUi& ui) {
     // After a stop nothing of this run stays: what it copied, counted, registered and wrote is
     // taken back, and the system is as the run found it.
     if (m_aborted)
-        m_journal.rollBack();
+        rollBack();
     else
         m_journal.keep();
     m_ui = nullptr;
+}
+
+void SetupEngine::rollBack() {
+    for (auto& kept : m_journal.rollBack())
+        m_notRestored.push_back(std::move(kept));
 }
 
 void SetupEngine::createProgramDir() {

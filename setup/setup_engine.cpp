@@ -205,6 +205,10 @@ std::wstring SetupEngine::finishText() const {
     if (!m_vstHostWithoutProgram.empty() && m_vstChosen)
         note = script::formatText(script::loadText(setup_text::kVstHostWithoutProgram),
                                   {m_vstHostWithoutProgram});
+    // A file the stopped run could not put back is named with where its earlier version is.
+    for (const auto& kept : m_notRestored)
+        note += (note.empty() ? L"" : L"\n\n") +
+                script::formatText(script::loadText(setup_text::kNotRestored), {kept.path, kept.keptAs});
     return note.empty() ? outcomeText() : outcomeText() + L"\n\n" + note;
 }
 

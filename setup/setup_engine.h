@@ -102,7 +102,7 @@ public:
     void writeUninstallScript();
 
     // Takes back what the steps did so far (runInstallation does it after a stop).
-    void rollBack() { m_journal.rollBack(); }
+    void rollBack();
 
     // The VST host whose App Paths key names no program file: counted as not installed; its
     // name for the finish page's note, empty when none was passed over.
@@ -141,6 +141,7 @@ private:
     std::vector<std::wstring> m_previousCreated; // the previous script's record of its folders
     bool m_previousHasRecord = false;
     std::wstring m_vstHostWithoutProgram;
+    std::vector<InstallJournal::NotRestored> m_notRestored; // told on the finish page
     std::vector<std::wstring> m_createdFolders;
     InstallJournal m_journal;
     // File names that the previous uninstall script lists in RemoveWinFiles and

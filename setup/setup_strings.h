@@ -24,6 +24,7 @@ enum : unsigned {
     kFolderTooLong = 1020,
     kInstallationFailed = 1021,
     kVstHostWithoutProgram = 1022,
+    kNotRestored = 1023,
     kWelcomeText = 2000,
     kWhatText = 2001,
     kWhatDirectX = 2002,

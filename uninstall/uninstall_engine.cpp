@@ -88,8 +88,10 @@ void UninstallEngine::unregisterPlugins() {
             continue;
         }
         if (!script::isHandled(entry.value, m_selection)) continue;
-        auto result = script::runAndWait(script::regsvr32CommandLine(m_programFolder, L"/u /s", entry.name));
-        if (!result.started || result.exitCode != 0)
+        // The window stays responsive meanwhile; a run past the limit is ended and reported.
+        auto result = script::runAndWait(script::regsvr32CommandLine(m_programFolder, L"/u /s", entry.name),
+                                         m_system.registrationTimeoutMs, true);
+        if (!result.started || result.timedOut || result.exitCode != 0)
             showError(formatText(loadText(uninstall_text::kUnregisterError), {entry.name}));
     }
 }

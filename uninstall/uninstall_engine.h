@@ -21,6 +21,9 @@ struct UninstallSystem {
     std::wstring systemFolder;  // empty: the system's
     int platformId = -1;        // VER_PLATFORM_WIN32_NT or other; -1: the system's
     std::wstring runningFile;   // the uninstaller's own running file; empty: this program's
+    // How long one Regsvr32 run may take before it counts as a failed unregistration: a hung
+    // server must not keep the uninstaller (and the files it would remove) forever.
+    DWORD registrationTimeoutMs = 60000;
 };
 
 // What the run shows; called on the user-interface thread.

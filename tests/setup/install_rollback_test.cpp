@@ -200,6 +200,59 @@ TEST_F(RollbackRun, StopAtEveryStepTakesBackTheRun) {
     }
 }
 
+// A replaced file that the roll-back cannot put back (another program holds it) keeps its earlier
+// version aside, and the finish page names both; every other file comes back.
+TEST_F(RollbackRun, FileThatCannotBePutBackKeepsItsEarlierVersion) {
+    writeScript(script("ZephRem.ini=1\nRegsvr32.exe=1\nplugin.dll=4\nmarker.dll=4\n", "marker.dll=4\n"));
+    {
+        setup::SetupEngine first(system());
+        ASSERT_EQ(first.load(m_setupDir), setup::SetupLoad::Ok);
+        ScriptedUi ui;
+        first.runInstallation(ui);
+        ASSERT_FALSE(first.errorOccurred());
+    }
+    const std::wstring installed = m_programs + L"\\pernitode\\Zeph-Line\\plugin.dll";
+    const std::string earlier = readAll(installed);
+    writeFile(m_setupDir + L"\\plugin.dll", "newer plugin.dll");
+    writeScript(rollbackScript());
+
+    // Stops at the failing registration, with the new plugin.dll in place and held.
+    struct HoldingUi : ScriptedUi {
+        std::wstring path;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        bool askStop(const std::wstring& message) override {
+            held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            return ScriptedUi::askStop(message);
+        }
+    } ui;
+    ui.path = installed;
+    ui.answers = {true};
+    setup::SetupEngine engine(system());
+    ASSERT_EQ(engine.load(m_setupDir), setup::SetupLoad::Ok);
+    engine.runInstallation(ui);
+    ASSERT_NE(ui.held, INVALID_HANDLE_VALUE);
+    CloseHandle(ui.held);
+    ASSERT_TRUE(engine.aborted());
+
+    const std::wstring finish = engine.finishText();
+    const std::wstring prefix = installed + L" could not be put back as it was before the installation: "
+                                            L"its earlier version is kept as ";
+    size_t at = finish.find(prefix);
+    ASSERT_NE(at, std::wstring::npos) << narrow(finish);
+    std::wstring keptAs = finish.substr(at + prefix.size());
+    keptAs = keptAs.substr(0, keptAs.find(L'\n'));
+    ASSERT_FALSE(keptAs.empty());
+    ASSERT_EQ(keptAs.back(), L'.');
+    keptAs.pop_back();
+    EXPECT_EQ(readAll(keptAs), earlier) << "case the earlier version kept, " << narrow(keptAs);
+    EXPECT_EQ(readAll(installed), "newer plugin.dll");
+    EXPECT_EQ(readAll(m_programs + L"\\pernitode\\Zeph-Line\\marker.dll"),
+              readAll(m_setupDir + L"\\marker.dll"))
+        << "case an unchanged file stays";
+    DeleteFileW(keptAs.c_str());
+    RemoveDirectoryW(keptAs.substr(0, keptAs.rfind(L'\\')).c_str());
+}
+
 // A copy that fails raises no count; a kept file (same version) and a copied one do.
 TEST_F(RollbackRun, CountRisesOnlyForAFileInPlace) {
     writeScript(script("ZephRem.ini=1\nRegsvr32.exe=1\n", ""));

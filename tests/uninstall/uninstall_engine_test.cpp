@@ -338,6 +338,25 @@ TEST_F(Uninstall, InvalidVstFolderSkipsTheVstFilesWithAnError) {
     EXPECT_TRUE(fileExists(m_temp / L"plugin.dll"));
 }
 
+// A Regsvr32 that never ends is ended at the limit and reported as a failed unregistration; the
+// files are removed after it as after any other.
+TEST_F(Uninstall, UnregistrationThatHangsIsEndedAtTheLimit) {
+    ASSERT_TRUE(
+        CopyFileW((binFolder() + L"\\regsvr_hang.exe").c_str(), (m_prog + L"\\Regsvr32.exe").c_str(), FALSE));
+    std::wstring path = writeScript("", "[Unregister]\nmarker.dll=1\n"
+                                        "[RemoveProgFiles]\nRegsvr32.exe=65537\nmarker.dll=65537\n");
+    uninstall::UninstallSystem s = system();
+    s.registrationTimeoutMs = 500;
+    uninstall::UninstallEngine engine(s);
+    ASSERT_EQ(engine.load({path}), uninstall::UninstallLoad::Ok);
+    ScriptedUi ui;
+    engine.run(ui);
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(narrow(ui.errors[0]), "Error while unregistering the plugin marker.dll !");
+    EXPECT_FALSE(fileExists(m_prog + L"\\marker.dll")) << "case the run went on";
+    EXPECT_FALSE(fileExists(path)) << "case the script removed";
+}
+
 // A file that a program holds open is deleted at the next start, and so is each folder that
 // only such files keep, deepest first after the files; a read-only file is an error as before.
 TEST_F(Uninstall, FilesInUseAndTheirFoldersAreDeletedAtRestart) {
