@@ -147,6 +147,8 @@ HRESULT EffectFilter::GetMediaType(int position, CMediaType* mt) {
 }
 
 HRESULT EffectFilter::SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) {
+    CBasePin* pin = direction == PINDIR_INPUT ? static_cast<CBasePin*>(m_pInput) : m_pOutput;
+    if (pin && !pin->MutableMediaType().ReserveFormatBuffer(kPinFormatCapacity)) return E_OUTOFMEMORY;
     WAVEFORMATEX plain;
     if (!PlainWaveFormat(*mt, &plain)) return E_INVALIDARG;
     WAVEFORMATEX& target = direction == PINDIR_INPUT ? m_inFormat : m_outFormat;

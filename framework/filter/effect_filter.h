@@ -52,7 +52,9 @@ public:
     // Position 0: the input type completed by DeriveOutputFormat.
     HRESULT GetMediaType(int position, CMediaType* mt) override;
     // Copies the format into the input or output wave format (block align and byte rate
-    // recomputed, cbSize 0), hands it to the parameter object and notifies the editors.
+    // recomputed, cbSize 0), hands it to the parameter object and notifies the editors. The
+    // pin's stored type gets a format block of kPinFormatCapacity bytes, so that a change of
+    // type on a sample is written into it in place (E_OUTOFMEMORY when that fails).
     HRESULT SetMediaType(PIN_DIRECTION direction, const CMediaType* mt) override;
     // Input: reconnects the output when its type no longer fits (VFW_E_NOT_IN_GRAPH outside a
     // graph).
@@ -132,6 +134,9 @@ private:
     // The output type with the other channel count, prepared when streaming starts so that the
     // streaming thread fills it in place.
     CMediaType m_switchType;
+    // Every format the filter streams fits: plain or extensible. Peers read a pin's type from
+    // their own threads without a lock, so the block the streaming thread writes never moves.
+    static constexpr ULONG kPinFormatCapacity = sizeof(WAVEFORMATEXTENSIBLE);
     int m_refusedChannels = 0;   // channel count downstream refused for the current switch state
     bool m_resetPending = false; // under the receive lock
 };

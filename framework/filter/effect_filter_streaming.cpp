@@ -106,11 +106,15 @@ void EffectFilter::UpdateOutputTypeForSwitch(IMediaSample* sample) {
 
 namespace {
 
-// `dst` becomes a copy of `src`. In place where its format block is large enough, as it is for
-// every change between the formats the filter streams in one form, so that another thread
-// reading the pin's type never meets a freed block; otherwise through a new block.
-HRESULT StoreType(CMediaType& dst, const CMediaType& src) {
-    if (!dst.pbFormat || dst.cbFormat < src.cbFormat || dst.pUnk || src.pUnk) return dst.Set(src);
+// `dst` becomes a copy of `src`. In place where its format block (of at least `capacity` bytes)
+// is large enough, as a pin's is for every format the filter streams, so that another thread
+// reading the pin's type never meets a freed block; otherwise through a new block of that size.
+HRESULT StoreType(CMediaType& dst, const CMediaType& src, ULONG capacity) {
+    if (!dst.pbFormat || std::max(dst.cbFormat, capacity) < src.cbFormat || dst.pUnk || src.pUnk) {
+        HRESULT hr = dst.Set(src);
+        if (SUCCEEDED(hr) && !dst.ReserveFormatBuffer(capacity)) hr = E_OUTOFMEMORY;
+        return hr;
+    }
     dst.majortype = src.majortype;
     dst.subtype = src.subtype;
     dst.bFixedSizeSamples = src.bFixedSizeSamples;
@@ -141,9 +145,9 @@ HRESULT EffectFilter::ChangeInputType(const AM_MEDIA_TYPE& type, bool* outTypeCh
         *outTypeChanged = true;
     }
     if (FAILED(hr)) return hr;
-    if (FAILED(hr = StoreType(m_pInput->MutableMediaType(), in)) ||
-        FAILED(hr = StoreType(m_pOutput->MutableMediaType(), out)) ||
-        FAILED(hr = StoreType(m_switchType, out)))
+    if (FAILED(hr = StoreType(m_pInput->MutableMediaType(), in, kPinFormatCapacity)) ||
+        FAILED(hr = StoreType(m_pOutput->MutableMediaType(), out, kPinFormatCapacity)) ||
+        FAILED(hr = StoreType(m_switchType, out, 0)))
         return hr;
 
     WAVEFORMATEX inPlain, outPlain;

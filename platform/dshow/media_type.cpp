@@ -105,6 +105,19 @@ BYTE* CMediaType::AllocFormatBuffer(ULONG bytes) {
     return pbFormat;
 }
 
+bool CMediaType::ReserveFormatBuffer(ULONG capacity) {
+    if (capacity <= cbFormat) return true;
+    auto* block = static_cast<BYTE*>(CoTaskMemAlloc(capacity));
+    if (!block) return false;
+    std::memset(block, 0, capacity);
+    if (pbFormat) {
+        std::memcpy(block, pbFormat, cbFormat);
+        CoTaskMemFree(pbFormat);
+    }
+    pbFormat = block;
+    return true;
+}
+
 bool CMediaType::operator==(const AM_MEDIA_TYPE& other) const {
     if (majortype != other.majortype || subtype != other.subtype || formattype != other.formattype)
         return false;

@@ -36,6 +36,9 @@ public:
     HRESULT Set(const AM_MEDIA_TYPE& src);
     // Replaces the format block with a zeroed one of `bytes` bytes; null when out of memory.
     BYTE* AllocFormatBuffer(ULONG bytes);
+    // Moves the format block into one of at least `capacity` bytes (the rest zeroed), keeping
+    // cbFormat and the bytes in it; false when out of memory (the type then stays as it was).
+    bool ReserveFormatBuffer(ULONG capacity);
     void Clear() { FreeMediaType(*this); }
     bool IsValid() const { return majortype != GUID_NULL; }
     bool operator==(const AM_MEDIA_TYPE& other) const;

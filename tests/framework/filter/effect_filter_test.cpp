@@ -671,6 +671,36 @@ TEST_F(EffectStreaming, EqualRuleRefusedAttachMapsOutputChannelsToTheInput) {
     }
 }
 
+// Peers read a pin's type from their own threads without a lock: a change of type on a sample,
+// from the plain block to the longer extensible one, is written into the block the pin has held
+// since its connection, never into a new one.
+TEST_F(EffectStreaming, TypeChangeOnASampleKeepsThePinsFormatBlocks) {
+    Chain chain(AudioType(WAVE_FORMAT_IEEE_FLOAT, 2, 44100, 32), 2048);
+    ASSERT_EQ(chain.Connect(), S_OK);
+    ASSERT_EQ(chain.graph.control->Pause(), S_OK);
+    const CMediaType& input = chain.filter->InputPin()->CurrentMediaType();
+    const CMediaType& output = chain.filter->OutputPin()->CurrentMediaType();
+    const BYTE* inputBlock = input.pbFormat;
+    const BYTE* outputBlock = output.pbFormat;
+    ASSERT_LT(input.cbFormat, sizeof(WAVEFORMATEXTENSIBLE));
+    IMalloc* allocator = nullptr;
+    ASSERT_EQ(CoGetMalloc(1, &allocator), S_OK);
+    EXPECT_GE(allocator->GetSize(const_cast<BYTE*>(inputBlock)), sizeof(WAVEFORMATEXTENSIBLE))
+        << "case the input pin's block holds the longer type";
+    EXPECT_GE(allocator->GetSize(const_cast<BYTE*>(outputBlock)), sizeof(WAVEFORMATEXTENSIBLE))
+        << "case the output pin's block holds the longer type";
+    allocator->Release();
+    const float frames[] = {0.25f, -0.25f, 0.5f, -0.5f};
+    const CMediaType extensible = ExtensibleType(MEDIASUBTYPE_IEEE_FLOAT, 32, 32, 2, 3);
+    PushOptions changed;
+    changed.mediaType = &extensible;
+    ASSERT_EQ(chain.source->Push(frames, sizeof(frames), changed), S_OK);
+    EXPECT_EQ(input.cbFormat, sizeof(WAVEFORMATEXTENSIBLE)) << "case the input pin streams the new type";
+    EXPECT_EQ(input.pbFormat, inputBlock) << "case the input pin's block";
+    EXPECT_EQ(output.pbFormat, outputBlock) << "case the output pin's block";
+    EXPECT_EQ(chain.sink->FloatData(), std::vector<float>(frames, frames + 4));
+}
+
 TEST(EffectFilterInterfaces, PagesProgramListPersistAndParams) {
     EffectFilter* filter = NewEffectFilter();
     ASSERT_NE(filter, nullptr);

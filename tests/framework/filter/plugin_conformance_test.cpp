@@ -409,34 +409,6 @@ TEST_P(PluginTest, InputMediaTypeMatrix) {
 
 namespace {
 
-// 32-bit float or 16-bit PCM in a WAVE_FORMAT_EXTENSIBLE block: the subtype, the container's
-// bits, the valid bits, channels, mask; cbSize and the block size as a decoder would send them
-// unless a case breaks them.
-CMediaType ExtensibleType(const GUID& sub, WORD bits, WORD validBits, WORD channels, DWORD mask,
-                          DWORD rate = 44100, WORD cbSize = 22,
-                          ULONG blockBytes = sizeof(WAVEFORMATEXTENSIBLE)) {
-    CMediaType mt;
-    mt.majortype = MEDIATYPE_Audio;
-    mt.subtype = sub;
-    mt.formattype = FORMAT_WaveFormatEx;
-    mt.bFixedSizeSamples = TRUE;
-    mt.lSampleSize = channels * bits / 8;
-    BYTE* block = mt.AllocFormatBuffer(std::max<ULONG>(blockBytes, sizeof(WAVEFORMATEXTENSIBLE)));
-    mt.cbFormat = blockBytes;
-    auto* ext = reinterpret_cast<WAVEFORMATEXTENSIBLE*>(block);
-    ext->Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-    ext->Format.nChannels = channels;
-    ext->Format.nSamplesPerSec = rate;
-    ext->Format.wBitsPerSample = bits;
-    ext->Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
-    ext->Format.nAvgBytesPerSec = rate * ext->Format.nBlockAlign;
-    ext->Format.cbSize = cbSize;
-    ext->Samples.wValidBitsPerSample = validBits;
-    ext->dwChannelMask = mask;
-    ext->SubFormat = sub;
-    return mt;
-}
-
 constexpr long kPushBytes = 16384;
 
 // Source -> plug-in -> sink on our base layer in a graph without a clock; the test thread pushes

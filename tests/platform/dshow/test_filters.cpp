@@ -102,6 +102,30 @@ CMediaType AudioType(WORD tag, WORD channels, DWORD rateHz, WORD bits) {
     return mt;
 }
 
+CMediaType ExtensibleType(const GUID& sub, WORD bits, WORD validBits, WORD channels, DWORD mask, DWORD rate,
+                          WORD cbSize, ULONG blockBytes) {
+    CMediaType mt;
+    mt.majortype = MEDIATYPE_Audio;
+    mt.subtype = sub;
+    mt.formattype = FORMAT_WaveFormatEx;
+    mt.bFixedSizeSamples = TRUE;
+    mt.lSampleSize = channels * bits / 8;
+    BYTE* block = mt.AllocFormatBuffer(std::max<ULONG>(blockBytes, sizeof(WAVEFORMATEXTENSIBLE)));
+    mt.cbFormat = blockBytes;
+    auto* ext = reinterpret_cast<WAVEFORMATEXTENSIBLE*>(block);
+    ext->Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    ext->Format.nChannels = channels;
+    ext->Format.nSamplesPerSec = rate;
+    ext->Format.wBitsPerSample = bits;
+    ext->Format.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    ext->Format.nAvgBytesPerSec = rate * ext->Format.nBlockAlign;
+    ext->Format.cbSize = cbSize;
+    ext->Samples.wValidBitsPerSample = validBits;
+    ext->dwChannelMask = mask;
+    ext->SubFormat = sub;
+    return mt;
+}
+
 // ---- source ---------------------------------------------------------------------------------
 
 SourcePin::SourcePin(SourceFilter* filter, HRESULT* hr)

@@ -17,6 +17,13 @@ namespace testkit {
 // A 16-byte PCM or float WAVEFORMATEX audio type (cbFormat = sizeof(WAVEFORMATEX), cbSize 0).
 CMediaType AudioType(WORD tag, WORD channels, DWORD rateHz, WORD bits);
 
+// 32-bit float or 16-bit PCM in a WAVE_FORMAT_EXTENSIBLE block: the subtype, the container's
+// bits, the valid bits, channels, mask; cbSize and the block size as a decoder would send them
+// unless a case breaks them.
+CMediaType ExtensibleType(const GUID& sub, WORD bits, WORD validBits, WORD channels, DWORD mask,
+                          DWORD rate = 44100, WORD cbSize = 22,
+                          ULONG blockBytes = sizeof(WAVEFORMATEXTENSIBLE));
+
 struct PushOptions {
     bool hasTime = false;
     REFERENCE_TIME start = 0, stop = 0;
