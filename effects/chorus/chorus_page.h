@@ -5,27 +5,17 @@
 #include "chorus_interface.h"
 #include "effect_page.h"
 #include "page_binding.h"
+#include "chorus_program.h"
 
-enum ChorusControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcSpeed = 1002,
-    kIdcDepth = 1003,
-    kIdcDelay = 1004,
-    kIdcWidth = 1005,
-    kIdcVoices = 1006,
-    kIdcOutput = 1007,
-};
+// The controls are the ones the parameters' rows name (chorus_program.h).
+ZEPH_ROW_CONTROLS(ChorusControl, chorus, ChorusRows, Gain, Mix, Speed, Depth, Delay, Width, Voices, Output);
 
 extern const EditorLayout kChorusPageLayout;
 extern const PageBindingTable<IChorusParams> kChorusPageBindings;
 
+// The bound page as it is: the layout's texts, the Output switch and the stereo-only Width fader
+// come from the layout and the table.
 class ChorusPage : public BoundPage<IChorusParams> {
 public:
     explicit ChorusPage(IUnknown* outer);
-    int CreateControls() override;
-    // The Width fader is enabled only while the output is stereo (the channels' lead and the
-    // panning mean nothing on one channel).
-    int RefreshControls(int id) override;
-    INT_PTR OnReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 };

@@ -1,5 +1,5 @@
-// The chorus page as data: frame, panels, control rows, fader set-up and the controls bound to
-// the chorus's parameter groups. No help popups: help opens the plug-in's context.
+// The chorus page as data: frame, panels, control rows, fader set-up, the Voices row's texts and
+// the controls bound to the chorus's parameter groups. No help popups: help opens the plug-in's context.
 #include "chorus_page.h"
 
 namespace {
@@ -46,6 +46,11 @@ const FaderSetup kFaders[] = {
     {kIdcWidth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
 };
 
+const wchar_t* const kVoiceRows[4] = {L"1", L"2", L"3", L"4"};
+const ControlTexts kTexts[] = {{kIdcVoices, ControlTextKind::Rows, kVoiceRows, 4}};
+
+// The Width fader is enabled only while the output is stereo (the channels' lead and the panning
+// mean nothing on one channel).
 // clang-format off
 const PageBinding<P> kBindings[] = {
     // id          control                      group
@@ -54,7 +59,7 @@ const PageBinding<P> kBindings[] = {
     {kIdcSpeed,    BoundControl::Fader,         kSpeed},
     {kIdcDepth,    BoundControl::Fader,         kDepth},
     {kIdcDelay,    BoundControl::Fader,         kDelay},
-    {kIdcWidth,    BoundControl::Fader,         kWidth},
+    {kIdcWidth,    BoundControl::Fader,         kWidth,  0, 1, kStereoOnly},
     {kIdcVoices,   BoundControl::Row,           kVoices},
     {kIdcOutput,   BoundControl::OutputSwitch,  kOutput},
 };
@@ -65,7 +70,7 @@ const PageBinding<P> kBindings[] = {
 // clang-format off
 const EditorLayout kChorusPageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
+    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
 };
 // clang-format on
 

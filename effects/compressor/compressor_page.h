@@ -8,19 +8,17 @@
 #include "compressor_interface.h"
 #include "effect_page.h"
 #include "page_binding.h"
+#include "compressor_program.h"
 
-// Control ids of both pages.
+// The parameters' controls are the ones their rows name (compressor_program.h).
+ZEPH_ROW_CONTROLS(CompressorParamControl, compressor, CompressorRows, Gain, Threshold, Ratio, Softness,
+                  Attack, Release, Volume);
+
+// The other controls of both pages.
 enum CompressorControl : int {
-    kIdcGain = 1000,
     kIdcInputMeter = 1001,
     kIdcInputReset = 1002,
-    kIdcThreshold = 1003,
-    kIdcRatio = 1004,
-    kIdcSoftness = 1005,
-    kIdcAttack = 1006,
-    kIdcRelease = 1007,
     kIdcReduction = 1008,
-    kIdcVolume = 1009,
     kIdcOutputMeter = 1010,
     kIdcOutputReset = 1011,
     kIdcPlot = 1012,
@@ -62,7 +60,7 @@ void WINAPI DrawTransferCurve(LPARAM userData, int curve, const RECT* plotRect, 
 // What both pages do alike (compressor_page_common.cpp).
 namespace compressor_page {
 
-// The Attack and Release faders' scale marks and the "Reset" texts of the two reset buttons.
+// The "Reset" texts of the two reset buttons.
 void CreateSharedControls(EffectPage& page);
 // The three meters from the own meter accessors; a control that does not exist is skipped.
 void ShowMeters(EffectPage& page, ICompressorParams* p);

@@ -7,13 +7,6 @@
 
 namespace {
 
-// 0.1, 0.2, 0.5, 1, 2, 10, 20, 50, 100, 200, 500 and 1000 ms on 0.1 * 10000^x.
-const float kAttackMarks[] = {0.0f,       0.0752575f, 0.1747425f, 0.25f,      0.3252575f, 0.5f,
-                              0.5752575f, 0.6747425f, 0.75f,      0.8252575f, 0.9247425f, 1.0f};
-// 0.5, 1, 2, 5, 10, 20, 100, 200, 500, 1000, 2000 and 5000 ms on 0.5 * 10000^x.
-const float kReleaseMarks[] = {0.0f,       0.0752575f, 0.150515f, 0.25f,      0.3252575f, 0.400515f,
-                               0.5752575f, 0.650515f,  0.75f,     0.8252575f, 0.900515f,  1.0f};
-
 const PeakHoldResetButtons kResetButtons = {kIdcInputReset, kIdcOutputReset};
 
 void sendFloat(HWND control, UINT message, WPARAM wParam, float value) {
@@ -26,15 +19,9 @@ float get(ICompressorParams* p, HRESULT (STDMETHODCALLTYPE ICompressorParams::*o
     return v;
 }
 
+// A side's levels read only for a meter the page has, without redraw but for the peak.
 void showVu(HWND meter, ICompressorParams* p, bool input) {
-    if (!meter) return;
-    for (int ch = 0; ch < 2; ++ch) {
-        float level = 0.0f;
-        input ? p->GetInputMeter(&level, ch) : p->GetOutputMeter(&level, ch);
-        sendFloat(meter, VUM_SETLEVEL, MAKEWPARAM(ch, 0), level);
-    }
-    sendFloat(meter, VUM_SETPEAK, MAKEWPARAM(0, 1),
-              get(p, input ? &ICompressorParams::GetInputPeakHold : &ICompressorParams::GetOutputPeakHold));
+    if (meter) ShowOwnMeter(meter, ReadOwnMeter(p, input), false);
 }
 
 } // namespace
@@ -42,10 +29,6 @@ void showVu(HWND meter, ICompressorParams* p, bool input) {
 namespace compressor_page {
 
 void CreateSharedControls(EffectPage& page) {
-    for (float mark : kAttackMarks)
-        sendFloat(page.control(kIdcAttack), FDM_ADDMARK, 0, mark);
-    for (float mark : kReleaseMarks)
-        sendFloat(page.control(kIdcRelease), FDM_ADDMARK, 0, mark);
     SetPeakHoldResetTexts(page, kResetButtons);
 }
 

@@ -1,6 +1,8 @@
-// The compressor pages as data: frame, panels, control rows, fader set-up and the faders bound to
-// the compressor's parameter groups.
+// The compressor pages as data: frame, panels, control rows, fader set-up with the time faders'
+// marks and the faders bound to the compressor's parameter groups.
 #include "compressor_page.h"
+#include "compressor_program.h"
+#include "fader_scale.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 682, 284}, DLGB_HELP | DLGB_FILE 
 
 // 1/60 is stored as 0x3C88888A, one step above the nearest float.
 constexpr float kDbSmallStep = 0.0166666694f;
+
+// Attack 5 ms by default. The time faders carry marks at 1, 2 and 5 of each decade of their rows
+// (Attack 0.1 .. 1000 ms, Release 0.5 .. 5000 ms), on both pages.
+const ParamRow* const kAttackRow = &compressor::kRows[CompressorRows::kRowAttack];
+const ParamRow* const kReleaseRow = &compressor::kRows[CompressorRows::kRowRelease];
+const float kAttackDefault = FaderPosition(*kAttackRow, 5.0);
 
 // The Threshold's depth is limited by the Gain.
 const int kThresholdFollows[] = {kIdcGain, 0};
@@ -53,8 +61,8 @@ const FaderSetup kFaders1[] = {
     {kIdcThreshold, 0.5f,        0.16666666f, kDbSmallStep, 0.16666667f, L"-%s dB"},
     {kIdcRatio,     0.4f,        0.2f,        0.04f,        0.2f,        L"1:%s"},
     {kIdcSoftness,  0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
-    {kIdcAttack,    0.42474249f, 0.125f,      0.025f,       0.125f,      L"%s ms"},
-    {kIdcRelease,   0.5f,        0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcAttack,    kAttackDefault, 0.125f,   0.025f,       0.125f,      L"%s ms", kAttackRow},
+    {kIdcRelease,   0.5f,        0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},
     {kIdcVolume,    0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
 };
 // clang-format on
@@ -98,8 +106,8 @@ const ControlLayout kRows2[] = {
 const FaderSetup kFaders2[] = {
     // id          default      scale   small   big     format
     {kIdcSoftness, 0.5f,        0.1f,   0.02f,  0.1f,   L"%s %%"},
-    {kIdcAttack,   0.42474249f, 0.125f, 0.025f, 0.125f, L"%s ms"},
-    {kIdcRelease,  0.5f,        0.125f, 0.025f, 0.125f, L"%s ms"},
+    {kIdcAttack,   kAttackDefault, 0.125f, 0.025f, 0.125f, L"%s ms", kAttackRow},
+    {kIdcRelease,  0.5f,        0.125f, 0.025f, 0.125f, L"%s ms", kReleaseRow},
 };
 // clang-format on
 

@@ -6,24 +6,19 @@
 #include "delay_interface.h"
 #include "effect_page.h"
 #include "page_binding.h"
+#include "delay_program.h"
 
-// Control ids of both pages.
+// The parameters' controls are the ones their rows name (delay_program.h).
+ZEPH_ROW_CONTROLS(DelayParamControl, delay, DelayRows, Gain, Mix, Delay, Feedback, Highpass, Lowpass, Output,
+                  HpMode, LpMode, Tempo);
+
+// The other controls of both pages.
 enum DelayControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcDelay = 1002,
-    kIdcFeedback = 1003,
-    kIdcHighpass = 1004,
-    kIdcLowpass = 1005,
-    kIdcOutput = 1006,
-    kIdcHpMode = 1007,
-    kIdcLpMode = 1008,
-    kIdcTempo = 1009,
     kIdcTempoLabel = 1010,
-    kIdcFitLeft = 1011,
-    kIdcNotesLeft = 1012,
-    kIdcFitRight = 1013,
-    kIdcNotesRight = 1014,
+    kIdcFitLeft = RowControl(delay::kRows[DelayRows::kRowFitMode], 0),
+    kIdcNotesLeft = RowControl(delay::kRows[DelayRows::kRowFitDelay], 0),
+    kIdcFitRight = RowControl(delay::kRows[DelayRows::kRowFitMode], 1),
+    kIdcNotesRight = RowControl(delay::kRows[DelayRows::kRowFitDelay], 1),
 };
 
 extern const EditorLayout kDelayPage1Layout;

@@ -19,9 +19,9 @@ const ChannelSwitchParam<P> kFitMode = ZEPH_CHANNEL_SWITCH_PARAM(P, FitMode);
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 520, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
-// Controls 1000 to 1008 open popups 403 to 411 (help base + 3 ...), on both pages.
-const HelpPopup kPopups[] = {{1000, 403}, {1001, 404}, {1002, 405}, {1003, 406}, {1004, 407},
-                             {1005, 408}, {1006, 409}, {1007, 410}, {1008, 411}, {0, 0}};
+// Controls 1000 to 1008 open popups help base + 3 to base + 11, on both pages: by control, not by
+// row (the tempo rows' controls lie beyond 1008).
+const HelpPopupRule kPopups = {3, nullptr, 0, 1000, 9};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
@@ -141,12 +141,12 @@ const PageBinding<P> kBindings2[] = {
 // clang-format off
 const EditorLayout kDelayPage1Layout = {
     &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    kPopups, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1),
+    nullptr, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1), &kPopups,
 };
 
 const EditorLayout kDelayPage2Layout = {
     &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    kPopups, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
+    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0, &kPopups,
 };
 // clang-format on
 

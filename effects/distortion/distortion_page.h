@@ -8,17 +8,16 @@
 #include "distortion_interface.h"
 #include "effect_page.h"
 #include "page_binding.h"
+#include "distortion_program.h"
 
+// The parameters' controls are the ones their rows name (distortion_program.h).
+ZEPH_ROW_CONTROLS(DistortionParamControl, distortion, DistortionRows, Gain, Distortion, Zero, Asymmetry,
+                  Clipback, Softclip, Volume);
+
+// The page's other controls.
 enum DistortionControl : int {
     kIdcInputMeter = 1000,
     kIdcInputButton = 1001,
-    kIdcGain = 1002,
-    kIdcDistortion = 1003,
-    kIdcZero = 1004,
-    kIdcAsymmetry = 1005,
-    kIdcClipback = 1006,
-    kIdcSoftclip = 1007,
-    kIdcVolume = 1008,
     kIdcOutputMeter = 1009,
     kIdcOutputButton = 1010,
 };

@@ -7,24 +7,14 @@
 #include "effect_page.h"
 #include "filter_interface.h"
 #include "page_binding.h"
+#include "filter_program.h"
 
-// Control ids of both pages.
+// The parameters' controls are the ones their rows name (filter_program.h).
+ZEPH_ROW_CONTROLS(FilterParamControl, filter, FilterRows, Gain, Mix, Frequency, Q, Mode, Poles, LfoFrequency,
+                  LfoAmount, Output, LfoPhase, LfoShape, LfoDest, TrackSlope, TrackAmount, TrackDest);
+
+// The other controls of both pages.
 enum FilterControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcFrequency = 1002,
-    kIdcQ = 1003,
-    kIdcMode = 1004,
-    kIdcPoles = 1005,
-    kIdcLfoFrequency = 1006,
-    kIdcLfoAmount = 1007,
-    kIdcOutput = 1008,
-    kIdcLfoPhase = 1009,
-    kIdcLfoShape = 1010,
-    kIdcLfoDest = 1011,
-    kIdcTrackSlope = 1012,
-    kIdcTrackAmount = 1013,
-    kIdcTrackDest = 1014,
     kIdcPlot = 1500,
 };
 

@@ -1,25 +1,6 @@
 #include "flanger_page.h"
 
 #include "descriptor.h"
-#include "output_follower.h"
-
-namespace {
-
-const wchar_t* const kShapeRows[2] = {L"Triangle", L"Sine"};
-
-} // namespace
 
 FlangerPage::FlangerPage(IUnknown* outer)
     : BoundPage(kFlangerPageBindings, kZephFlanger, kFlangerPageLayout, outer, 0) {}
-
-int FlangerPage::CreateControls() {
-    if (!EffectPage::CreateControls()) return 0;
-    CreateOutputSwitch(*this, kIdcOutput);
-    SetButtonTexts(control(kIdcFxPhase), L"normal", L"invert");
-    SetRowTexts(control(kIdcLfoShape), kShapeRows, 2);
-    return 1;
-}
-
-int FlangerPage::RefreshControls(int id) {
-    return RefreshWithOutputFollower(*this, id, kIdcOutput, kIdcPhase);
-}

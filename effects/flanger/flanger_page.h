@@ -5,18 +5,11 @@
 #include "effect_page.h"
 #include "flanger_interface.h"
 #include "page_binding.h"
+#include "flanger_program.h"
 
-enum FlangerControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcSpeed = 1002,
-    kIdcDelay = 1003,
-    kIdcFeedback = 1004,
-    kIdcPhase = 1005,
-    kIdcOutput = 1006,
-    kIdcFxPhase = 1007,
-    kIdcLfoShape = 1008,
-};
+// The controls are the ones the parameters' rows name (flanger_program.h).
+ZEPH_ROW_CONTROLS(FlangerControl, flanger, FlangerRows, Gain, Mix, Speed, Delay, Feedback, Phase, Output,
+                  FxPhase, LfoShape);
 
 extern const EditorLayout kFlangerPageLayout;
 extern const PageBindingTable<IFlangerParams> kFlangerPageBindings;
@@ -24,8 +17,4 @@ extern const PageBindingTable<IFlangerParams> kFlangerPageBindings;
 class FlangerPage : public BoundPage<IFlangerParams> {
 public:
     explicit FlangerPage(IUnknown* outer);
-    int CreateControls() override;
-    // The Phase fader is enabled only while the output is stereo (the second channel's lead means
-    // nothing on one channel).
-    int RefreshControls(int id) override;
 };

@@ -46,6 +46,15 @@ const FaderSetup kFaders[] = {
     {kIdcPhase, 0.5f, 1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
 };
 
+const wchar_t* const kFxPhaseTexts[2] = {L"normal", L"invert"};
+const wchar_t* const kShapeRows[2] = {L"Triangle", L"Sine"};
+const ControlTexts kTexts[] = {
+    {kIdcFxPhase, ControlTextKind::Button, kFxPhaseTexts, 2},
+    {kIdcLfoShape, ControlTextKind::Rows, kShapeRows, 2},
+};
+
+// The Phase fader is enabled only while the output is stereo (the second channel's lead means
+// nothing on one channel).
 // clang-format off
 const PageBinding<P> kBindings[] = {
     // id           control                      group
@@ -54,7 +63,7 @@ const PageBinding<P> kBindings[] = {
     {kIdcSpeed,     BoundControl::Fader,         kSpeed},
     {kIdcDelay,     BoundControl::Fader,         kDelay},
     {kIdcFeedback,  BoundControl::Fader,         kFeedback},
-    {kIdcPhase,     BoundControl::Fader,         kPhase},
+    {kIdcPhase,     BoundControl::Fader,         kPhase,  0, 1, kStereoOnly},
     {kIdcFxPhase,   BoundControl::Button,        kFxPhase},
     {kIdcLfoShape,  BoundControl::Row,           kLfoShape},
     {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
@@ -66,7 +75,7 @@ const PageBinding<P> kBindings[] = {
 // clang-format off
 const EditorLayout kFlangerPageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
+    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
 };
 // clang-format on
 

@@ -5,18 +5,10 @@
 
 namespace {
 
-const wchar_t* const kFilterRows[3] = {L"Off", L"LP", L"BP"};
 const PeakHoldResetButtons kResetButtons = {kIdcInputReset, kIdcOutputReset};
 
 void setLed(HWND led, UINT message, LPARAM value) {
     if (led) SendMessageW(led, message, MAKEWPARAM(0, 1), value);
-}
-
-void showLevels(HWND meter, float left, float right, float peak) {
-    if (!meter) return;
-    SendMessageW(meter, VUM_SETLEVEL, 0, ZephFloatToBits(left));
-    SendMessageW(meter, VUM_SETLEVEL, 1, ZephFloatToBits(right));
-    SendMessageW(meter, VUM_SETPEAK, MAKEWPARAM(0, 1), ZephFloatToBits(peak));
 }
 
 } // namespace
@@ -25,7 +17,6 @@ GatePage::GatePage(IUnknown* outer) : BoundPage(kGatePageBindings, kZephGate, kG
 
 int GatePage::CreateControls() {
     if (!EffectPage::CreateControls()) return 0;
-    SetRowTexts(control(kIdcFilterType), kFilterRows, 3);
     // The Pre-Filter belongs to no parameter: its faders rest at their defaults for good.
     for (int id : {kIdcFilterQ, kIdcFilterFreq})
         if (HWND fader = control(id)) SetFaderValue(fader, 0, 0.5f, false);
@@ -33,10 +24,6 @@ int GatePage::CreateControls() {
     setLed(control(kIdcSustainLight), LDM_SETCOLOR, LED_GREEN);
     setLed(control(kIdcReleaseLight), LDM_SETCOLOR, LED_RED);
     SetPeakHoldResetTexts(*this, kResetButtons);
-    for (const GateFaderMarks& f : kGateFaderMarks)
-        if (HWND fader = control(f.id))
-            for (int i = 0; i < f.count; ++i)
-                SendMessageW(fader, FDM_ADDMARK, 0, ZephFloatToBits(f.marks[i]));
     return 1;
 }
 
@@ -56,11 +43,8 @@ int GatePage::RefreshControls(int id) {
 int GatePage::OnMeterTimer() {
     IGateParams* p = params<IGateParams>();
     if (!p || !window()) return 1;
-    float left = 0.0f, right = 0.0f, peak = 0.0f;
-    p->GetInputMeter(&left, 0);
-    p->GetInputMeter(&right, 1);
-    p->GetInputPeakHold(&peak);
-    showLevels(control(kIdcInputMeter), left, right, peak);
+    // Both sides are read whether or not the page has their meters; levels without redraw.
+    ShowOwnMeter(control(kIdcInputMeter), ReadOwnMeter(p, true), false);
     using Flag = HRESULT (STDMETHODCALLTYPE IGateParams::*)(BYTE*);
     const struct {
         int id;
@@ -76,10 +60,7 @@ int GatePage::OnMeterTimer() {
         (p->*light.flag)(&on);
         setLed(control(light.id), LDM_SETSTATE, on);
     }
-    p->GetOutputMeter(&left, 0);
-    p->GetOutputMeter(&right, 1);
-    p->GetOutputPeakHold(&peak);
-    showLevels(control(kIdcOutputMeter), left, right, peak);
+    ShowOwnMeter(control(kIdcOutputMeter), ReadOwnMeter(p, false), false);
     return 1;
 }
 

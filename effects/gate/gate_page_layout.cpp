@@ -1,6 +1,8 @@
-// The noise gate's page as data: frame, panels, control rows, fader set-up, scale marks, help
-// popups and the faders bound to the parameter groups.
+// The noise gate's page as data: frame, panels, control rows, fader set-up with the time faders'
+// marks, help popups, the Pre-Filter row's texts and the faders bound to the parameter groups.
+#include "fader_scale.h"
 #include "gate_page.h"
+#include "gate_program.h"
 
 namespace {
 
@@ -16,12 +18,11 @@ const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
 
 const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 832, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
 
-// Each fader opens its own popup (help base + 2 ...); every other control the page's, 900.
+// Each parameter's fader opens its own popup (help base + 2 + its row); every other control the
+// page's.
+const HelpPopupRule kPopups = {2, gate::kRows, GateRows::kRowCount, 0, 0};
+
 // clang-format off
-const HelpPopup kPopups[] = {
-    {kIdcGain, 902}, {kIdcOpen, 903}, {kIdcClose, 904}, {kIdcAttack, 905}, {kIdcDecay, 906},
-    {kIdcSustain, 907}, {kIdcRelease, 908}, {kIdcVolume, 909}, {0, 0},
-};
 
 const DlgPanel kPanels[] = {
     {{35, 4, 94, 257}, L"Input"},
@@ -56,27 +57,29 @@ const ControlLayout kRows[] = {
     {kIdcOutputReset,  ZEPHCTRL_BUTTON,    L"",     739, 232, 795,  256},
 };
 
+// Attack 5 ms by default. The time faders carry marks at 1, 2 and 5 of each decade of their rows
+// (Attack 0.1 .. 1000 ms, Decay 10 .. 1000 ms, Release 0.5 .. 5000 ms).
+const ParamRow* const kAttackRow = &gate::kRows[GateRows::kRowAttack];
+const ParamRow* const kDecayRow = &gate::kRows[GateRows::kRowDecay];
+const ParamRow* const kReleaseRow = &gate::kRows[GateRows::kRowRelease];
+const float kAttackDefault = FaderPosition(*kAttackRow, 5.0);
+
 const FaderSetup kFaders[] = {
-    // id            default     scale        small         big          unit
+    // id            default     scale        small         big          unit      marks
     {kIdcGain,       0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
     {kIdcFilterQ,    0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s"},
     {kIdcFilterFreq, 0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcOpen,       0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
     {kIdcClose,      0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
-    {kIdcAttack,     0.4247425f, 0.125f,      0.025f,       0.125f,      L"%s ms"},
-    {kIdcDecay,      0.5f,       0.25f,       0.05f,        0.25f,       L"%s ms"},
+    {kIdcAttack,     kAttackDefault, 0.125f,   0.025f,       0.125f,      L"%s ms", kAttackRow},
+    {kIdcDecay,      0.5f,       0.25f,       0.05f,        0.25f,       L"%s ms", kDecayRow},
     {kIdcSustain,    0.5f,       0.1f,        0.02f,        0.1f,        L"%s %%"},
-    {kIdcRelease,    0.5f,       0.125f,      0.025f,       0.125f,      L"%s ms"},
+    {kIdcRelease,    0.5f,       0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},
     {kIdcVolume,     0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
 };
 
-// The time faders' marks at 1, 2, 5 of each decade (Attack 0.1 .. 1000 ms, Decay 10 .. 1000 ms,
-// Release 0.5 .. 5000 ms).
-const float kAttackMarks[] = {0.0f,  0.07525750f, 0.1747425f, 0.25f,      0.3252575f, 0.5f,
-                              0.5752575f, 0.6747425f, 0.75f,  0.8252575f, 0.9247425f, 1.0f};
-const float kDecayMarks[] = {0.0f, 0.1505150f, 0.3494850f, 0.6505150f, 0.8494850f, 1.0f};
-const float kReleaseMarks[] = {0.0f,       0.07525750f, 0.1505150f, 0.25f,      0.3252575f, 0.4005150f,
-                               0.5752575f, 0.6505150f,  0.75f,      0.8252575f, 0.9005150f, 1.0f};
+const wchar_t* const kFilterRows[3] = {L"Off", L"LP", L"BP"};
+const ControlTexts kTexts[] = {{kIdcFilterType, ControlTextKind::Rows, kFilterRows, 3}};
 
 // Close is shown last and also by Open's refresh: moving Open moves Close.
 const int kWithOpen[] = {kIdcOpen, 0};
@@ -96,16 +99,10 @@ const PageBinding<P> kBindings[] = {
 
 } // namespace
 
-const GateFaderMarks kGateFaderMarks[3] = {
-    {kIdcAttack, kAttackMarks, ZEPH_COUNT(kAttackMarks)},
-    {kIdcDecay, kDecayMarks, ZEPH_COUNT(kDecayMarks)},
-    {kIdcRelease, kReleaseMarks, ZEPH_COUNT(kReleaseMarks)},
-};
-
 // clang-format off
 const EditorLayout kGatePageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    kPopups, nullptr, 0, nullptr, 0,
+    nullptr, nullptr, 0, nullptr, 0, &kPopups, kTexts, ZEPH_COUNT(kTexts),
 };
 // clang-format on
 

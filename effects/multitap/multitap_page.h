@@ -6,21 +6,16 @@
 #include "effect_page.h"
 #include "multitap_interface.h"
 #include "page_binding.h"
+#include "multitap_program.h"
 
+// The parameters' controls are the ones their rows name (multitap_program.h).
+ZEPH_ROW_CONTROLS(MultiTapParamControl, multitap, MultiTapRows, Gain, Mix, Taps, Tempo, FitMode, Grid,
+                  Highpass, Lowpass, Output, HpMode, LpMode);
+
+// The page's other controls.
 enum MultiTapControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcTaps = 1002,
-    kIdcTempo = 1003,
-    kIdcFitMode = 1004,
-    kIdcGrid = 1005,
     kIdcLevelPlot = 1006,
     kIdcPanPlot = 1007,
-    kIdcHighpass = 1008,
-    kIdcLowpass = 1009,
-    kIdcOutput = 1010,
-    kIdcHpMode = 1011,
-    kIdcLpMode = 1012,
 };
 
 extern const EditorLayout kMultiTapPageLayout;

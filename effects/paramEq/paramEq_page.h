@@ -6,25 +6,28 @@
 
 #include "effect_page.h"
 #include "page_binding.h"
+#include "paramEq_program.h"
 #include "paramEq_interface.h"
 
-// Control ids of both pages.
+// The parameters' controls are the ones their rows name (paramEq_program.h).
+ZEPH_ROW_CONTROLS(EqParamControl, eq, EqRows, Gain);
+
+// The other controls of both pages.
 enum EqControl : int {
-    kIdcGain = 1000,
-    kIdcBassOn = 1001,
-    kIdcBassGain = 1002,
-    kIdcBassFrequency = 1003,
-    kIdcMid1On = 1004,
-    kIdcMid1Gain = 1005,
-    kIdcMid1Frequency = 1006,
-    kIdcMid1Q = 1007,
-    kIdcMid2On = 1008,
-    kIdcMid2Gain = 1009,
-    kIdcMid2Frequency = 1010,
-    kIdcMid2Q = 1011,
-    kIdcTrebleOn = 1012,
-    kIdcTrebleGain = 1013,
-    kIdcTrebleFrequency = 1014,
+    kIdcBassOn = RowControl(eq::kRows[EqRows::kRowBandOn], 0),
+    kIdcBassGain = RowControl(eq::kRows[EqRows::kRowBandGain], 0),
+    kIdcBassFrequency = RowControl(eq::kRows[EqRows::kRowBandFrequency], 0),
+    kIdcMid1On = RowControl(eq::kRows[EqRows::kRowBandOn], 1),
+    kIdcMid1Gain = RowControl(eq::kRows[EqRows::kRowBandGain], 1),
+    kIdcMid1Frequency = RowControl(eq::kRows[EqRows::kRowBandFrequency], 1),
+    kIdcMid1Q = RowControl(eq::kRows[EqRows::kRowBandQ], 0),
+    kIdcMid2On = RowControl(eq::kRows[EqRows::kRowBandOn], 2),
+    kIdcMid2Gain = RowControl(eq::kRows[EqRows::kRowBandGain], 2),
+    kIdcMid2Frequency = RowControl(eq::kRows[EqRows::kRowBandFrequency], 2),
+    kIdcMid2Q = RowControl(eq::kRows[EqRows::kRowBandQ], 1),
+    kIdcTrebleOn = RowControl(eq::kRows[EqRows::kRowBandOn], 3),
+    kIdcTrebleGain = RowControl(eq::kRows[EqRows::kRowBandGain], 3),
+    kIdcTrebleFrequency = RowControl(eq::kRows[EqRows::kRowBandFrequency], 3),
     kIdcPlot = 1500,
 };
 

@@ -5,21 +5,12 @@
 
 #include "effect_page.h"
 #include "page_binding.h"
+#include "phaser_program.h"
 #include "phaser_interface.h"
 
-enum PhaserControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcFrequency = 1002,
-    kIdcNotch = 1003,
-    kIdcStages = 1004,
-    kIdcSpeed = 1005,
-    kIdcFreqInt = 1006,
-    kIdcNotchInt = 1007,
-    kIdcPhase = 1008,
-    kIdcShape = 1009,
-    kIdcOutput = 1010,
-};
+// The controls are the ones the parameters' rows name (phaser_program.h).
+ZEPH_ROW_CONTROLS(PhaserControl, phaser, PhaserRows, Gain, Mix, Frequency, Notch, Stages, Speed, FreqInt,
+                  NotchInt, Phase, Shape, Output);
 
 extern const EditorLayout kPhaserPageLayout;
 // The controls bound to the phaser's groups (phaser_page_layout.cpp).
@@ -28,8 +19,4 @@ extern const PageBindingTable<IPhaserParams> kPhaserPageBindings;
 class PhaserPage : public BoundPage<IPhaserParams> {
 public:
     explicit PhaserPage(IUnknown* outer);
-    int CreateControls() override;
-    // With ID_EDITOR_REFRESH the Output button is enabled only for a mono input; the Phase fader
-    // is enabled only while the output is stereo (the switch on or a stereo input).
-    int RefreshControls(int id) override;
 };

@@ -58,6 +58,14 @@ const FaderSetup kFaders[] = {
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
 
+const wchar_t* const kStageTexts[8] = {L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8"};
+const wchar_t* const kShapeTexts[3] = {L"Saw", L"Triangle", L"Sine"};
+const ControlTexts kTexts[] = {
+    {kIdcStages, ControlTextKind::Rows, kStageTexts, 8},
+    {kIdcShape, ControlTextKind::Rows, kShapeTexts, 3},
+};
+
+// The Phase fader is enabled only while the output is stereo (the switch on or a stereo input).
 // clang-format off
 const PageBinding<P> kBindings[] = {
     // id            control                      group
@@ -68,7 +76,7 @@ const PageBinding<P> kBindings[] = {
     {kIdcSpeed,      BoundControl::Fader,         kSpeed},
     {kIdcFreqInt,    BoundControl::Fader,         kFreqInt},
     {kIdcNotchInt,   BoundControl::Fader,         kNotchInt},
-    {kIdcPhase,      BoundControl::Fader,         kPhase},
+    {kIdcPhase,      BoundControl::Fader,         kPhase,  0, 1, kStereoOnly},
     {kIdcShape,      BoundControl::Row,           kShape},
     {kIdcStages,     BoundControl::Row,           kStages},
     {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
@@ -80,7 +88,7 @@ const PageBinding<P> kBindings[] = {
 // clang-format off
 const EditorLayout kPhaserPageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
 };
 // clang-format on
 

@@ -4,18 +4,11 @@
 
 #include "effect_page.h"
 #include "page_binding.h"
+#include "reverb_program.h"
 #include "reverb_interface.h"
 
-enum ReverbControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcType = 1002,
-    kIdcTime = 1003,
-    kIdcDiffusion = 1004,
-    kIdcColor = 1005,
-    kIdcDamp = 1006,
-    kIdcOutput = 1007,
-};
+// The controls are the ones the parameters' rows name (reverb_program.h).
+ZEPH_ROW_CONTROLS(ReverbControl, reverb, ReverbRows, Gain, Mix, Type, Time, Diffusion, Color, Damp, Output);
 
 extern const EditorLayout kReverbPageLayout;
 extern const PageBindingTable<IReverbParams> kReverbPageBindings;
@@ -23,6 +16,4 @@ extern const PageBindingTable<IReverbParams> kReverbPageBindings;
 class ReverbPage : public BoundPage<IReverbParams> {
 public:
     explicit ReverbPage(IUnknown* outer);
-    int CreateControls() override;
-    int RefreshControls(int id) override;
 };

@@ -51,6 +51,9 @@ const FaderSetup kFaders[] = {
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
 
+const wchar_t* const kRoomNames[6] = {L"Plate", L"Room 1", L"Room 2", L"Club", L"Hall 1", L"Hall 2"};
+const ControlTexts kTexts[] = {{kIdcType, ControlTextKind::Rows, kRoomNames, 6}};
+
 // clang-format off
 const PageBinding<P> kBindings[] = {
     // id            control                      group
@@ -70,7 +73,7 @@ const PageBinding<P> kBindings[] = {
 // clang-format off
 const EditorLayout kReverbPageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
 };
 // clang-format on
 

@@ -4,15 +4,11 @@
 
 #include "effect_page.h"
 #include "page_binding.h"
+#include "stereo_program.h"
 #include "stereo_interface.h"
 
-enum StereoControl : int {
-    kIdcGain = 1000,
-    kIdcMix = 1001,
-    kIdcPhase = 1002,
-    kIdcSpatial = 1003,
-    kIdcLowFreq = 1004,
-};
+// The controls are the ones the parameters' rows name (stereo_program.h).
+ZEPH_ROW_CONTROLS(StereoControl, stereo, StereoRows, Gain, Mix, Phase, Spatial, LowFreq);
 
 extern const EditorLayout kStereoPageLayout;
 extern const PageBindingTable<IStereoParams> kStereoPageBindings;

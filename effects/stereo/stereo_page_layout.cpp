@@ -1,6 +1,7 @@
 // The stereo processor's page as data: frame, panels, control rows, fader set-up, help popups and
 // the faders bound to the parameter groups.
 #include "stereo_page.h"
+#include "stereo_program.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ const SingleParam<P> kLowFreq = ZEPH_SINGLE_PARAM(P, LowFreq);
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 384, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
-// Controls 1000 to 1004 open popups 1302 to 1306 (help base + 2 ...).
-const HelpPopup kPopups[] = {{1000, 1302}, {1001, 1303}, {1002, 1304}, {1003, 1305}, {1004, 1306}, {0, 0}};
+// Each fader opens its own popup: help base + 2 + its row.
+const HelpPopupRule kPopups = {2, stereo::kRows, StereoRows::kRowCount, 0, 0};
 
 const DlgPanel kPanels[] = {
     {{35, 4, 100, 257}, L"&Gain"},
@@ -58,7 +59,7 @@ const PageBinding<P> kBindings[] = {
 // clang-format off
 const EditorLayout kStereoPageLayout = {
     &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    kPopups, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps),
+    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), &kPopups,
 };
 // clang-format on
 

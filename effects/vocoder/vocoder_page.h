@@ -30,8 +30,6 @@ extern const wchar_t* const kVocoderShapeRows[3];
 class VocoderPage : public BoundPage<IVocoderParams> {
 public:
     explicit VocoderPage(IUnknown* outer);
-    // The framework's controls, then the shape row's three texts.
-    int CreateControls() override;
 };
 
 class VocoderPage2 : public BoundPage<IVocoderParams, EffectPage2> {

@@ -64,6 +64,8 @@ const PageBinding<P> kBindings1[] = {
 };
 // clang-format on
 
+const ControlTexts kTexts1[] = {{kIdcCarrierShape, ControlTextKind::Rows, kVocoderShapeRows, 3}};
+
 // ---- page 2: one fader per band, without set-up rows (no unit) ---------------------------------
 const DlgPanel kPanels2[] = {{{35, 4, 700, 257}, L"B\u00e4nder"}};
 
@@ -94,7 +96,7 @@ static_assert(sizeof(kBindings2) / sizeof(kBindings2[0]) == vocoder::kBandCount,
 // clang-format off
 const EditorLayout kVocoderPage1Layout = {
     &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    kPopups, nullptr, 0, nullptr, 0,
+    kPopups, nullptr, 0, nullptr, 0, nullptr, kTexts1, ZEPH_COUNT(kTexts1),
 };
 const EditorLayout kVocoderPage2Layout = {
     &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), nullptr, 0,

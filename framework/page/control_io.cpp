@@ -63,6 +63,16 @@ void SetFaderDefault(HWND fader, int channel, float value) {
     send(fader, FDM_SETDEFAULT, channelAndRedraw(channel, false), ZephFloatToBits(value));
 }
 
+void ShowVuMeter(HWND meter, float left, float right, float peak, bool redrawRight) {
+    send(meter, VUM_SETLEVEL, channelAndRedraw(0, false), ZephFloatToBits(left));
+    send(meter, VUM_SETLEVEL, channelAndRedraw(1, redrawRight), ZephFloatToBits(right));
+    send(meter, VUM_SETPEAK, channelAndRedraw(0, true), ZephFloatToBits(peak));
+}
+
+void AddFaderMark(HWND fader, int channel, float position) {
+    send(fader, FDM_ADDMARK, channelAndRedraw(channel, false), ZephFloatToBits(position));
+}
+
 void SetButtonState(HWND button, bool on, bool redraw) {
     send(button, BTM_SETSTATE, channelAndRedraw(0, redraw), on ? 1 : 0);
 }

@@ -23,6 +23,11 @@ void SetFaderUpperLimit(HWND fader, int channel, float limit, bool redraw);
 void SetFaderSteps(HWND fader, int channel, float scaleStep, float smallStep, float bigStep, bool redraw);
 void SetFaderFormat(HWND fader, int channel, const wchar_t* unitFormat);
 void SetFaderDefault(HWND fader, int channel, float value);
+// A VU meter's levels: VUM_SETLEVEL left without redraw, right redrawn only with `redrawRight`,
+// then VUM_SETPEAK redrawn.
+void ShowVuMeter(HWND meter, float left, float right, float peak, bool redrawRight);
+// FDM_ADDMARK without redraw: one more scale mark (a position 0..1).
+void AddFaderMark(HWND fader, int channel, float position);
 
 void SetButtonState(HWND button, bool on, bool redraw);
 // The texts shown in state 0 and state 1.

@@ -58,3 +58,17 @@ const ControlLayout* PageLayout::row(int id) const {
         if (r.id == id) return &r;
     return nullptr;
 }
+
+std::vector<HelpPopup> HelpPopupsOf(const HelpPopupRule& rule, int helpBase) {
+    std::vector<HelpPopup> popups;
+    if (rule.rows) {
+        for (int i = 0; i < rule.rowCount; ++i)
+            if (const int id = rule.rows[i].controlId[0])
+                popups.push_back({id, helpBase + rule.firstTopic + i});
+    } else {
+        for (int i = 0; i < rule.controlCount; ++i)
+            popups.push_back({rule.firstControl + i, helpBase + rule.firstTopic + i});
+    }
+    popups.push_back({0, 0});
+    return popups;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "help/help.h"
+#include "param_mapping.h"
 #include "zeph_ctrl.h"
 
 // One control window: id, window class (a control-library class such as ZEPHCTRL_FADER, or
@@ -21,7 +22,8 @@ struct ControlLayout {
 };
 
 // One fader's initial set-up (channel 0): default, scale-line spacing, arrow-key steps, unit
-// format such as L"%s dB".
+// format such as L"%s dB". With `marks`, an exponential row, the fader also gets that row's
+// decade marks (DecadeMarks, fader_scale.h) after its set-up.
 struct FaderSetup {
     int id;
     float defaultValue;
@@ -29,6 +31,29 @@ struct FaderSetup {
     float smallStep;
     float bigStep;
     const wchar_t* unitFormat;
+    const ParamRow* marks = nullptr;
+};
+
+// Texts a control gets once the page has made it: a button row's rows, or a button's two state
+// texts (texts[0] in state 0, texts[1] in state 1).
+enum class ControlTextKind : uint8_t { Rows, Button };
+struct ControlTexts {
+    int id;
+    ControlTextKind kind;
+    const wchar_t* const* texts;
+    int count;
+};
+
+// The help popups of a page's controls as a rule over the plug-in's help context base: control i
+// of the rule opens topic base + firstTopic + i. The controls are those `rows` name (channel 0,
+// in row order; a row without a control keeps its topic number unused), or without rows the
+// controls firstControl .. firstControl + controlCount - 1.
+struct HelpPopupRule {
+    int firstTopic;
+    const ParamRow* rows;
+    int rowCount;
+    int firstControl;
+    int controlCount;
 };
 
 // The frame of a page (the fixed part of its tagDlgInfo): skin, client rectangle, optional bar
@@ -55,7 +80,7 @@ struct EditorLayout {
     int rowCount;
     const FaderSetup* faders;
     int faderCount;
-    const HelpPopup* popups; // ends with a row of control id 0; may be null
+    const HelpPopup* popups; // ends with a row of control id 0; may be null (see popupRule)
     // Controls of the plug-in's other page whose outside changes this page follows too (a MIDI
     // change of the tempo on page 2's plate moves page 1's delay fader). Any other id that is not
     // one of this page's rows is no refresh of this page.
@@ -63,7 +88,15 @@ struct EditorLayout {
     int foreignIdCount;
     const ControlOverlap* overlaps; // may be null
     int overlapCount;
+    // The popups made from the plug-in's help base where `popups` is null; null: none.
+    const HelpPopupRule* popupRule = nullptr;
+    // Texts the controls get after the framework has made them, in this order; may be null.
+    const ControlTexts* texts = nullptr;
+    int textCount = 0;
 };
+
+// The popup table of `rule` over help context base `helpBase`, ended by a row of control id 0.
+std::vector<HelpPopup> HelpPopupsOf(const HelpPopupRule& rule, int helpBase);
 
 // Element counts for the layout initialisers: { kRows, ZEPH_COUNT(kRows) }.
 #define ZEPH_COUNT(array) static_cast<int>(sizeof(array) / sizeof((array)[0]))

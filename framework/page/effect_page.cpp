@@ -7,6 +7,7 @@
 #include <string>
 
 #include "button_logic.h"
+#include "fader_scale.h"
 #include "help/help.h"
 #include "platform/dshow/factory.h"
 #include "text_format.h"
@@ -104,7 +105,13 @@ EffectPage::EffectPage(const PluginDescriptor& plugin, const EditorLayout& layou
       m_source(layout), m_pageIndex(pageIndex),
       m_showMeter(plugin.meter == MeterKind::ShowMeter &&
                   ReadShowMeter(plugin.registryName(), plugin.showMeterDefault)),
-      m_additionalLabels(plugin.layout == InterfaceLayout::C && ReadAdditionalLabels()) {}
+      m_additionalLabels(plugin.layout == InterfaceLayout::C && ReadAdditionalLabels()) {
+    if (!layout.popups && layout.popupRule) m_popups = HelpPopupsOf(*layout.popupRule, plugin.helpBase);
+}
+
+const HelpPopup* EffectPage::popups() const {
+    return m_source.popups ? m_source.popups : m_popups.empty() ? nullptr : m_popups.data();
+}
 
 EffectPage::~EffectPage() {
     if (m_namePlate) DeleteObject(m_namePlate);
@@ -303,10 +310,20 @@ int EffectPage::CreateControls() {
         SetFaderDefault(fader, 0, f.defaultValue);
         SetFaderSteps(fader, 0, f.scaleStep, f.smallStep, f.bigStep, false);
         SetFaderFormat(fader, 0, f.unitFormat);
+        if (f.marks)
+            for (float mark : DecadeMarks(*f.marks, f.defaultValue))
+                AddFaderMark(fader, 0, mark);
     }
     if (m_showMeter) {
         SetButtonTexts(control(IDC_METER_RESET), L"R", L"R");
         SetButtonTexts(control(IDC_METER_SOURCE), L"I/O", L"I/O");
+    }
+    for (int i = 0; m_source.texts && i < m_source.textCount; ++i) {
+        const ControlTexts& t = m_source.texts[i];
+        if (t.kind == ControlTextKind::Button)
+            SetButtonTexts(control(t.id), t.texts[0], t.texts[1]);
+        else
+            SetRowTexts(control(t.id), t.texts, t.count);
     }
     return 1;
 }
@@ -330,9 +347,7 @@ int EffectPage::OnMeterTimer() {
     m_params.getMeter(&left, 0);
     m_params.getMeter(&right, 1);
     m_params.getPeakHold(&peak);
-    SendMessageW(meter, VUM_SETLEVEL, 0, ZephFloatToBits(left));
-    SendMessageW(meter, VUM_SETLEVEL, MAKEWPARAM(1, 1), ZephFloatToBits(right));
-    SendMessageW(meter, VUM_SETPEAK, MAKEWPARAM(0, 1), ZephFloatToBits(peak));
+    ShowVuMeter(meter, left, right, peak, true);
     return 1;
 }
 
@@ -385,8 +400,8 @@ INT_PTR EffectPage::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, L
         // Plug-ins with their own meters leave unhandled buttons unhandled.
         return m_plugin.meter == MeterKind::ShowMeter ? 1 : 0;
     case WM_HELP:
-        ShowPageHelp(HelpConfigOf(m_plugin), window, reinterpret_cast<const HELPINFO*>(lParam),
-                     m_source.popups, m_pageIndex);
+        ShowPageHelp(HelpConfigOf(m_plugin), window, reinterpret_cast<const HELPINFO*>(lParam), popups(),
+                     m_pageIndex);
         return 1;
     case DLGM_OPENPROGRAM:
     case DLGM_SAVEPROGRAM:
@@ -424,7 +439,7 @@ void EffectPage::onDestroy(HWND window) {
     m_controls.clear();
     m_valueLabels.clear();
     if (connected()) m_params.registerEditorWindow(window, 0);
-    ShowPageHelp(HelpConfigOf(m_plugin), window, nullptr, m_source.popups, m_pageIndex);
+    ShowPageHelp(HelpConfigOf(m_plugin), window, nullptr, popups(), m_pageIndex);
     if (tagDlgInfo* info = frame()) info->editorWindow = nullptr;
     if (m_libraryInitialized) ZephUninitialize(TRUE);
     m_libraryInitialized = false;

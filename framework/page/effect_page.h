@@ -96,6 +96,9 @@ public:
     const PageLayout& layoutCopy() const { return m_layout; }
     // The effect's layout data the page was made from.
     const EditorLayout& sourceLayout() const { return m_source; }
+    // The help popups of the page's controls: the layout's table, or the one its rule made from
+    // the plug-in's help base; null for none.
+    const HelpPopup* popups() const;
     // The page's binding table (page_binding.h), null for a page without one.
     virtual const PageBindings* bindings() const { return nullptr; }
     // RefreshControls when connected and with a window, for ID_EDITOR_REFRESH, 0 and the ids the
@@ -134,6 +137,7 @@ private:
     // cleared when the window goes.
     std::vector<std::pair<int, HWND>> m_controls;
     std::vector<std::pair<int, HWND>> m_valueLabels;
+    std::vector<HelpPopup> m_popups;
 };
 
 // The second page: page index 1 with the second page's layout.

@@ -7,8 +7,9 @@
 //
 // BoundPage<I> is the framework page with such a table: its RefreshControls shows the rows after
 // the framework's part, its OnReceiveMessage dispatches the rows' notifications before anything
-// else. User-interface thread, connected pages only (the framework page drops notifications
-// while no filter is connected).
+// else; a table with the Output switch also gives the switch its texts, enables it after a format
+// change and enables the rows marked kStereoOnly as the output is. User-interface thread,
+// connected pages only (the framework page drops notifications while no filter is connected).
 #pragma once
 
 #include <windows.h>
@@ -36,6 +37,7 @@ enum : unsigned {
     kFollowsOutput = 1u, // refreshed with the table's Output switch; a fader shows its channel mode
     kEveryRefresh = 2u,  // shown by every refresh, whatever the id (a value other controls move)
     kNoValueLabel = 4u,  // its value label (additional labels, layout C) keeps the text it has
+    kStereoOnly = 8u,    // enabled only while the output is stereo (a second channel's lead or width)
 };
 
 // Called after a row's control is shown, with the row's id (a caption or value label beside the
@@ -115,6 +117,19 @@ public:
     bool outputStereo(EffectPage& page, I* p) const {
         const PageBinding<I>* output = outputRow();
         return output && OutputIsStereo(page, SwitchValue(p, output->group.switchParam()));
+    }
+
+    // The control id of the table's Output switch row, 0 without one.
+    int outputId() const {
+        const PageBinding<I>* output = outputRow();
+        return output ? output->id : 0;
+    }
+
+    // The rows marked kStereoOnly enabled while the output is stereo, disabled while it is mono.
+    void enableStereoOnly(EffectPage& page, I* p) const {
+        for (int i = 0; i < m_count; ++i)
+            if (m_rows[i].flags & kStereoOnly)
+                if (HWND control = page.control(m_rows[i].id)) EnableWindow(control, outputStereo(page, p));
     }
 
     // Shows the rows that refresh `id` concerns (0 and ID_EDITOR_REFRESH: all), in table order.
@@ -247,10 +262,31 @@ public:
     const PageBindings* bindings() const override { return &m_bindings; }
     const PageBindingTable<I>& bindingTable() const { return m_bindings; }
 
-    // The framework's part, then the rows the id concerns.
+    // The framework's controls, then the texts of the table's Output switch.
+    int CreateControls() override {
+        if (!Base::CreateControls()) return 0;
+        if (const int output = m_bindings.outputId()) CreateOutputSwitch(*this, output);
+        return 1;
+    }
+
+    // The framework's part, then the rows the id concerns. With an Output switch row: 0 without a
+    // parameter interface or a window; a format change (ID_EDITOR_REFRESH) first enables the
+    // switch only for a mono input and then refreshes everything as 0; a refresh of all or of the
+    // switch ends with the kStereoOnly rows enabled as the output is.
     int RefreshControls(int id) override {
+        I* p = boundParams();
+        const int output = m_bindings.outputId();
+        if (output) {
+            if (!p || !this->window()) return 0;
+            if (id == ID_EDITOR_REFRESH) {
+                EnableOutputSwitch(*this, output);
+                id = 0;
+            }
+        }
         Base::RefreshControls(id);
-        if (I* p = boundParams()) m_bindings.refresh(*this, p, id);
+        if (!p) return 1;
+        m_bindings.refresh(*this, p, id);
+        if (output && (id == 0 || id == output)) m_bindings.enableStereoOnly(*this, p);
         return 1;
     }
 

@@ -8,6 +8,44 @@
 #include <windows.h>
 
 #include "control_io.h"
+#include "param_mapping.h"
+
+// The control of a parameter row's channel, for a page's control-id enum: the row is the one place
+// a parameter's control id is written.
+constexpr int RowControl(const ParamRow& row, int channel = 0) {
+    return row.controlId[channel];
+}
+
+// The enum `Name` of the controls of parameters P... (channel 0): kIdcP is the control of row
+// Rows::kRowP of ns::kRows, so the rows stay the one place the ids are written.
+// ZEPH_ROW_CONTROLS(ChorusControl, chorus, ChorusRows, Gain, Mix) declares kIdcGain and kIdcMix.
+// At most 16 parameters.
+#define ZEPH_ROW_CONTROLS(Name, ns, Rows, ...)                                                               \
+    enum Name : int { ZEPH_PP_CAT(ZEPH_PP_IDS, ZEPH_PP_COUNT(__VA_ARGS__))(ns, Rows, __VA_ARGS__) }
+
+#define ZEPH_PP_CAT(a, b) ZEPH_PP_CAT_(a, b)
+#define ZEPH_PP_CAT_(a, b) a##b
+#define ZEPH_PP_COUNT(...) ZEPH_PP_PICK(__VA_ARGS__, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
+#define ZEPH_PP_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, N, ...) N
+#define ZEPH_PP_ID(ns, R, P) kIdc##P = RowControl(ns::kRows[R::kRow##P]),
+// clang-format off
+#define ZEPH_PP_IDS1(ns, R, P) ZEPH_PP_ID(ns, R, P)
+#define ZEPH_PP_IDS2(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS1(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS3(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS2(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS4(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS3(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS5(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS4(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS6(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS5(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS7(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS6(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS8(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS7(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS9(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS8(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS10(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS9(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS11(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS10(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS12(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS11(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS13(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS12(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS14(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS13(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS15(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS14(ns, R, __VA_ARGS__)
+#define ZEPH_PP_IDS16(ns, R, P, ...) ZEPH_PP_ID(ns, R, P) ZEPH_PP_IDS15(ns, R, __VA_ARGS__)
+// clang-format on
 
 // A continuous parameter that exists per channel (band, tap): the index is the last argument.
 template <class I> struct ChannelParam {

@@ -3,6 +3,7 @@
 // the dynamics plot's handles (the ratio's hidden above the top edge, drags sending no MIDI).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "compressor_page.h"
@@ -80,6 +81,40 @@ TEST_F(CompressorPageTest, BothPagesKeepTheLayoutsSize) {
     };
     for (const PageInfoCase& c : cases)
         ExpectPageInfo(params.privateInterface(), c);
+}
+
+TEST_F(CompressorPageTest, TimeFadersDefaultAndMarksOnBothPages) {
+    // Attack 5 ms by default (0.42474249); marks at 1, 2, 5 of each decade but the default's, on
+    // a * 10000^x: Attack from 0.1 ms, Release from 0.5 ms.
+    const struct {
+        int id;
+        double lowestMs;
+        float defaultValue;
+        std::vector<double> ms;
+    } faders[] = {
+        {kIdcAttack, 0.1, 0.42474249f, {0.1, 0.2, 0.5, 1, 2, 10, 20, 50, 100, 200, 500, 1000}},
+        {kIdcRelease, 0.5, 0.5f, {0.5, 1, 2, 5, 10, 20, 100, 200, 500, 1000, 2000, 5000}},
+    };
+    const EditorLayout* layouts[] = {&kCompressorPage1Layout, &kCompressorPage2Layout};
+    for (int number = 1; number <= 2; ++number) {
+        OpenPage page(number, params.privateInterface());
+        const EditorLayout& layout = *layouts[number - 1];
+        for (const auto& f : faders) {
+            const FaderSetup* setup = nullptr;
+            for (int i = 0; i < layout.faderCount; ++i)
+                if (layout.faders[i].id == f.id) setup = &layout.faders[i];
+            ASSERT_TRUE(setup) << "page " << number << " fader " << f.id;
+            EXPECT_EQ(setup->defaultValue, f.defaultValue) << "page " << number << " fader " << f.id;
+            HWND fader = page.control(f.id);
+            const int count = static_cast<int>(f.ms.size());
+            ASSERT_EQ(SendMessageW(fader, FDM_GETMARKCOUNT, 0, 0), count)
+                << "page " << number << " fader " << f.id;
+            for (int i = 0; i < count; ++i)
+                EXPECT_NEAR(bitsOf(SendMessageW(fader, FDM_GETMARK, MAKEWPARAM(0, i), 0)),
+                            std::log10(f.ms[i] / f.lowestMs) / 4.0, 1e-7)
+                    << "page " << number << " fader " << f.id << " mark " << i;
+        }
+    }
 }
 
 TEST_F(CompressorPageTest, ThresholdFaderStopsWhereTheGainLimitsIt) {

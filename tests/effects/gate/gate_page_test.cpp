@@ -119,7 +119,25 @@ TEST_F(GatePageTest, ChildrenFollowTheLayoutTable) {
                 {kIdcReleaseLight, LED_RED}};
     for (const auto& l : leds)
         EXPECT_EQ(SendMessageW(page.control(l.id), LDM_GETCOLOR, 0, 0), l.colour) << l.id;
-    for (const GateFaderMarks& f : kGateFaderMarks) {
+    // The time faders' marks at 1, 2, 5 of each decade but the default's (Attack 0.1 .. 1000 ms,
+    // Decay 10 .. 1000 ms, Release 0.5 .. 5000 ms), to the bit.
+    const float attack[] = {0.0f,       0.07525750f, 0.1747425f, 0.25f,      0.3252575f, 0.5f,
+                            0.5752575f, 0.6747425f,  0.75f,      0.8252575f, 0.9247425f, 1.0f};
+    const float decay[] = {0.0f, 0.1505150f, 0.3494850f, 0.6505150f, 0.8494850f, 1.0f};
+    const float release[] = {0.0f,       0.07525750f, 0.1505150f, 0.25f,      0.3252575f, 0.4005150f,
+                             0.5752575f, 0.6505150f,  0.75f,      0.8252575f, 0.9005150f, 1.0f};
+    const struct {
+        int id;
+        const float* marks;
+        int count;
+    } faderMarks[] = {{kIdcAttack, attack, 12}, {kIdcDecay, decay, 6}, {kIdcRelease, release, 12}};
+    // Attack 5 ms by default, the position of 5 on 0.1 * 10000^x.
+    const FaderSetup* attackSetup = nullptr;
+    for (int i = 0; i < kGatePageLayout.faderCount; ++i)
+        if (kGatePageLayout.faders[i].id == kIdcAttack) attackSetup = &kGatePageLayout.faders[i];
+    ASSERT_TRUE(attackSetup);
+    EXPECT_EQ(attackSetup->defaultValue, 0.4247425f);
+    for (const auto& f : faderMarks) {
         HWND fader = page.control(f.id);
         ASSERT_EQ(SendMessageW(fader, FDM_GETMARKCOUNT, 0, 0), f.count) << f.id;
         for (int i = 0; i < f.count; ++i)
