@@ -1,7 +1,8 @@
 # zeph_add_effect_dsp(<folder> [<out-var>])
 #   Makes <Name>_dsp, the Win32-free part of the effect in <folder> (effects/<name>/), from the
 #   files named by the kit's convention: <name>_program.h (the program record), <name>_derive.h/.cpp
-#   (Derive(program, sampleRateHz) -> settings) and <name>_dsp.h/.cpp (the signal processing).
+#   (Derive(program, sampleRateHz) -> settings), <name>_dsp.h/.cpp (the signal processing: its plain
+#   loop, the baseline) and, where it has wide builds, <name>_kernels*.h/.cpp (framework/dsp/simd/).
 #   They may include only the C++ standard library, framework/dsp/ and the Win32-free mapping code,
 #   so the same call serves the cross build and a native build. <Name> is the descriptor's name
 #   (cmake/EffectDescriptor.cmake). The library is INTERFACE while the folder holds headers only.
@@ -9,6 +10,11 @@
 #   The effect's parameter rows (the `kRows` table of <name>_program.h, in its namespace) are
 #   recorded in the global properties ZEPH_EFFECT_DSP_LIBS, ZEPH_EFFECT_ROW_HEADERS and
 #   ZEPH_EFFECT_ROW_TABLES, for the tests that run over every effect's rows (the text fuzzer).
+#   Every build of a block routine must round as its baseline does, so no multiply and add are fused
+#   anywhere in the library (-ffp-contract=off). The kernels are loops over independent frames that
+#   compute every term and then choose; with trapping maths assumed the compiler would keep the
+#   choices as branches and leave the loops unvectorised, so they are built without it (no value
+#   changes: only finite terms are evaluated that the code then chooses between).
 include(${CMAKE_CURRENT_LIST_DIR}/EffectDescriptor.cmake)
 
 function(zeph_add_effect_dsp folder)
@@ -17,11 +23,18 @@ function(zeph_add_effect_dsp folder)
   file(GLOB files CONFIGURE_DEPENDS
     ${folder}/${stem}_program.h
     ${folder}/${stem}_derive.h ${folder}/${stem}_derive.cpp
-    ${folder}/${stem}_dsp.h ${folder}/${stem}_dsp.cpp)
+    ${folder}/${stem}_dsp.h ${folder}/${stem}_dsp.cpp
+    ${folder}/${stem}_kernels*.h ${folder}/${stem}_kernels*.cpp)
   set(sources ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   if(sources)
     add_library(${D_NAME}_dsp STATIC ${files})
+    target_compile_options(${D_NAME}_dsp PRIVATE -ffp-contract=off)
+    set(kernels ${sources})
+    list(FILTER kernels INCLUDE REGEX "_kernels[^/]*\\.cpp$")
+    if(kernels)
+      set_source_files_properties(${kernels} PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
+    endif()
     target_include_directories(${D_NAME}_dsp PUBLIC ${folder})
     target_link_libraries(${D_NAME}_dsp PUBLIC zeph_dsp zeph_param_mapping)
   else()

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cpu_features.h"
+#include "simd/target.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ bool ChorusDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_length = frames;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_wide = CpuHasAvx2();
+    limitSimd(m_widestSimd);
     reset();
     return true;
 }
@@ -324,8 +324,8 @@ void ChorusDsp::runBaseline(const float* in, int inStride, int inOffset1, float*
 }
 
 template <int ChannelVoices, int PannedVoices, int OutChannels>
-__attribute__((target("avx2"))) void ChorusDsp::runWide(const float* in, int inStride, int inOffset1,
-                                                        float* out, int frames) {
+ZEPH_TARGET_AVX2 void ChorusDsp::runWide(const float* in, int inStride, int inOffset1, float* out,
+                                         int frames) {
     run<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
 }
 
@@ -337,8 +337,9 @@ void ChorusDsp::runFor(const float* in, int inStride, int inOffset1, float* out,
         runBaseline<ChannelVoices, PannedVoices, OutChannels>(in, inStride, inOffset1, out, frames);
 }
 
-void ChorusDsp::setWide(bool wide) {
-    m_wide = wide && CpuHasAvx2();
+void ChorusDsp::limitSimd(SimdLevel widest) {
+    m_widestSimd = widest;
+    m_wide = UsableSimdLevel(widest) >= SimdLevel::Avx2;
 }
 
 void ChorusDsp::process(const float* in, float* out, int frames) {

@@ -10,6 +10,7 @@
 #include "chorus_derive.h"
 #include "delay_line.h"
 #include "folding_lfo.h"
+#include "simd/simd_level.h"
 #include "tail_counter.h"
 
 class ChorusDsp {
@@ -50,9 +51,8 @@ public:
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no library call.
     void process(const float* in, float* out, int frames);
-    // Runs the block routine built for the baseline processor even where AVX2 is there (false),
-    // or the one for AVX2 where the processor has it (true, what prepare chooses).
-    void setWide(bool wide);
+    // The width hook (simd/simd_level.h): the block routine has a baseline and an AVX2 build.
+    void limitSimd(SimdLevel widest);
 
 private:
     template <int ChannelVoices, int PannedVoices, int OutChannels>
@@ -73,6 +73,7 @@ private:
     FoldingLfo m_pannedLfo[2];
     ChorusSettings m_settings{};
     bool m_fresh = false;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 block routine
     int m_inChannels = 2;
     int m_outChannels = 2;

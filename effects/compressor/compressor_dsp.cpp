@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "channel_map.h"
-#include "cpu_features.h"
 
 namespace {
 
@@ -254,29 +253,23 @@ template <int InChannels, int OutChannels> void CompressorDsp::run(const float* 
 }
 
 template <int InChannels, int OutChannels>
-__attribute__((target("avx512f,avx512vl"))) void CompressorDsp::runAvx512(const float* in, float* out,
-                                                                          int frames) {
+ZEPH_TARGET_AVX512 void CompressorDsp::runAvx512(const float* in, float* out, int frames) {
     runFrames<InChannels, OutChannels>(in, out, frames);
 }
 
 template <int InChannels, int OutChannels>
-void CompressorDsp::runWith(FrameLoop loop, const float* in, float* out, int frames) {
-    if (loop == FrameLoop::Avx512)
+void CompressorDsp::runWith(bool avx512, const float* in, float* out, int frames) {
+    if (avx512)
         runAvx512<InChannels, OutChannels>(in, out, frames);
     else
         run<InChannels, OutChannels>(in, out, frames);
 }
 
-bool CompressorDsp::processWith(FrameLoop loop, const float* in, float* out, int frames) {
-    if (loop == FrameLoop::Avx512 && !CpuHasAvx512()) return false;
-    if (!prepared()) return true;
-    if (m_outChannels == 2)
-        m_inChannels == 1 ? runWith<1, 2>(loop, in, out, frames) : runWith<2, 2>(loop, in, out, frames);
-    else
-        m_inChannels == 1 ? runWith<1, 1>(loop, in, out, frames) : runWith<2, 1>(loop, in, out, frames);
-    return true;
-}
-
 void CompressorDsp::process(const float* in, float* out, int frames) {
-    processWith(CpuHasAvx512() ? FrameLoop::Avx512 : FrameLoop::Baseline, in, out, frames);
+    if (!prepared()) return;
+    const bool avx512 = UsableSimdLevel(m_widestSimd) >= SimdLevel::Avx512;
+    if (m_outChannels == 2)
+        m_inChannels == 1 ? runWith<1, 2>(avx512, in, out, frames) : runWith<2, 2>(avx512, in, out, frames);
+    else
+        m_inChannels == 1 ? runWith<1, 1>(avx512, in, out, frames) : runWith<2, 1>(avx512, in, out, frames);
 }

@@ -10,6 +10,8 @@
 #include "biquad.h"
 #include "compressor_derive.h"
 #include "delay_line.h"
+#include "simd/simd_level.h"
+#include "simd/target.h"
 
 class CompressorDsp {
 public:
@@ -39,11 +41,9 @@ public:
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. No allocation, no lock; at most one logarithm and one exponential per frame.
     void process(const float* in, float* out, int frames);
-    // process through one build of the frame loop, the baseline or the AVX-512 one, which give
-    // the same output and state to the bit; false, with nothing done, when the processor lacks the
-    // build. process takes the AVX-512 build where the processor has it.
-    enum class FrameLoop { Baseline, Avx512 };
-    bool processWith(FrameLoop loop, const float* in, float* out, int frames);
+    // The width hook (simd/simd_level.h): the frame loop has a baseline and an AVX-512 build,
+    // which give the same output and state to the bit.
+    void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
     // The smallest smoothed gain of the last block, linear; 1.0 (no reduction) while no stream
     // runs: before the first block and from release on. Any thread.
@@ -57,9 +57,10 @@ private:
     // AVX-512, whose more registers hold every state of the recursions; the same operations.
     template <int InChannels, int OutChannels> void runFrames(const float* in, float* out, int frames);
     template <int InChannels, int OutChannels> void run(const float* in, float* out, int frames);
-    template <int InChannels, int OutChannels> void runAvx512(const float* in, float* out, int frames);
     template <int InChannels, int OutChannels>
-    void runWith(FrameLoop loop, const float* in, float* out, int frames);
+    ZEPH_TARGET_AVX512 void runAvx512(const float* in, float* out, int frames);
+    template <int InChannels, int OutChannels>
+    void runWith(bool avx512, const float* in, float* out, int frames);
 
     DelayLine m_lines[2]; // walked together: one position
     CompressorSettings m_settings{};
@@ -68,6 +69,7 @@ private:
     double m_coeff = 0.0;
     double m_gPrev = 1.0, m_gs = 1.0;
     bool m_attack = true;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
     int m_inChannels = 2;
     int m_outChannels = 2;
     std::atomic<float> m_reduction{1.0f};

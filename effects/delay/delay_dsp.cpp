@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "cpu_features.h"
 #include "denormal.h"
 
 namespace {
@@ -269,6 +268,11 @@ constexpr PairLoop kPairLoops[3][3] = {
 
 } // namespace
 
+void DelayDsp::limitSimd(SimdLevel widest) {
+    m_widestSimd = widest;
+    m_wide = UsableSimdLevel(widest) >= SimdLevel::Avx2;
+}
+
 bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
     const int frames = delay::LineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
@@ -278,7 +282,7 @@ bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_wide = CpuHasAvx2();
+    limitSimd(m_widestSimd);
     reset();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "delay_derive.h"
 #include "delay_line.h"
 #include "tail_counter.h"
+#include "simd/simd_level.h"
 
 class DelayDsp {
 public:
@@ -42,6 +43,10 @@ public:
     // out has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
 
+    // The width hook (simd/simd_level.h): the block routine has a baseline and an AVX2 build, which
+    // give the same output bit for bit.
+    void limitSimd(SimdLevel widest);
+
 private:
     // Both channels of a stereo output in one pass.
     void processPair(const float* in, float* out, int frames);
@@ -53,6 +58,7 @@ private:
     DelaySettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;
-    bool m_wide = false; // the processor has AVX2
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
+    bool m_wide = false; // the AVX2 loop runs
     TailCounter m_tail;
 };

@@ -1,6 +1,3 @@
-// The block routine's vectors never cross a call: everything that takes them is inlined (before the
-// headers: the kit's reading of non-finite input takes them too).
-#include "vector_kernel.h"
 #include "distortion_dsp.h"
 
 #include <algorithm>
@@ -9,7 +6,8 @@
 #include <limits>
 
 #include "channel_map.h"
-#include "cpu_features.h"
+#include "distortion_kernels.h"
+#include "finite_or_zero.h"
 
 using distortion::Shape;
 using distortion::ShapeSingle;
@@ -81,115 +79,6 @@ SingleCurve SingleCurveOf(const DistortionSettings& s) {
 
 } // namespace distortion
 
-namespace {
-
-typedef float Float4 __attribute__((vector_size(16)));
-typedef float Float8 __attribute__((vector_size(32)));
-typedef float Float16 __attribute__((vector_size(64)));
-
-// ShapeSingle on `count` samples, W of them a step: the same operations in the same order, so
-// every build gives the same bits (no multiply-add fused: -ffp-contract=off). With Measure, the
-// largest input and output magnitudes of each channel (`channels` 1 or 2, interleaved) come out
-// in peaks[0..1] and peaks[2..3]. The wider builds carry a target attribute and take this body
-// inline.
-template <class V, bool Measure>
-inline __attribute__((always_inline)) void shapeSamples(const SingleCurve& curve, const float* in, float* out,
-                                                        int count, int channels, float* peaks) {
-    using Mask = decltype(V{} < V{});
-    constexpr int W = sizeof(V) / sizeof(float);
-    const SingleCurve k = curve;
-    const V negativeBelow = V{} + k.negativeBelow, positiveFrom = V{} + k.positiveFrom,
-            negativeClip = V{} + k.negativeClip, positiveClip = V{} + k.positiveClip,
-            negativeA = V{} + k.negativeA, negativeB = V{} + k.negativeB, positiveA = V{} + k.positiveA,
-            positiveB = V{} + k.positiveB, zero = V{};
-    const Mask magnitude = Mask{} + 0x7FFFFFFF;
-    V inPeak = zero, outPeak = zero;
-    int i = 0;
-    for (; i + W <= count; i += W) {
-        V x;
-        // The input usually comes straight from memory (the filter hands its block over as it
-        // is); a line asked for 4 KB ahead arrives before the loop needs it.
-        __builtin_prefetch(in + i + kInputPrefetchSamples);
-        std::memcpy(&x, in + i, sizeof x);
-        // NaN and infinities read as 0.
-        x = reinterpret_cast<V>(FiniteOrZeroBits(reinterpret_cast<Mask>(x)));
-        if (Measure) {
-            const V a = reinterpret_cast<V>(reinterpret_cast<Mask>(x) & magnitude);
-            inPeak = a > inPeak ? a : inPeak;
-        }
-        const V positive = x < positiveFrom ? positiveA + positiveB * x : positiveClip;
-        const V negative = x > negativeBelow ? negativeA + negativeB * x : negativeClip;
-        const V y = x >= zero ? positive : negative;
-        if (Measure) {
-            const V a = reinterpret_cast<V>(reinterpret_cast<Mask>(y) & magnitude);
-            outPeak = a > outPeak ? a : outPeak;
-        }
-        std::memcpy(out + i, &y, sizeof y);
-    }
-    float inLanes[W], outLanes[W];
-    std::memcpy(inLanes, &inPeak, sizeof inLanes);
-    std::memcpy(outLanes, &outPeak, sizeof outLanes);
-    float p[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // in left, in right, out left, out right
-    for (int lane = 0; Measure && lane < W; ++lane) {
-        const int c = channels == 2 ? lane & 1 : 0; // W is even: a lane keeps its channel
-        p[c] = inLanes[lane] > p[c] ? inLanes[lane] : p[c];
-        p[2 + c] = outLanes[lane] > p[2 + c] ? outLanes[lane] : p[2 + c];
-    }
-    for (; i < count; ++i) {
-        const float x = FiniteOrZero(in[i]);
-        const float y = ShapeSingle(k, x);
-        out[i] = y;
-        if (Measure) {
-            const int c = channels == 2 ? i & 1 : 0;
-            p[c] = std::fabs(x) > p[c] ? std::fabs(x) : p[c];
-            p[2 + c] = std::fabs(y) > p[2 + c] ? std::fabs(y) : p[2 + c];
-        }
-    }
-    if (Measure) {
-        if (channels == 1) {
-            p[1] = p[0];
-            p[3] = p[2];
-        }
-        std::memcpy(peaks, p, sizeof p);
-    }
-}
-
-template <class V>
-inline __attribute__((always_inline)) void shapeBlock(const SingleCurve& k, const float* in, float* out,
-                                                      int count, int channels, float* peaks) {
-    if (peaks)
-        shapeSamples<V, true>(k, in, out, count, channels, peaks);
-    else
-        shapeSamples<V, false>(k, in, out, count, channels, nullptr);
-}
-
-void shapeSamples4(const SingleCurve& k, const float* in, float* out, int count, int channels, float* peaks) {
-    shapeBlock<Float4>(k, in, out, count, channels, peaks);
-}
-__attribute__((target("avx2"))) void shapeSamples8(const SingleCurve& k, const float* in, float* out,
-                                                   int count, int channels, float* peaks) {
-    shapeBlock<Float8>(k, in, out, count, channels, peaks);
-}
-__attribute__((target("avx512f"))) void shapeSamples16(const SingleCurve& k, const float* in, float* out,
-                                                       int count, int channels, float* peaks) {
-    shapeBlock<Float16>(k, in, out, count, channels, peaks);
-}
-
-using ShapeRoutine = void (*)(const SingleCurve&, const float*, float*, int, int, float*);
-
-ShapeRoutine routineOfWidth(int width) {
-    if (width == 4) return shapeSamples4;
-    if (width == 8 && CpuHasAvx2()) return shapeSamples8;
-    if (width == 16 && CpuHasAvx512()) return shapeSamples16;
-    return nullptr;
-}
-
-int defaultWidth() {
-    return CpuHasAvx512() ? 16 : CpuHasAvx2() ? 8 : 4;
-}
-
-} // namespace
-
 void DistortionDsp::configure(const DistortionSettings& settings) {
     m_settings = settings;
     m_transitions = !distortion::TransitionsEmpty(settings);
@@ -197,18 +86,11 @@ void DistortionDsp::configure(const DistortionSettings& settings) {
 }
 
 void DistortionDsp::process(const float* in, float* out, int frames) {
-    run(routineOfWidth(defaultWidth()), in, out, frames, nullptr);
+    run(ShapeRoutineOf(UsableSimdLevel(m_widestSimd)), in, out, frames, nullptr);
 }
 
 void DistortionDsp::processMeasuring(const float* in, float* out, int frames, BlockPeaks* peaks) {
-    run(routineOfWidth(defaultWidth()), in, out, frames, peaks);
-}
-
-bool DistortionDsp::processOfWidth(int width, const float* in, float* out, int frames, BlockPeaks* peaks) {
-    const ShapeRoutine shape = routineOfWidth(width);
-    if (!shape) return false;
-    run(shape, in, out, frames, peaks);
-    return true;
+    run(ShapeRoutineOf(UsableSimdLevel(m_widestSimd)), in, out, frames, peaks);
 }
 
 void DistortionDsp::run(ShapeRoutine shape, const float* in, float* out, int frames, BlockPeaks* peaks) {

@@ -10,6 +10,7 @@
 #include "finite_or_zero.h"
 #include "peak_scan.h"
 #include "tail_counter.h"
+#include "simd/simd_level.h"
 
 namespace distortion {
 
@@ -98,10 +99,10 @@ public:
     // As process, and the block's input and output peaks measured on the way (the block adapter's
     // meters take them instead of passes of their own). `in` not nullptr.
     void processMeasuring(const float* in, float* out, int frames, BlockPeaks* peaks);
-    // As process (peaks nullptr) or processMeasuring, by the build that shapes `width` samples a
-    // step: 4 (the baseline), 8 (AVX2) or 16 (AVX-512), the same samples and peaks to the bit.
-    // False, with nothing done, where the processor has no such build.
-    bool processOfWidth(int width, const float* in, float* out, int frames, BlockPeaks* peaks = nullptr);
+    // The width hook (simd/simd_level.h): the shaping of a curve without transitions
+    // (distortion_kernels.cpp) takes four samples a step in the baseline build, eight with AVX2
+    // and sixteen with AVX-512, the same samples and peaks to the bit.
+    void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
 private:
     using ShapeRoutine = void (*)(const distortion::SingleCurve&, const float*, float*, int, int, float*);
@@ -113,5 +114,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
     TailCounter m_tail;
 };

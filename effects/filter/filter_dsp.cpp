@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "channel_map.h"
-#include "cpu_features.h"
 #include "biquad_pair.h"
 #include "biquad_pair_chain.h"
 #include "denormal.h"
@@ -82,12 +81,17 @@ int DesignWide(const FilterSettings& st, bool moveF, bool moveQ, const DoublePai
 
 } // namespace
 
+void FilterDsp::limitSimd(SimdLevel widest) {
+    m_widestSimd = widest;
+    m_wide = UsableSimdLevel(widest) >= SimdLevel::Avx2;
+}
+
 bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     (void)sampleRateHz; // the settings carry the rate
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     clearHistories();
-    m_wide = CpuHasAvx2();
+    limitSimd(m_widestSimd);
     m_prepared = true;
     return true;
 }

@@ -11,6 +11,7 @@
 #include "biquad_pair.h"
 #include "double_pair.h"
 #include "filter_derive.h"
+#include "simd/simd_level.h"
 
 class FilterDsp {
 public:
@@ -42,6 +43,10 @@ public:
     // outChannels. No allocation, no lock; transcendental calls only in the modulation update.
     // A block with a NaN or infinite sample may give non-finite output; the next block is clean.
     void process(const float* in, float* out, int frames);
+
+    // The width hook (simd/simd_level.h): the block routine has a baseline and an AVX2 build, which
+    // give the same output bit for bit.
+    void limitSimd(SimdLevel widest);
 
 private:
     // The next `updates` steps of the LFO phase: channel 0's phase (kept) and channel 1's at the
@@ -81,5 +86,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
-    bool m_wide = false; // the processor has AVX2
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
+    bool m_wide = false; // the AVX2 loop runs
 };

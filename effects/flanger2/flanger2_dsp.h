@@ -12,6 +12,8 @@
 #include "flanger2_derive.h"
 #include "flanger2_shaper.h"
 #include "power_shaper.h"
+#include "simd/simd_level.h"
+#include "simd/target.h"
 #include "tail_counter.h"
 
 class AmbrotFlangerDsp {
@@ -44,26 +46,29 @@ public:
     int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
-    // out has outChannels. No allocation, no lock, no library call. A stereo output runs both
-    // channels in the two lanes of SSE2 registers, to the bit what the one-channel loop gives.
+    // out has outChannels. No allocation, no lock, no library call. A mono output runs the plain
+    // loop below; a stereo one runs both channels in the two lanes of a register
+    // (flanger2_kernels.cpp), to the bit what the plain loop gives each channel.
     void process(const float* in, float* out, int frames);
-    // The stereo loop's forms, narrowest first; each gives the same output, bit for bit.
-    static constexpr int kFormBaseline = 0; // SSE2
-    static constexpr int kFormAvx2 = 1;
-    static constexpr int kFormAvx512 = 2; // AVX-512 F and VL
-    // From now on (and at every prepare), the widest form the processor has up to `widest` runs
-    // (all of them by default).
-    void limitForm(int widest);
-    // The form running.
-    int form() const { return m_form; }
+    // The width hook (simd/simd_level.h): the stereo loop has baseline (SSE2), AVX2 and AVX-512
+    // builds. Kept across prepare.
+    void limitSimd(SimdLevel widest);
+
+    // Line writes below this magnitude are written as 0, and low-pass outputs below the other.
+    static constexpr double kLineFlush = 1e-9;
+    static constexpr double kLowPassFlush = 1e-12;
 
 private:
+    // The plain loop: channel c of the output through its own line, LFO and low pass.
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
-    template <LfoShape Shape, bool Shaped, int Form> void runStereo(const float* in, float* out, int frames);
+    // The stereo loop's builds and the choice among them (flanger2_kernels.cpp).
+    template <LfoShape Shape, bool Shaped, SimdLevel Level>
+    void runStereo(const float* in, float* out, int frames);
     template <LfoShape Shape, bool Shaped> void runStereoBaseline(const float* in, float* out, int frames);
-    template <LfoShape Shape, bool Shaped> void runStereoAvx2(const float* in, float* out, int frames);
-    template <LfoShape Shape, bool Shaped> void runStereoAvx512(const float* in, float* out, int frames);
-    template <LfoShape Shape, bool Shaped> void runStereoOpen(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped>
+    ZEPH_TARGET_AVX2 void runStereoAvx2(const float* in, float* out, int frames);
+    template <LfoShape Shape, bool Shaped>
+    ZEPH_TARGET_AVX512 void runStereoAvx512(const float* in, float* out, int frames);
     // The most frames of a chunk whose reads all lie before it (at least 1).
     template <LfoShape Shape> int shortestWholeRead() const;
     // The stereo loop without feedback can run on this block.
@@ -77,6 +82,6 @@ private:
     EightLaneShaper m_wideShaper; // the same shaper for the AVX-512 loop
     AmbrotFlangerSettings m_settings{};
     TailCounter m_tail;
-    int m_widestForm = kFormAvx512;
-    int m_form = kFormBaseline;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
+    SimdLevel m_simdLevel = SimdLevel::Baseline; // the stereo loop's build
 };

@@ -10,8 +10,7 @@
 #include "fast_exp2.h"
 #include "fast_log2.h"
 #include "power_shaper.h"
-
-#define FLANGER2_TARGET_AVX512 __attribute__((target("avx512f,avx512vl")))
+#include "simd/target.h"
 
 class EightLaneShaper {
 public:
@@ -30,7 +29,7 @@ public:
 
     // All eight lanes of `y`; `shaper` has the same exponent. Only where the processor has
     // AVX-512 F and VL.
-    FLANGER2_TARGET_AVX512 __m512d operator()(const PowerShaper& shaper, __m512d y) const {
+    ZEPH_TARGET_AVX512 __m512d operator()(const PowerShaper& shaper, __m512d y) const {
         const __m512i bits = _mm512_castpd_si512(y);
         const __m512i magnitude = _mm512_and_si512(bits, _mm512_set1_epi64(0x7FFFFFFFFFFFFFFFll));
         const __m512i k = _mm512_sub_epi64(_mm512_srli_epi64(magnitude, 52),

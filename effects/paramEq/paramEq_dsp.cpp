@@ -200,7 +200,7 @@ template <int N> void EqDsp::runStereo(const float* in, float* out, int frames) 
     }
 }
 
-template <int N> void EqDsp::runWidth(const float* in, float* out, int frames) {
+template <int N> void EqDsp::runSections(const float* in, float* out, int frames) {
     if (m_outChannels == 2)
         runStereo<N>(in, out, frames);
     else
@@ -219,16 +219,16 @@ void EqDsp::process(const float* in, float* out, int frames) {
     }
     switch (m_settings.sectionCount) {
     case 1:
-        runWidth<1>(in, out, frames);
+        runSections<1>(in, out, frames);
         break;
     case 2:
-        runWidth<2>(in, out, frames);
+        runSections<2>(in, out, frames);
         break;
     case 3:
-        runWidth<3>(in, out, frames);
+        runSections<3>(in, out, frames);
         break;
     default:
-        runWidth<4>(in, out, frames);
+        runSections<4>(in, out, frames);
         break;
     }
 }

@@ -46,7 +46,8 @@ private:
     static constexpr int kPositions = eq::kBandCount + 1;
     template <int N> void runMono(const float* in, float* out, int frames);
     template <int N> void runStereo(const float* in, float* out, int frames);
-    template <int N> void runWidth(const float* in, float* out, int frames);
+    // The block through N sections (the settings' sectionCount), mono or stereo.
+    template <int N> void runSections(const float* in, float* out, int frames);
     void keepHistory(int c, const double* last, const double* before, int positions);
     void regroup(const EqSettings& next);
     void runOwn(const float* in, float* out, int frames);

@@ -9,7 +9,6 @@
 
 #include <emmintrin.h>
 
-#include "cpu_features.h"
 #include "double_pair.h"
 #include "fast_tan.h"
 
@@ -19,13 +18,16 @@ constexpr double kSectionFlush = 1e-12;
 
 } // namespace
 
+void PhaserDsp::limitSimd(SimdLevel widest) {
+    m_widestSimd = widest;
+    m_simdLevel = WidestBuild(widest, {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512});
+}
+
 bool PhaserDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_settings = Derive(PhaserProgram{}, sampleRateHz);
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_form = m_widestForm >= kFormAvx512 && CpuHasAvx512() ? kFormAvx512
-             : m_widestForm >= kFormAvx2 && CpuHasAvx2()   ? kFormAvx2
-                                                           : kFormBaseline;
+    limitSimd(m_widestSimd);
     reset();
     m_prepared = true;
     return true;
@@ -373,9 +375,9 @@ PHASER_TARGET_AVX512 void PhaserDsp::processSectionsAvx512(const float* in, floa
 }
 
 template <int N, bool Shared> void PhaserDsp::runBlock(const float* in, float* out, int frames) {
-    if (m_form == kFormAvx512)
+    if (m_simdLevel == SimdLevel::Avx512)
         processSectionsAvx512<N, Shared>(in, out, frames);
-    else if (m_form == kFormAvx2)
+    else if (m_simdLevel == SimdLevel::Avx2)
         processSectionsAvx2<N, Shared>(in, out, frames);
     else
         processSections<N, Shared>(in, out, frames);

@@ -9,6 +9,7 @@
 
 #include "biquad.h"
 #include "phaser_derive.h"
+#include "simd/simd_level.h"
 
 class PhaserDsp {
 public:
@@ -26,15 +27,9 @@ public:
     // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
     // its sections channel 0's coefficients and states, so the sweep continues on both sides.
     void setOutChannels(int outChannels);
-    // The block routine's forms, narrowest first; each gives the same output, bit for bit.
-    static constexpr int kFormBaseline = 0; // SSE2
-    static constexpr int kFormAvx2 = 1;
-    static constexpr int kFormAvx512 = 2; // AVX-512 F and VL
-    // From the next prepare on, the widest form the processor has up to `widest` runs (all of them
-    // by default).
-    void limitForm(int widest) { m_widestForm = widest; }
-    // The form running since the last prepare.
-    int form() const { return m_form; }
+    // The width hook (simd/simd_level.h): the block routine has baseline (SSE2), AVX2 and AVX-512
+    // builds, each giving the same output bit for bit.
+    void limitSimd(SimdLevel widest);
 
     // New settings: the depths follow each channel's own direction, channel 1's phase is channel
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
@@ -84,6 +79,6 @@ private:
     int m_inChannels = 2;
     int m_outChannels = 2;
     bool m_prepared = false;
-    int m_form = kFormBaseline;
-    int m_widestForm = kFormAvx512;
+    SimdLevel m_simdLevel = SimdLevel::Baseline; // the block routine's build
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
 };

@@ -5,7 +5,6 @@
 #include <immintrin.h>
 #endif
 
-#include "cpu_features.h"
 #include "vector_kernel.h"
 #include "denormal.h"
 #include "double_pair.h"
@@ -44,9 +43,14 @@ bool ReverbDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     }
     m_inChannels = inChannels;
     m_outChannels = outChannels;
-    m_wide = CpuHasAvx2() && !m_baseline;
+    limitSimd(m_widestSimd);
     reset();
     return true;
+}
+
+void ReverbDsp::limitSimd(SimdLevel widest) {
+    m_widestSimd = widest;
+    m_wide = UsableSimdLevel(widest) >= SimdLevel::Avx2;
 }
 
 void ReverbDsp::reset() {

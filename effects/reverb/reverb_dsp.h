@@ -11,6 +11,7 @@
 #include "delay_line.h"
 #include "reverb_derive.h"
 #include "tail_counter.h"
+#include "simd/simd_level.h"
 
 class ReverbDsp {
 public:
@@ -37,9 +38,9 @@ public:
     int64_t tailLeft() const { return m_tail.left(); }
     int takeTail(int frames) { return m_tail.take(frames); }
 
-    // Runs the x86-64 baseline kernel from the next prepare on, also where the processor has AVX2
-    // (for tests: both give the same output bit for bit).
-    void useBaselineWidth() { m_baseline = true; }
+    // The width hook (simd/simd_level.h): the kernel has a baseline and an AVX2 build, which give
+    // the same output bit for bit.
+    void limitSimd(SimdLevel widest);
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
@@ -69,8 +70,8 @@ private:
     HistoryLanes m_front{};
     HistoryLanes m_bass{};
     Lanes m_trebleY1{}, m_trebleY2{};
-    bool m_wide = false; // the processor has AVX2
-    bool m_baseline = false;
+    bool m_wide = false; // the AVX2 kernel runs
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
 
     DelayLine m_early[2];
     DelayLine m_comb[reverb::kCombs];

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "delay_line.h"
+#include "simd/simd_level.h"
 #include "stereo_derive.h"
 #include "tail_counter.h"
 
@@ -40,9 +41,9 @@ public:
     // transcendental call.
     static constexpr bool kReadsNonFiniteAsZero = true;
     void process(const float* in, float* out, int frames);
-    // As process, by the block routine's build that takes `width` frames a step: 2 (the baseline),
-    // 4 (AVX2), 8 (AVX-512). False, with nothing done, where the processor has no such build.
-    bool processOfWidth(int width, const float* in, float* out, int frames);
+    // The width hook (simd/simd_level.h): the block routine (stereo_kernels.cpp) takes two frames
+    // a step in the baseline build, four with AVX2 and eight with AVX-512.
+    void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
     // The split's low band reaches 16 frames back, so that no 16 successive outputs depend on one
     // another and the block routine takes them side by side: from u[n] = b0 (x[n] + x[n-1]) (b1 = b0), sums
@@ -75,5 +76,6 @@ private:
     StereoSettings m_settings{};
     int m_inChannels = 2;
     int m_outChannels = 2;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
     TailCounter m_tail;
 };

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "simd/simd_level.h"
 #include "vocoder_derive.h"
 
 class VocoderDsp {
@@ -48,12 +49,10 @@ public:
     // allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
 
-    // The vector width in doubles: 8 where the processor runs AVX-512 (F and VL), else 4 where it
-    // runs AVX, else 2. Tests may ask for any of these the processor runs; any other width is
-    // refused. A single output channel runs four wide at width 8.
-    static int WidestVectors();
-    int vectorWidth() const { return m_width; }
-    bool setVectorWidth(int width);
+    // The width hook (simd/simd_level.h): the block routine (vocoder_kernels.cpp) runs two
+    // doubles a step in the baseline build, four from AVX on, and both channels side by side with
+    // AVX-512 (F and VL); a single output channel runs four wide there.
+    void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
     // The carrier's phase (0..1) and a band's smoothed envelope (tests).
     double phase() const { return m_phase; }
@@ -95,7 +94,7 @@ private:
     Analysis m_analysis[2]{};
     int m_inChannels = 2;
     int m_outChannels = 2;
-    int m_width = 2;
+    SimdLevel m_widestSimd = SimdLevel::Avx512;
     int m_latest = 0;
     bool m_prepared = false;
 };

@@ -6,15 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/finite_or_zero.h" // HoldsNonFinite, the check of a block
+
 // x / 32768.
 void Int16ToFloat(const int16_t* in, float* out, size_t count);
 // x * 32768, clamped to -32768..32767 in float (NaN becomes 0), then truncated toward zero.
 void FloatToInt16(const float* in, int16_t* out, size_t count);
 
-// True when any of the samples is NaN (quiet or signalling) or an infinity: its exponent bits are
-// all ones. Integer compares only, eight samples at a time: no floating-point operation, so a
-// host that unmasks floating-point exceptions gets none from a signalling NaN here.
-bool HoldsNonFinite(const float* in, size_t count);
 // Copies the samples, with every NaN and infinity turned into 0.
 void CopyFinite(const float* in, float* out, size_t count);
 

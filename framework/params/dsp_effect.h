@@ -22,6 +22,8 @@
 //             optionally static constexpr bool kReadsNonFiniteAsZero = true: process and
 //                  processMeasuring read a NaN or infinite input sample as 0, in the output and the
 //                  peaks alike (EffectParams::ReadsNonFiniteAsZero).
+//             optionally void limitSimd(SimdLevel widest): the width hook of a DSP with wide
+//                  builds (simd/simd_level.h; EffectParams::LimitSimd).
 //
 // Block contract (the filter's StartStreaming, Receive, EndOfStream and StopStreaming):
 //   PrepareDsp  application thread, the filter's receive lock held, no parameter lock held. 1 or 2
@@ -61,6 +63,9 @@ struct MeasuresPeaks<Dsp, decltype(std::declval<Dsp&>().processMeasuring(static_
 template <typename Dsp, typename = void> struct ReadsNonFiniteAsZero : std::false_type {};
 template <typename Dsp>
 struct ReadsNonFiniteAsZero<Dsp, std::enable_if_t<Dsp::kReadsNonFiniteAsZero>> : std::true_type {};
+template <typename Dsp, typename = void> struct HasSimdBuilds : std::false_type {};
+template <typename Dsp>
+struct HasSimdBuilds<Dsp, decltype(std::declval<Dsp&>().limitSimd(SimdLevel::Baseline))> : std::true_type {};
 } // namespace dsp_effect_detail
 
 template <typename Program, typename Settings, typename Dsp> class DspEffect : public EffectParams {
@@ -92,6 +97,11 @@ public:
     }
 
     bool ReadsNonFiniteAsZero() const override { return dsp_effect_detail::ReadsNonFiniteAsZero<Dsp>::value; }
+
+    void LimitSimd(SimdLevel widest) override {
+        if constexpr (dsp_effect_detail::HasSimdBuilds<Dsp>::value) m_dsp.limitSimd(widest);
+        (void)widest;
+    }
 
     HRESULT ResetDsp() override {
         if (!m_dsp.prepared()) return S_OK;

@@ -18,6 +18,7 @@
 
 #include "level_meter.h"
 #include "plugin_descriptor.h"
+#include "simd/simd_level.h"
 #include "param_table.h"
 
 class MidiOut;
@@ -83,6 +84,11 @@ public:
     // as the filter's copy of a block holding one would give it: the filter then hands it such
     // blocks as they are and spares the separate pass over the input that looks for them.
     virtual bool ReadsNonFiniteAsZero() const { return false; }
+    // The widest instruction set the block routine may use from the next Process call on
+    // (simd_level.h); the machine's widest by default. For the test that holds every build to the
+    // baseline's output and for benchmarks; streaming thread or before PrepareDsp, no allocation.
+    // The default suits an effect with one build.
+    virtual void LimitSimd(SimdLevel widest) { (void)widest; }
 
     // Any thread. Under the lock: copies the current slot (programBytes) to `dest`; returns the
     // changed flag and clears it.

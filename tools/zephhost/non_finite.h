@@ -1,5 +1,5 @@
-// NaN and infinity in float audio: found by their exponent bits (all ones), which needs no
-// floating-point compare and so no care for signalling NaNs.
+// NaN and infinity in float audio, by the DSP kit's finite test (finite_or_zero.h: the exponent
+// bits all ones, which needs no floating-point compare and so no care for signalling NaNs).
 #pragma once
 
 #include <cstddef>
@@ -8,24 +8,13 @@
 
 #include <emmintrin.h>
 
+#include "finite_or_zero.h"
+
 namespace zephhost {
 
-inline bool isNonFinite(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return (bits & 0x7F800000u) == 0x7F800000u;
-}
-
-// Whether a block holds a NaN or an infinity: one pass with no early exit, which the compiler
-// turns into vector code.
+// Whether a block holds a NaN or an infinity.
 inline bool anyNonFinite(const float* block, size_t count) {
-    uint32_t found = 0;
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, block + i, sizeof(bits));
-        found |= (bits & 0x7F800000u) == 0x7F800000u;
-    }
-    return found != 0;
+    return HoldsNonFinite(block, count);
 }
 
 // The largest magnitude in a block of finite samples, at least `peak`.
@@ -58,7 +47,7 @@ struct NonFiniteCount {
     void scan(float* block, size_t count, int channels, uint64_t firstFrameOfBlock, bool zero) {
         if (!anyNonFinite(block, count)) return;
         for (size_t i = 0; i < count; ++i) {
-            if (!isNonFinite(block[i])) continue;
+            if (!IsNonFinite(block[i])) continue;
             if (samples++ == 0) firstFrame = firstFrameOfBlock + i / size_t(channels);
             if (zero) block[i] = 0.0f;
         }

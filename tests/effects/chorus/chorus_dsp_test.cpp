@@ -332,7 +332,7 @@ TEST(ChorusDsp, BlockSizesAgreeBitForBit) {
         }
         // The block routine built for the baseline processor, where the AVX2 one would run.
         Rig baseline(p, 96000, 2, 2);
-        baseline.dsp.setWide(false);
+        baseline.dsp.limitSimd(SimdLevel::Baseline);
         EXPECT_TRUE(baseline.run(input, 4096) == whole) << "case voices " << voices + 1 << " baseline";
     }
 }

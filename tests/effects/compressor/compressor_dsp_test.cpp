@@ -304,8 +304,7 @@ TEST(CompressorDsp, EveryBuildOfTheFrameLoopGivesTheSameOutput) {
     // gain, the attack flag and the reduction, for every channel layout, over level steps across
     // the knee with NaN samples in them and a block without input (silence) part way, in blocks
     // that end the loop's chunks at odd frames.
-    using Loop = CompressorDsp::FrameLoop;
-    if (!CompressorDsp().processWith(Loop::Avx512, nullptr, nullptr, 0)) GTEST_SKIP() << "no AVX-512";
+    if (MachineSimdLevel() < SimdLevel::Avx512) GTEST_SKIP() << "no AVX-512";
     const double fs = 44100.0;
     const int block = 700;
     struct Layout {
@@ -318,15 +317,16 @@ TEST(CompressorDsp, EveryBuildOfTheFrameLoopGivesTheSameOutput) {
         const int frames = static_cast<int>(in.size()) / l.in;
         std::vector<float> outs[2];
         CompressorDsp dsps[2];
-        const Loop loops[2] = {Loop::Baseline, Loop::Avx512};
+        const SimdLevel levels[2] = {SimdLevel::Baseline, SimdLevel::Avx512};
         for (int b = 0; b < 2; ++b) {
+            dsps[b].limitSimd(levels[b]);
             ASSERT_TRUE(dsps[b].prepare(fs, l.in, l.out));
             dsps[b].configure(Derive(kDefault, fs));
             outs[b].assign(static_cast<size_t>(frames) * l.out, -1.0f);
             for (int done = 0, n = 0; done < frames; done += n) {
                 n = std::min(block, frames - done);
                 const float* source = done / block == 20 ? nullptr : in.data() + done * l.in;
-                ASSERT_TRUE(dsps[b].processWith(loops[b], source, outs[b].data() + done * l.out, n));
+                dsps[b].process(source, outs[b].data() + done * l.out, n);
             }
         }
         const std::string layout = std::to_string(l.in) + " to " + std::to_string(l.out);

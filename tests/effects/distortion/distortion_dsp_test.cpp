@@ -329,14 +329,16 @@ TEST(DistortionDsp, EveryBuildShapesTheSameBitsAndMeasuresThePeaks) {
             BlockPeaks scanned{0.0f, 0.0f, 0.0f, 0.0f};
             ScanPeaks(finite.data(), frames, l.in, &scanned.inLeft, &scanned.inRight);
             ScanPeaks(want.data(), frames, l.out, &scanned.outLeft, &scanned.outRight);
-            for (int width : {4, 8, 16}) {
-                const std::string name = "case width " + std::to_string(width) + ", " + std::to_string(l.in) +
-                                         " in, " + std::to_string(l.out) + " out, " + std::to_string(frames) +
-                                         " frames";
+            for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+                if (level > MachineSimdLevel()) continue; // no such processor
+                dsp.limitSimd(level);
+                const std::string name = std::string("case ") + SimdLevelName(level) + ", " +
+                                         std::to_string(l.in) + " in, " + std::to_string(l.out) + " out, " +
+                                         std::to_string(frames) + " frames";
                 std::vector<float> out(want.size(), -99.0f), measured(want.size(), -99.0f);
-                if (!dsp.processOfWidth(width, in.data(), out.data(), frames)) continue; // no such processor
+                dsp.process(in.data(), out.data(), frames);
                 BlockPeaks peaks{-1.0f, -1.0f, -1.0f, -1.0f};
-                ASSERT_TRUE(dsp.processOfWidth(width, in.data(), measured.data(), frames, &peaks));
+                dsp.processMeasuring(in.data(), measured.data(), frames, &peaks);
                 EXPECT_EQ(std::memcmp(out.data(), want.data(), out.size() * sizeof(float)), 0) << name;
                 EXPECT_EQ(std::memcmp(measured.data(), want.data(), out.size() * sizeof(float)), 0) << name;
                 EXPECT_EQ(std::memcmp(&peaks, &scanned, sizeof peaks), 0)

@@ -19,8 +19,8 @@ namespace {
 
 using flanger_model::Model;
 
-FLANGER2_TARGET_AVX512 void ShapeEight(const PowerShaper& shaper, const EightLaneShaper& wide,
-                                       const double* in, double* out) {
+ZEPH_TARGET_AVX512 void ShapeEight(const PowerShaper& shaper, const EightLaneShaper& wide, const double* in,
+                                   double* out) {
     _mm512_storeu_pd(out, wide(shaper, _mm512_loadu_pd(in)));
 }
 
@@ -261,16 +261,16 @@ TEST(AmbrotFlangerDsp, BlockSizesAgreeBitForBit) {
         std::vector<float> samples = input;
         if (c.infinite) samples[2 * 5000 + 1] = INFINITY;
         Rig baseline(q, 96000, 2, 2);
-        baseline.dsp.limitForm(AmbrotFlangerDsp::kFormBaseline);
+        baseline.dsp.limitSimd(SimdLevel::Baseline);
         const std::vector<float> expected = baseline.run(samples, c.block);
-        for (int form : {AmbrotFlangerDsp::kFormAvx2, AmbrotFlangerDsp::kFormAvx512}) {
+        for (SimdLevel level : {SimdLevel::Avx2, SimdLevel::Avx512}) {
+            if (level > MachineSimdLevel()) continue; // not on this processor
             Rig wide(q, 96000, 2, 2);
-            wide.dsp.limitForm(form);
-            if (wide.dsp.form() != form) continue; // not on this processor
+            wide.dsp.limitSimd(level);
             const std::vector<float> got = wide.run(samples, c.block);
             EXPECT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(float)), 0)
-                << "case form " << form << " delay " << c.delay << " feedback " << c.feedback << " block "
-                << c.block << (c.infinite ? " infinite" : "");
+                << "case " << SimdLevelName(level) << " delay " << c.delay << " feedback " << c.feedback
+                << " block " << c.block << (c.infinite ? " infinite" : "");
         }
     }
 }

@@ -442,11 +442,11 @@ TEST(PhaserDsp, EveryFormOfTheBlockRoutineGivesTheSameOutput) {
         // Thirds of the input: the program, one section fewer (in 0: no input then), the program.
         const std::vector<float> x = noise(frames, in, 13u + c.preset);
         std::vector<float> y[3];
-        for (int form : {PhaserDsp::kFormBaseline, PhaserDsp::kFormAvx2, PhaserDsp::kFormAvx512}) {
+        const SimdLevel levels[3] = {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512};
+        for (int form = 0; form < 3; ++form) {
             PhaserDsp dsp;
-            dsp.limitForm(form);
+            dsp.limitSimd(levels[form]);
             dsp.prepare(44100.0, in, c.out);
-            ASSERT_LE(dsp.form(), form);
             dsp.configure(Derive(p, 44100.0));
             y[form].assign(static_cast<size_t>(frames) * c.out, 0.0f);
             int third = 0;

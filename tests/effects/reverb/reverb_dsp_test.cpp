@@ -266,7 +266,7 @@ TEST(ReverbDsp, BaselineKernelAgreesBitForBit) {
         std::vector<float> y[2];
         for (int width = 0; width < 2; ++width) {
             ReverbDsp dsp;
-            if (width == 1) dsp.useBaselineWidth();
+            if (width == 1) dsp.limitSimd(SimdLevel::Baseline);
             ASSERT_TRUE(dsp.prepare(c.fs, c.inCh, c.outCh));
             dsp.configure(Derive(p, c.fs));
             auto block = [&](const float* in, int n) {

@@ -317,28 +317,27 @@ TEST(StereoDsp, EveryBuildOfTheBlockRoutineGivesTheSameSamples) {
         for (double fs : {1000.0, 44100.0})
             for (int outChannels : {1, 2}) {
                 std::vector<float> reference;
-                for (int width : {2, 4, 8}) {
+                for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+                    if (level > MachineSimdLevel()) continue; // no such build here
                     StereoDsp dsp;
+                    dsp.limitSimd(level);
                     ASSERT_TRUE(dsp.prepare(fs, 2, outChannels));
                     dsp.configure(Derive(p, fs));
                     std::vector<float> y(static_cast<size_t>(outChannels) * 5000);
                     // Blocks of odd sizes, some longer than the routine's passes.
                     const int sizes[] = {1, 3, 250, 257, 7, 1000, 64};
-                    bool built = true;
-                    for (int done = 0, i = 0; done < 5000 && built; ++i) {
+                    for (int done = 0, i = 0; done < 5000; ++i) {
                         const int n = std::min(sizes[i % 7], 5000 - done);
-                        built =
-                            dsp.processOfWidth(width, x.data() + 2 * done, y.data() + outChannels * done, n);
+                        dsp.process(x.data() + 2 * done, y.data() + outChannels * done, n);
                         done += n;
                     }
-                    if (!built) continue;
                     if (reference.empty()) {
                         reference = y;
                         continue;
                     }
                     EXPECT_EQ(memcmp(y.data(), reference.data(), y.size() * sizeof(float)), 0)
-                        << "case width " << width << " fs " << fs << " out " << outChannels << " mix "
-                        << p.mix;
+                        << "case " << SimdLevelName(level) << " fs " << fs << " out " << outChannels
+                        << " mix " << p.mix;
                 }
             }
 }
@@ -361,27 +360,28 @@ TEST(StereoDsp, NonFiniteInputReadsAsZeroInEveryBuild) {
             zeroed[i] = 0.0f;
         }
         for (const StereoProgram& p : programs)
-            for (int width : {2, 4, 8}) {
+            for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512}) {
+                if (level > MachineSimdLevel()) continue; // no such build here
                 auto run = [&](const std::vector<float>& in, std::vector<float>* y) {
                     StereoDsp dsp;
+                    dsp.limitSimd(level);
                     EXPECT_TRUE(dsp.prepare(44100.0, inChannels, 2));
                     dsp.configure(Derive(p, 44100.0));
                     y->assign(2 * 3000, 0.0f);
                     for (int done = 0, i = 0; done < 3000; ++i) {
                         const int n = std::min(sizes[i % 7], 3000 - done);
-                        if (!dsp.processOfWidth(width, in.data() + inChannels * done, y->data() + 2 * done,
-                                                n))
-                            return false;
+                        dsp.process(in.data() + inChannels * done, y->data() + 2 * done, n);
                         done += n;
                     }
-                    return true;
                 };
                 std::vector<float> got, want;
-                if (!run(x, &got) || !run(zeroed, &want)) continue; // no such build here
+                run(x, &got);
+                run(zeroed, &want);
                 size_t differ = 0;
                 for (size_t i = 0; i < got.size(); ++i)
                     differ += memcmp(&got[i], &want[i], sizeof(float)) != 0;
-                EXPECT_EQ(differ, 0u) << "case width " << width << ", " << inChannels << " in, mix " << p.mix;
+                EXPECT_EQ(differ, 0u)
+                    << "case " << SimdLevelName(level) << ", " << inChannels << " in, mix " << p.mix;
             }
     }
 }

@@ -57,12 +57,16 @@ std::vector<float> sine(int frames, int channels, double hz, double fs, double a
     return v;
 }
 
+// The build of a vector width in doubles: 2 the baseline, 4 AVX, 8 AVX-512.
+SimdLevel levelOf(int width) {
+    return width == 8 ? SimdLevel::Avx512 : width == 4 ? SimdLevel::Avx : SimdLevel::Baseline;
+}
+
 // Every vector width the processor runs (2, and 4 and 8 where it runs AVX and AVX-512).
 std::vector<int> widths() {
     std::vector<int> all;
-    VocoderDsp dsp;
     for (int width : {2, 4, 8})
-        if (dsp.setVectorWidth(width)) all.push_back(width);
+        if (levelOf(width) <= MachineSimdLevel()) all.push_back(width);
     return all;
 }
 
@@ -77,15 +81,13 @@ std::vector<float> run(const VocoderProgram& p, double fs, const std::vector<flo
     VocoderDsp& dsp = keep ? *keep : local;
     EXPECT_TRUE(dsp.prepare(fs, channels, channels));
     const std::vector<int> inTurn = widths();
-    if (width > 0) {
-        EXPECT_TRUE(dsp.setVectorWidth(width));
-    }
+    if (width > 0) dsp.limitSimd(levelOf(width));
     dsp.configure(Derive(p, fs));
     const int frames = static_cast<int>(in.size()) / channels;
     std::vector<float> out(in.size(), -99.0f);
     for (int at = 0; at < frames; at += block) {
         const int n = std::min(block, frames - at);
-        if (width == kWidthsInTurn) dsp.setVectorWidth(inTurn[(at / block) % inTurn.size()]);
+        if (width == kWidthsInTurn) dsp.limitSimd(levelOf(inTurn[(at / block) % inTurn.size()]));
         dsp.process(in.data() + static_cast<size_t>(at) * channels,
                     out.data() + static_cast<size_t>(at) * channels, n);
     }
@@ -379,10 +381,6 @@ TEST(VocoderDsp, BlockSizesDoNotChangeTheOutput) {
     for (int width : widths())
         for (int block : {1, 7, 64, 441, 4096})
             EXPECT_EQ(run(p, 44100, in, 2, block, nullptr, width), whole) << block << ", width " << width;
-    VocoderDsp dsp;
-    EXPECT_FALSE(dsp.setVectorWidth(3));
-    EXPECT_FALSE(dsp.setVectorWidth(16));
-    EXPECT_EQ(dsp.setVectorWidth(8), VocoderDsp::WidestVectors() == 8);
     // A missing input is silence, at every width and in every channel layout.
     for (int width : widths())
         for (int channels : {1, 2}) {
@@ -391,7 +389,7 @@ TEST(VocoderDsp, BlockSizesDoNotChangeTheOutput) {
             const std::vector<float> zeros(2 * 777, 0.0f);
             for (VocoderDsp* d : {&a, &b}) {
                 ASSERT_TRUE(d->prepare(44100, channels, 2));
-                ASSERT_TRUE(d->setVectorWidth(width));
+                d->limitSimd(levelOf(width));
                 d->configure(Derive(p, 44100));
                 d->process(in.data(), fromNull.data(), 777); // states away from zero
             }

@@ -1,0 +1,41 @@
+// The stereo processor's block routine, one call at a time (stereo_kernels.cpp): what StereoDsp
+// hands it and the builds it has.
+#pragma once
+
+#include "simd/simd_level.h"
+#include "stereo_dsp.h"
+
+namespace stereo_kernels {
+
+constexpr int kStep = StereoDsp::kLowpassStep;
+constexpr int kChunk = 1024; // frames a pass of the block routine takes at most, whole steps
+constexpr int kStages = StereoDsp::kLowpassStages;
+
+// The split's coefficients and the centre's.
+struct Split {
+    double b0, reach[kStages + 1], centreOfInput, centreOfLow;
+};
+
+// One call of the block routine: the buffers, the split, the lines at its start and their
+// windows (high band and sides, each after as many frames as its delay).
+struct Call {
+    const float* in; // nullptr: silence
+    float* out;
+    int frames;
+    int inChannels, outChannels;
+    double (*history)[kStep];
+    Split split;
+    double side; // the left's gain, the right's negated
+    float* phase;
+    int phaseLength, phaseWrite, phaseDelay; // 1..phaseLength frames
+    float* spatial[2];
+    int spatialLength, spatialWrite, spatialDelay[2]; // 0..spatialLength - 1 frames
+    float* windowBase[3];                             // the windows: high band, left, right
+    bool loadWindows;                                 // the windows hold other delays' frames
+};
+
+// The call through the build of `level` the machine has (UsableSimdLevel): two frames a step for
+// the baseline and AVX, four for AVX2, eight for AVX-512; each gives the same samples to the bit.
+void RunStereoCall(SimdLevel level, Call& c);
+
+} // namespace stereo_kernels
