@@ -15,31 +15,21 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "wave_formats.h"
 
 namespace {
+
+using testkit::bits;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
-
-class DelayParamsTest : public ::testing::Test {
+class DelayParamsTest : public paramtest::EffectParamsTest<DelayParams, IDelayParams, DelayProgram> {
 protected:
-    DelayParams params;
-    IDelayParams* d = reinterpret_cast<IDelayParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    DelayProgram prog() {
-        DelayProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
-    }
+    IDelayParams* d = face;
     std::string text(HRESULT (STDMETHODCALLTYPE IDelayParams::*format)(char*, int), int ch) {
         char buffer[kParamTextChars] = "unset";
         EXPECT_EQ((d->*format)(buffer, ch), S_OK);

@@ -20,18 +20,15 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "wave_formats.h"
 
 namespace {
 
+using testkit::bits;
+
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 using P = IDistortionParams;
 struct Group {

@@ -13,19 +13,16 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "stereo_interface.h"
 #include "stereo_params.h"
 
 namespace {
 
+using testkit::bits;
+
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 using P = IStereoParams;
 struct Group {
