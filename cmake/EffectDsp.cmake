@@ -20,6 +20,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/EffectDescriptor.cmake)
 function(zeph_add_effect_dsp folder)
   get_filename_component(stem ${folder} NAME)
   zeph_read_descriptor(${folder} D)
+  # The plug-in of the folder, for its tests (zeph_effect_tests).
+  set_property(GLOBAL PROPERTY ZEPH_EFFECT_NAME_${stem} ${D_NAME})
   file(GLOB files CONFIGURE_DEPENDS
     ${folder}/${stem}_program.h
     ${folder}/${stem}_derive.h ${folder}/${stem}_derive.cpp

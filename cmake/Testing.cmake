@@ -101,3 +101,6 @@ function(zeph_add_plugin_tests program prefix)
     endif()
   endforeach()
 endfunction()
+
+# The effects' tests, one call for a folder (zeph_effect_tests).
+include(${CMAKE_CURRENT_LIST_DIR}/EffectTests.cmake)

@@ -13,8 +13,12 @@
 #include "chorus_dsp.h"
 #include "chorus_model.h"
 #include "guard_page_buffer.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 using chorus_model::Model;
 using chorus_model::Values;
@@ -25,34 +29,7 @@ ChorusProgram program(float gain, float mix, float speed, float depth, float del
                          {}};
 }
 
-// A prepared DSP streaming interleaved float frames, block by block.
-struct Rig {
-    ChorusDsp dsp;
-    int in, out;
-    Rig(const ChorusProgram& p, double fs, int inChannels, int outChannels)
-        : in(inChannels), out(outChannels) {
-        EXPECT_TRUE(dsp.prepare(fs, inChannels, outChannels));
-        dsp.configure(Derive(p, fs));
-    }
-    std::vector<float> run(const std::vector<float>& input, int block) {
-        const int frames = static_cast<int>(input.size()) / in;
-        std::vector<float> output(static_cast<size_t>(frames) * out);
-        for (int done = 0; done < frames; done += block) {
-            const int n = frames - done < block ? frames - done : block;
-            dsp.process(input.data() + done * in, output.data() + done * out, n);
-        }
-        return output;
-    }
-};
-
-std::vector<float> noise(size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(count);
-    for (float& x : v)
-        x = u(random);
-    return v;
-}
+using Rig = testkit::DspRig<ChorusDsp>;
 
 } // namespace
 

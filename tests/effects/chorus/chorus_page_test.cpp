@@ -1,4 +1,4 @@
-// The chorus's page: its size with and without the meter column, the enable rules of the Output
+// The chorus's page: the enable rules of the Output
 // switch and the Width fader for mono and stereo inputs, the Voices row and the switch texts, a
 // row click and its controller (loopback), typed texts, and the notifications left to the
 // framework.
@@ -14,36 +14,15 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingChorusParams : public RecordingParams<ChorusParams> {
-public:
-    RecordingChorusParams() : RecordingParams(3) {}
-    IChorusParams* face() { return static_cast<IChorusParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingChorusParams = RecordingEffect<ChorusParams, IChorusParams, 3>;
 
 class ChorusPageTest : public EffectPageTest<RecordingChorusParams> {};
 
 } // namespace
 
-TEST(ChorusPageInfo, SizeFollowsTheMeterRow) {
-    RecordingChorusParams params;
-    const PageInfoCase cases[] = {
-        {"meter on", 1, 1, 512 + 62, L"ZephChorus", 300},
-        {"meter missing", -1, 1, 512 + 62, L"ZephChorus", 300},
-        {"meter off", 0, 1, 512, L"ZephChorus", 300},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
-
 TEST_F(ChorusPageTest, InputDecidesOutputAndWidthEnables) {
     OpenPage page(1, params.privateInterface());
-    const OutputEnableCase cases[] = {
-        {"stereo input, switch mono", 2, 0, false, true, true},
-        {"stereo input, switch stereo", 2, 1, false, true, true},
-        {"mono input, switch mono", 1, 0, true, false, false},
-        {"mono input, switch stereo", 1, 1, true, true, true},
-    };
-    expectOutputEnables(page, kIdcOutput, kIdcWidth, cases);
+    expectOutputSwitchRules(page, kIdcOutput, kIdcWidth);
     // With a mono input the Output click turns the Width fader on and off.
     const std::vector<uint32_t> sent = {0x7F07B0u, 0x0007B0u};
     EXPECT_EQ(expectOutputClicksToggle(page, kIdcOutput, kIdcWidth), sent) << "controller 7: stereo, mono";

@@ -27,16 +27,9 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-class ChorusParamsTest : public ::testing::Test {
+class ChorusParamsTest : public paramtest::EffectParamsTest<ChorusParams, IChorusParams, ChorusProgram> {
 protected:
-    ChorusParams params;
-    IChorusParams* f = reinterpret_cast<IChorusParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    ChorusProgram prog() {
-        ChorusProgram p;
-        EXPECT_EQ(f->GetProgram(&p), S_OK);
-        return p;
-    }
+    IChorusParams* f = face;
     uint32_t word(int w) {
         uint32_t words[8];
         f->GetProgram(words);

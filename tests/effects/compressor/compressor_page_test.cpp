@@ -1,4 +1,4 @@
-// The compressor's pages, headless: their size without a meter column, the Threshold fader's
+// The compressor's pages, headless: the Threshold fader's
 // limit following the Gain, the own meters shown at the timer's ticks and cleared by "Reset", and
 // the dynamics plot's handles (the ratio's hidden above the top edge, drags sending no MIDI).
 #include <gtest/gtest.h>
@@ -19,13 +19,7 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
 }
 
-class RecordingCompressorParams : public RecordingParams<CompressorParams> {
-public:
-    RecordingCompressorParams() : RecordingParams(1) {}
-    ICompressorParams* face() {
-        return static_cast<ICompressorParams*>(static_cast<void*>(privateInterface()));
-    }
-};
+using RecordingCompressorParams = RecordingEffect<CompressorParams, ICompressorParams, 1>;
 
 float bitsOf(LRESULT r) {
     return ZephBitsToFloat(static_cast<LPARAM>(r));
@@ -72,16 +66,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(CompressorPageTest, BothPagesKeepTheLayoutsSize) {
-    // No meter column, whatever "ShowMeter" says.
-    const PageInfoCase cases[] = {
-        {"page 1", 1, 1, 682, L"ZephCompressor", 1000},
-        {"page 2", 1, 2, 682, L"Dynamics Plot", 1001},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
 
 TEST_F(CompressorPageTest, TimeFadersDefaultAndMarksOnBothPages) {
     // Attack 5 ms by default (0.42474249); marks at 1, 2, 5 of each decade but the default's, on

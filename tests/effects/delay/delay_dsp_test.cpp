@@ -13,6 +13,7 @@
 #include "delay_derive.h"
 #include "delay_dsp.h"
 #include "delay_program.h"
+#include "signals.h"
 
 namespace {
 
@@ -125,11 +126,10 @@ TEST(DelayDsp, MixZeroGivesGainTimesInputAndNoTail) {
         p.gain[1] = 1.0f - g;
         p.feedback[0] = p.feedback[1] = 0.7f;
         Rig rig(44100, 2, 2, p);
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        testkit::NoiseSource noise(7, 1.0f);
         std::vector<float> x(2 * 3000);
         for (float& v : x)
-            v = noise(rng);
+            v = noise.next();
         const std::vector<float> y = rig.run(x, 441);
         const double gl = std::pow(10.0, (g - 0.5) * 30.0 / 20.0);
         const double gr = std::pow(10.0, (0.5 - g) * 30.0 / 20.0);
@@ -285,8 +285,7 @@ TEST(DelayDsp, TailCarriesTheLastEcho) {
 }
 
 TEST(DelayDsp, PartitioningDoesNotChangeTheOutput) {
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    testkit::NoiseSource noise(3, 1.0f);
     for (int preset = 0; preset < 4; ++preset) {
         DelayProgram p = kDelayPresets[preset].program;
         p.delay[0] = 0.011f;
@@ -294,7 +293,7 @@ TEST(DelayDsp, PartitioningDoesNotChangeTheOutput) {
         p.feedback[1] = 0.9f;
         std::vector<float> x(2 * 12000);
         for (float& v : x)
-            v = noise(rng);
+            v = noise.next();
         std::vector<float> reference;
         for (int block : {1, 7, 64, 441, 4096}) {
             Rig rig(44100, 2, 2, p);
@@ -322,12 +321,11 @@ TEST(DelayDsp, MatchesANaiveDoublePrecisionModel) {
     p.gain[1] = 0.7f;
     const double fs = 48000;
     Rig rig(48000, 2, 2, p);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    testkit::NoiseSource noise(11, 1.0f);
     const int frames = 40000;
     std::vector<float> x(2 * frames);
     for (float& v : x)
-        v = noise(rng);
+        v = noise.next();
     const std::vector<float> y = rig.run(x, 512);
 
     for (int c = 0; c < 2; ++c) {

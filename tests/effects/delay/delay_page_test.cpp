@@ -8,15 +8,20 @@
 #include <strmif.h>
 #include <uuids.h>
 
+#include "delay_interface.h"
+#include "delay_page.h"
+#include "delay_params.h"
 #include "effect_filter.h"
 #include "fader_logic.h"
-#include "delay_page_support.h"
+#include "page_test_support.h"
 #include "platform/dshow/graph_stop.h"
 #include "wave_formats.h"
 
 using namespace pagetest;
 
 namespace {
+
+using RecordingDelayParams = RecordingEffect<DelayParams, IDelayParams, 2>;
 
 const CLSID kNullRenderer = {0xC1F400A4, 0x3F08, 0x11D3, {0x9F, 0x0B, 0x00, 0x60, 0x08, 0x03, 0x9E, 0x37}};
 

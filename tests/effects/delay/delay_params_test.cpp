@@ -15,31 +15,21 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "wave_formats.h"
 
 namespace {
+
+using testkit::bits;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
-
-class DelayParamsTest : public ::testing::Test {
+class DelayParamsTest : public paramtest::EffectParamsTest<DelayParams, IDelayParams, DelayProgram> {
 protected:
-    DelayParams params;
-    IDelayParams* d = reinterpret_cast<IDelayParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    DelayProgram prog() {
-        DelayProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
-    }
+    IDelayParams* d = face;
     std::string text(HRESULT (STDMETHODCALLTYPE IDelayParams::*format)(char*, int), int ch) {
         char buffer[kParamTextChars] = "unset";
         EXPECT_EQ((d->*format)(buffer, ch), S_OK);
@@ -73,55 +63,49 @@ TEST_F(DelayParamsTest, GroupsSitAtTheirSlots) {
     EXPECT_EQ(d->GetDivisionValue(&division, 2), E_INVALIDARG);
 }
 
+// The factory programs by what they show: gain (w - 0.5) * 30 dB, mix and feedback 100 w %, delay
+// 1000 w ms on both channels, highpass 50 * 16^w Hz and lowpass 8^w kHz; tempo 100 and division
+// 16 - 13 w (3) on both channels, no tempo fitting, Output off.
 TEST_F(DelayParamsTest, FactoryPrograms) {
     struct Row {
         const char* name;
-        float mix, delay, feedback, highpass;
-        uint32_t lowpassBits;
+        const char *mix, *delay, *feedback, *highpass, *lowpass;
         int hp, lp;
     } rows[] = {
-        {"(Default)", 0.5f, 0.5f, 0.0f, 0.5f, 0x3F2AAAAB, 0, 0},
-        {"Short Delay", 0.3f, 0.1f, 0.0f, 0.5f, 0x3F2AAAAB, 0, 0},
-        {"Tape Delay", 0.5f, 0.2f, 0.2f, 0.25f, 0x3F5C955E, 2, 1},
-        {"Echos", 0.35f, 0.3f, 0.5f, 0.5f, 0x3F2AAAAB, 0, 0},
+        {"(Default)", "50.0", "500.0", "0.0", "200", "4.00", 0, 0},
+        {"Short Delay", "30.0", "100.0", "0.0", "200", "4.00", 0, 0},
+        {"Tape Delay", "50.0", "200.0", "20.0", "100", "6.00", 2, 1},
+        {"Echos", "35.0", "300.0", "50.0", "200", "4.00", 0, 0},
     };
     ASSERT_EQ(params.FactoryProgramCount(), 4);
     EXPECT_EQ(params.FactoryProgramName(4), nullptr);
-    for (int i = 0; i < 4; ++i) {
-        const Row& r = rows[i];
+    char buffer[kParamTextChars];
+    for (const Row& r : rows) {
+        const int i = static_cast<int>(&r - rows);
         EXPECT_STREQ(params.FactoryProgramName(i), r.name) << "case " << r.name;
         ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        const DelayProgram p = prog();
         for (int c = 0; c < 2; ++c) {
-            EXPECT_EQ(p.gain[c], 0.5f) << "case " << r.name;
-            EXPECT_EQ(p.mix[c], r.mix) << "case " << r.name;
-            EXPECT_EQ(p.delay[c], r.delay) << "case " << r.name;
-            EXPECT_EQ(p.division[c], 1.0f) << "case " << r.name;
-            EXPECT_EQ(p.feedback[c], r.feedback) << "case " << r.name;
-            EXPECT_EQ(p.fitMode[c], 0) << "case " << r.name;
+            const std::string name = std::string("case ") + r.name + " channel " + std::to_string(c);
+            EXPECT_EQ(text(&IDelayParams::FormatGain, c), "0.0") << name;
+            EXPECT_EQ(text(&IDelayParams::FormatMix, c), r.mix) << name;
+            EXPECT_EQ(text(&IDelayParams::FormatDelay, c), r.delay) << name;
+            EXPECT_EQ(text(&IDelayParams::FormatFeedback, c), r.feedback) << name;
+            EXPECT_EQ(text(&IDelayParams::FormatDivision, c), " 3") << name;
+            BYTE fit = 9;
+            d->GetFitMode(&fit, c);
+            EXPECT_EQ(fit, 0) << name;
         }
-        EXPECT_EQ(p.tempo, 100.0f) << "case " << r.name;
-        EXPECT_EQ(p.highpass, r.highpass) << "case " << r.name;
-        EXPECT_EQ(bits(p.lowpass), r.lowpassBits) << "case " << r.name;
+        d->FormatTempo(buffer);
+        EXPECT_STREQ(buffer, "100.0") << "case " << r.name;
+        d->FormatHighpass(buffer);
+        EXPECT_STREQ(buffer, r.highpass) << "case " << r.name;
+        d->FormatLowpass(buffer);
+        EXPECT_STREQ(buffer, r.lowpass) << "case " << r.name;
+        const DelayProgram p = prog();
         EXPECT_EQ(p.output, 0u) << "case " << r.name;
         EXPECT_EQ(p.hpMode, r.hp) << "case " << r.name;
         EXPECT_EQ(p.lpMode, r.lp) << "case " << r.name;
     }
-    // "(Default)": 0 dB, 50 %, 500 ms, 200 Hz, 4 kHz; "Tape Delay": 100 Hz, 6 kHz.
-    params.LoadFactoryProgram(0);
-    EXPECT_EQ(text(&IDelayParams::FormatGain, 0), "0.0");
-    EXPECT_EQ(text(&IDelayParams::FormatMix, 1), "50.0");
-    EXPECT_EQ(text(&IDelayParams::FormatDelay, 0), "500.0");
-    char buffer[kParamTextChars];
-    d->FormatHighpass(buffer);
-    EXPECT_STREQ(buffer, "200");
-    d->FormatLowpass(buffer);
-    EXPECT_STREQ(buffer, "4.00");
-    params.LoadFactoryProgram(2);
-    d->FormatHighpass(buffer);
-    EXPECT_STREQ(buffer, "100");
-    d->FormatLowpass(buffer);
-    EXPECT_STREQ(buffer, "6.00");
 }
 
 TEST_F(DelayParamsTest, FormatParseRoundTrips) {

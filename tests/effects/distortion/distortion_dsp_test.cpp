@@ -13,12 +13,16 @@
 #include <vector>
 
 #include "distortion_dsp.h"
-#include "peak_scan.h"
 #include "distortion_model.h"
+#include "peak_scan.h"
+#include "signals.h"
 
 using distortion_test::Model;
 
 namespace {
+
+using testkit::Draw;
+using testkit::noise;
 
 DistortionProgram program(float gain, float dist, float zero, float asym, float volume = 0.5f) {
     return DistortionProgram{gain, dist, zero, asym, 0.4247425f, 0.5f, volume};
@@ -52,15 +56,6 @@ std::vector<float> run(const DistortionProgram& p, const std::vector<float>& in,
         dsp.process(in.data() + done * inChannels, out.data() + done * outChannels, n);
     }
     return out;
-}
-
-std::vector<float> noise(size_t samples, double amplitude, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-amplitude, amplitude);
-    std::vector<float> x(samples);
-    for (float& v : x)
-        v = static_cast<float>(u(rng));
-    return x;
 }
 
 // Programs across the curve's shapes: both sides, an empty side, the steepest lines, the gains.
@@ -153,7 +148,7 @@ TEST(DistortionDsp, EmptyRangesHaveSlopeZero) {
 }
 
 TEST(DistortionDsp, ClipbackAndSoftclipLeaveTheOutputAlone) {
-    const std::vector<float> in = noise(2 * 2000, 1.5, 7);
+    const std::vector<float> in = noise(2 * 2000, 7, 1.5, Draw::Double);
     DistortionProgram base = {0.6f, 0.7f, 0.3f, 0.35f, 0.4247425f, 0.5f, 0.45f};
     const std::vector<float> reference = run(base, in, 2, 2);
     for (float clipback : {0.0f, 1.0f})
@@ -170,8 +165,8 @@ TEST(DistortionDsp, ClipbackAndSoftclipLeaveTheOutputAlone) {
 TEST(DistortionDsp, BlockSizesAndChannelLayouts) {
     const DistortionProgram p = program(0.55f, 0.5f, 0.4f, 0.6f, 0.52f);
     const Model m(p);
-    const std::vector<float> stereo = noise(2 * 5000, 1.2, 3);
-    const std::vector<float> mono = noise(5000, 1.2, 4);
+    const std::vector<float> stereo = noise(2 * 5000, 3, 1.2, Draw::Double);
+    const std::vector<float> mono = noise(5000, 4, 1.2, Draw::Double);
     // The same input in any partition: the same output, bit for bit.
     const std::vector<float> whole = run(p, stereo, 2, 2, 5000);
     for (int block : {1, 7, 64, 441, 4096}) {
@@ -265,7 +260,7 @@ TEST(DistortionDsp, SinglePrecisionFormKeepsTheDoubleCurvesRanges) {
         EXPECT_EQ(std::memcmp(&flushed, &k, sizeof k), 0) << "case " << c.name << ", denormals flushed";
         const Model m(c.p);
         std::vector<float> in = probes(m);
-        const std::vector<float> more = noise(4000, 3.0 / m.gi, 11);
+        const std::vector<float> more = noise(4000, 11, 3.0 / m.gi, Draw::Double);
         in.insert(in.end(), more.begin(), more.end());
         for (float t : {k.negativeBelow, k.positiveFrom, 0.0f, -0.0f})
             for (float step = t, i = 0; i < 4; ++i, step = std::nextafter(step, inf)) {
@@ -302,7 +297,7 @@ TEST(DistortionDsp, EveryBuildShapesTheSameBitsAndMeasuresThePeaks) {
     // the block's input and output, over every channel layout and block lengths that end on
     // partial steps.
     const DistortionProgram p = program(0.55f, 0.5f, 0.4f, 0.6f, 0.52f);
-    std::vector<float> in = noise(2 * 1001, 1.4, 5);
+    std::vector<float> in = noise(2 * 1001, 5, 1.4, Draw::Double);
     in[17] = std::nanf("");
     in[18] = -0.0f;
     in[2001] = -std::numeric_limits<float>::infinity();

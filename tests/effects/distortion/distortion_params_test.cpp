@@ -20,18 +20,15 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "wave_formats.h"
 
 namespace {
 
+using testkit::bits;
+
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 using P = IDistortionParams;
 struct Group {
@@ -151,33 +148,19 @@ TEST_F(DistortionParamsTest, TextsParseAndSetters) {
     EXPECT_EQ(d->GetZero(nullptr), E_POINTER);
 }
 
+// The factory programs by the texts their words show through the groups' formulas.
 TEST_F(DistortionParamsTest, FactoryPrograms) {
     struct Row {
         const char* name;
-        float words[7];
         const char* texts[7];
     } rows[] = {
-        {"(Default)",
-         {0.5f, 0.5f, 0.4f, 0.5f, 0.4247425f, 0.5f, 0.5f},
-         {"0.0", "50.0", "40.0", "0.0", "42.5", "50.0", "0.0"}},
-        {"Drums",
-         {0.5f, 0.6666667f, 0.3169925f, 0.3f, 0.3692803f, 0.400515f, 0.5333333f},
-         {"0.0", "66.7", "31.7", "-40.0", "36.9", "40.1", "1.0"}},
-        {"Guitar",
-         {0.5f, 0.5f, 0.6f, 0.7f, 0.4247425f, 0.5752575f, 0.5f},
-         {"0.0", "50.0", "60.0", "40.0", "42.5", "57.5", "0.0"}},
-        {"Vocal",
-         {0.5f, 0.3333333f, 0.2643856f, 0.8f, 0.4757725f, 0.55103f, 0.5f},
-         {"0.0", "33.3", "26.4", "60.0", "47.6", "55.1", "0.0"}},
-        {"Classic Comp",
-         {0.5f, 0.5f, 0.3169925f, 0.5f, 0.5f, 0.5752575f, 0.5f},
-         {"0.0", "50.0", "31.7", "0.0", "50.0", "57.5", "0.0"}},
-        {"Light Comp",
-         {0.5f, 0.6666667f, 0.2f, 0.7f, 0.4247425f, 0.5752575f, 0.5f},
-         {"0.0", "66.7", "20.0", "40.0", "42.5", "57.5", "0.0"}},
-        {"Heavy Comp",
-         {0.5f, 0.3333333f, 0.6f, 0.7f, 0.3252575f, 0.5f, 0.5f},
-         {"0.0", "33.3", "60.0", "40.0", "32.5", "50.0", "0.0"}},
+        {"(Default)", {"0.0", "50.0", "40.0", "0.0", "42.5", "50.0", "0.0"}},
+        {"Drums", {"0.0", "66.7", "31.7", "-40.0", "36.9", "40.1", "1.0"}},
+        {"Guitar", {"0.0", "50.0", "60.0", "40.0", "42.5", "57.5", "0.0"}},
+        {"Vocal", {"0.0", "33.3", "26.4", "60.0", "47.6", "55.1", "0.0"}},
+        {"Classic Comp", {"0.0", "50.0", "31.7", "0.0", "50.0", "57.5", "0.0"}},
+        {"Light Comp", {"0.0", "66.7", "20.0", "40.0", "42.5", "57.5", "0.0"}},
+        {"Heavy Comp", {"0.0", "33.3", "60.0", "40.0", "32.5", "50.0", "0.0"}},
     };
     ASSERT_EQ(params.FactoryProgramCount(), 7);
     EXPECT_EQ(params.FactoryProgramName(7), nullptr);
@@ -185,12 +168,8 @@ TEST_F(DistortionParamsTest, FactoryPrograms) {
         const Row& r = rows[i];
         EXPECT_STREQ(params.FactoryProgramName(i), r.name);
         ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        uint32_t words[7];
-        d->GetProgram(words);
-        for (int w = 0; w < 7; ++w) {
-            EXPECT_EQ(words[w], bits(r.words[w])) << "case " << r.name << " word " << w;
+        for (int w = 0; w < 7; ++w)
             EXPECT_EQ(text(w), r.texts[w]) << "case " << r.name << " word " << w;
-        }
     }
 }
 

@@ -12,8 +12,12 @@
 
 #include "filter_derive.h"
 #include "filter_dsp.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 using cd = std::complex<double>;
 const double kPi = 3.14159265358979323846;
@@ -95,15 +99,6 @@ FilterProgram wah() {
     return p;
 }
 
-std::vector<float> noise(int frames, int channels, float amplitude, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(static_cast<size_t>(frames) * channels);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
-
 struct Stream {
     FilterDsp dsp;
     int in, out;
@@ -112,13 +107,7 @@ struct Stream {
         dsp.configure(Derive(p, fs));
     }
     std::vector<float> run(const std::vector<float>& input, int block = 4096) {
-        const int frames = static_cast<int>(input.size()) / in;
-        std::vector<float> output(static_cast<size_t>(frames) * out);
-        for (int done = 0; done < frames; done += block) {
-            const int n = frames - done < block ? frames - done : block;
-            dsp.process(input.data() + done * in, output.data() + done * out, n);
-        }
-        return output;
+        return testkit::runBlocks(dsp, input, in, out, block);
     }
 };
 
@@ -357,7 +346,7 @@ TEST(FilterProcess, ImpulseResponseIsTheCascadePlusTheDryPath) {
 
 TEST(FilterProcess, MonoInputFeedsBothChannelsAndAWidenedChannelContinuesChannelZero) {
     const FilterProgram p = wah();
-    const std::vector<float> x = noise(8000, 1, 0.5f);
+    const std::vector<float> x = noise(8000, 7, 0.5f);
     Stream both(p, 44100.0, 1, 2);
     both.dsp.configure([&] {
         FilterSettings s = Derive(p, 44100.0);
@@ -428,7 +417,7 @@ TEST(FilterProcess, SectionOutputsBelowTheFlushAreZeroTheDryPathIsNot) {
 }
 
 TEST(FilterProcess, BlockSizesDoNotChangeTheOutput) {
-    const std::vector<float> x = noise(12000, 2, 0.8f);
+    const std::vector<float> x = noise(2 * 12000, 7, 0.8f);
     Stream whole(wah(), 44100.0, 2, 2);
     const std::vector<float> ref = whole.run(x, 12000);
     for (int block : {1, 7, 64, 441, 4096}) {
@@ -464,7 +453,7 @@ TEST(FilterProcess, RunawaySettingsStayFiniteAndBounded) {
     };
     for (const Case& c : cases) {
         Stream st(c.program, c.fs, 1, 2);
-        const std::vector<float> y = st.run(noise(20000, 1, c.amplitude), 441);
+        const std::vector<float> y = st.run(noise(20000, 7, c.amplitude), 441);
         float peak = 0.0f;
         for (float v : y) {
             ASSERT_TRUE(std::isfinite(v)) << c.name;

@@ -29,20 +29,13 @@ using Parse = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(const char*);
 using Get = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(float*);
 using Set = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(float);
 
-class FilterParamsTest : public ::testing::Test {
+class FilterParamsTest : public paramtest::EffectParamsTest<FilterParams, IFilterParams, FilterProgram> {
 protected:
-    FilterParams params;
-    IFilterParams* f = reinterpret_cast<IFilterParams*>(params.privateInterface());
+    IFilterParams* f = face;
     WAVEFORMATEX format{};
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
     void connect(DWORD rate, WORD channels = 1) {
         format = floatFormat(rate, channels);
         params.SetWaveFormat(&format, 0);
-    }
-    FilterProgram prog() {
-        FilterProgram p;
-        EXPECT_EQ(f->GetProgram(&p), S_OK);
-        return p;
     }
     std::string text(Format op) {
         char buffer[kParamTextChars] = "unset";

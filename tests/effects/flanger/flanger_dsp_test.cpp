@@ -11,6 +11,8 @@
 #include "flanger_derive.h"
 #include "flanger_dsp.h"
 #include "flanger_model.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
 
@@ -25,25 +27,7 @@ FlangerProgram program(float gain, float mix, float speed, float delay, float fe
     return p;
 }
 
-// A prepared DSP streaming interleaved float frames, block by block.
-struct Rig {
-    FlangerDsp dsp;
-    int in, out;
-    Rig(const FlangerProgram& p, double fs, int inChannels, int outChannels)
-        : in(inChannels), out(outChannels) {
-        EXPECT_TRUE(dsp.prepare(fs, inChannels, outChannels));
-        dsp.configure(Derive(p, fs));
-    }
-    std::vector<float> run(const std::vector<float>& input, int block) {
-        const int frames = static_cast<int>(input.size()) / in;
-        std::vector<float> output(static_cast<size_t>(frames) * out);
-        for (int done = 0; done < frames; done += block) {
-            const int n = frames - done < block ? frames - done : block;
-            dsp.process(input.data() + done * in, output.data() + done * out, n);
-        }
-        return output;
-    }
-};
+using Rig = testkit::DspRig<FlangerDsp>;
 
 } // namespace
 
@@ -153,13 +137,12 @@ TEST(FlangerDsp, ProgramsMatchTheNaiveModel) {
         {"shortest sweep, negative loop", program(0.5f, 0.8f, 1.0f, 0.0f, 0.02f, 0.3f, true, false, 0), 8000,
          2},
     };
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    testkit::NoiseSource noise(7, 0.5f);
     for (const Case& c : cases) {
         const int frames = 20000;
         std::vector<float> input(static_cast<size_t>(frames) * c.inChannels);
         for (float& x : input)
-            x = noise(random);
+            x = noise.next();
         Rig rig(c.p, c.fs, c.inChannels, 2);
         const std::vector<float> out = rig.run(input, 333);
         Model model(flanger_model::FromProgram(c.p, c.fs));
@@ -180,13 +163,12 @@ TEST(FlangerDsp, ProgramsMatchTheNaiveModel) {
 TEST(FlangerDsp, WideningCarriesTheLineAndRealignsTheLfo) {
     const FlangerProgram p = program(0.5f, 0.6f, 0.8f, 0.5f, 0.8f, 0.7f, false, false, 1);
     const double fs = 44100;
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    testkit::NoiseSource noise(3, 0.5f);
     Rig rig(p, fs, 1, 1);
     Model model(flanger_model::FromProgram(p, fs));
     std::vector<float> input(6000);
     for (float& x : input)
-        x = noise(random);
+        x = noise.next();
     std::vector<float> mono(3000);
     rig.dsp.process(input.data(), mono.data(), 3000);
     for (int n = 0; n < 3000; ++n)
@@ -204,11 +186,10 @@ TEST(FlangerDsp, WideningCarriesTheLineAndRealignsTheLfo) {
 
 TEST(FlangerDsp, BlockSizesAgreeBitForBit) {
     const FlangerProgram p = program(0.5f, 0.7f, 0.9f, 0.6f, 0.85f, 0.4f, true, true, 1);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    testkit::NoiseSource noise(11, 1.0f);
     std::vector<float> input(2 * 30000);
     for (float& x : input)
-        x = noise(random);
+        x = noise.next();
     Rig reference(p, 96000, 2, 2);
     const std::vector<float> whole = reference.run(input, 4096);
     for (int block : {1, 7}) {

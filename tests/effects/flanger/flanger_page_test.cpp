@@ -1,4 +1,4 @@
-// The flanger's page: its size with and without the meter column, the enable rules of the Output
+// The flanger's page: the enable rules of the Output
 // switch and the Phase fader for mono and stereo inputs, the switches' and the row's texts, clicks
 // and their controllers (loopback), typed texts, and the notifications the page leaves to the
 // framework.
@@ -14,36 +14,15 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingFlangerParams : public RecordingParams<FlangerParams> {
-public:
-    RecordingFlangerParams() : RecordingParams(3) {}
-    IFlangerParams* face() { return static_cast<IFlangerParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingFlangerParams = RecordingEffect<FlangerParams, IFlangerParams, 3>;
 
 class FlangerPageTest : public EffectPageTest<RecordingFlangerParams> {};
 
 } // namespace
 
-TEST(FlangerPageInfo, SizeFollowsTheMeterRow) {
-    RecordingFlangerParams params;
-    const PageInfoCase cases[] = {
-        {"meter on", 1, 1, 512 + 62, L"ZephFlanger", 200},
-        {"meter missing", -1, 1, 512 + 62, L"ZephFlanger", 200},
-        {"meter off", 0, 1, 512, L"ZephFlanger", 200},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
-
 TEST_F(FlangerPageTest, InputDecidesOutputAndPhaseEnables) {
     OpenPage page(1, params.privateInterface());
-    const OutputEnableCase cases[] = {
-        {"stereo input, switch mono", 2, 0, false, true, true},
-        {"stereo input, switch stereo", 2, 1, false, true, true},
-        {"mono input, switch mono", 1, 0, true, false, false},
-        {"mono input, switch stereo", 1, 1, true, true, true},
-    };
-    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases);
+    expectOutputSwitchRules(page, kIdcOutput, kIdcPhase);
     // With a mono input the Output click turns the Phase fader on and off.
     expectOutputClicksToggle(page, kIdcOutput, kIdcPhase);
     // A controller moves the switch and the enable on the next refresh.

@@ -25,16 +25,9 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-class FlangerParamsTest : public ::testing::Test {
+class FlangerParamsTest : public paramtest::EffectParamsTest<FlangerParams, IFlangerParams, FlangerProgram> {
 protected:
-    FlangerParams params;
-    IFlangerParams* f = reinterpret_cast<IFlangerParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    FlangerProgram prog() {
-        FlangerProgram p;
-        EXPECT_EQ(f->GetProgram(&p), S_OK);
-        return p;
-    }
+    IFlangerParams* f = face;
 };
 
 // The tail rule from the physical values: the copy's longest read, round trips until -60 dB, at

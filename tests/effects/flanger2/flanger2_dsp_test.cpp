@@ -12,10 +12,14 @@
 #include "cpu_features.h"
 #include "flanger2_derive.h"
 #include "flanger2_dsp.h"
-#include "flanger2_shaper.h"
 #include "flanger2_model.h"
+#include "flanger2_shaper.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 using flanger_model::Model;
 
@@ -39,34 +43,7 @@ AmbrotFlangerProgram program(float mix, float speed, float delay, float feedback
 const AmbrotFlangerProgram kFactory =
     program(0.5f, 0.33333334f, 0.2f, 0.5f, 0.5f, 1.0f, 0.0f, false, false, 0);
 
-// A prepared DSP streaming interleaved float frames, block by block.
-struct Rig {
-    AmbrotFlangerDsp dsp;
-    int in, out;
-    Rig(const AmbrotFlangerProgram& p, double fs, int inChannels, int outChannels)
-        : in(inChannels), out(outChannels) {
-        EXPECT_TRUE(dsp.prepare(fs, inChannels, outChannels));
-        dsp.configure(Derive(p, fs));
-    }
-    std::vector<float> run(const std::vector<float>& input, int block) {
-        const int frames = static_cast<int>(input.size()) / in;
-        std::vector<float> output(static_cast<size_t>(frames) * out);
-        for (int done = 0; done < frames; done += block) {
-            const int n = frames - done < block ? frames - done : block;
-            dsp.process(input.data() + done * in, output.data() + done * out, n);
-        }
-        return output;
-    }
-};
-
-std::vector<float> noise(size_t n, unsigned seed, float amplitude) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> d(-amplitude, amplitude);
-    std::vector<float> v(n);
-    for (float& x : v)
-        x = d(random);
-    return v;
-}
+using Rig = testkit::DspRig<AmbrotFlangerDsp>;
 
 } // namespace
 

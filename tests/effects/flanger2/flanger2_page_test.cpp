@@ -1,4 +1,4 @@
-// The second flanger's page: its size without the registry value ShowMeter (no meter row), the
+// The second flanger's page: no meter row without the registry value ShowMeter, the
 // value labels over AdditionalLabels, the enable rules of the Output switch and the Phase fader for
 // mono and stereo inputs, the switches' and the row's texts, help under the series' key, and that
 // nothing is sent as MIDI.
@@ -17,13 +17,7 @@ namespace {
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
-class RecordingAmbrotFlangerParams : public RecordingParams<AmbrotFlangerParams> {
-public:
-    RecordingAmbrotFlangerParams() : RecordingParams(0) {}
-    IAmbrotFlangerParams* face() {
-        return static_cast<IAmbrotFlangerParams*>(static_cast<void*>(privateInterface()));
-    }
-};
+using RecordingAmbrotFlangerParams = RecordingEffect<AmbrotFlangerParams, IAmbrotFlangerParams, 0>;
 
 class AmbrotFlangerPageTest : public EffectPageTest<RecordingAmbrotFlangerParams, 0> {
 protected:
@@ -40,14 +34,7 @@ protected:
 
 } // namespace
 
-TEST_F(AmbrotFlangerPageTest, SizeFollowsShowMeterWhichDefaultsToOff) {
-    const PageInfoCase cases[] = {
-        {"meter missing", -1, 1, 632, L"AmbrotFlanger", 200},
-        {"meter on", 1, 1, 632 + kMeterColumnWidth, L"AmbrotFlanger", 200},
-        {"meter off", 0, 1, 632, L"AmbrotFlanger", 200},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
+TEST_F(AmbrotFlangerPageTest, NoMeterRowWithoutTheRegistryValue) {
     ShowMeterSetting missing(-1);
     OpenPage page(1, params.privateInterface());
     ASSERT_TRUE(page.window());
@@ -119,13 +106,7 @@ TEST_F(AmbrotFlangerPageTest, EveryFaderHasItsValueLabelWhateverTheMeterAndTheOu
 TEST_F(AmbrotFlangerPageTest, InputDecidesOutputAndPhaseEnables) {
     AdditionalLabelsSetting labels(1);
     OpenPage page(1, params.privateInterface());
-    const OutputEnableCase cases[] = {
-        {"stereo input, switch mono", 2, 0, false, true, true},
-        {"stereo input, switch stereo", 2, 1, false, true, true},
-        {"mono input, switch mono", 1, 0, true, false, false},
-        {"mono input, switch stereo", 1, 1, true, true, true},
-    };
-    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases, [&](const OutputEnableCase& c) {
+    expectOutputSwitchRules(page, kIdcOutput, kIdcPhase, [&](const OutputEnableCase& c) {
         EXPECT_EQ(WindowText(page.object()->valueLabel(kIdcOutput)), c.shownStereo ? L"stereo" : L"mono")
             << "case " << c.name;
     });

@@ -22,19 +22,13 @@ namespace {
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class AmbrotFlangerParamsTest : public ::testing::Test {
+class AmbrotFlangerParamsTest
+    : public paramtest::EffectParamsTest<AmbrotFlangerParams, IAmbrotFlangerParams, AmbrotFlangerProgram> {
 protected:
-    AmbrotFlangerParams params;
-    IAmbrotFlangerParams* f = reinterpret_cast<IAmbrotFlangerParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    IAmbrotFlangerParams* f = face;
     void TearDown() override {
         params.SetWaveFormat(nullptr, 0);
         params.SetWaveFormat(nullptr, 1);
-    }
-    AmbrotFlangerProgram prog() {
-        AmbrotFlangerProgram p;
-        EXPECT_EQ(f->GetProgram(&p), S_OK);
-        return p;
     }
 };
 

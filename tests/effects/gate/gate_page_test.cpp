@@ -22,11 +22,7 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
-class RecordingGateParams : public RecordingParams<GateParams> {
-public:
-    RecordingGateParams() : RecordingParams(2) {}
-    IGateParams* face() { return static_cast<IGateParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingGateParams = RecordingEffect<GateParams, IGateParams, 2>;
 
 class GatePageTest : public ::testing::Test {
 protected:
@@ -78,17 +74,6 @@ bool ledOn(HWND led) {
 }
 
 } // namespace
-
-TEST_F(GatePageTest, SizeTitleAndContextHaveNoMeterRow) {
-    const PageInfoCase cases[] = {
-        {"meter setting on", 1, 1, 832, L"ZephGate", 900},
-        {"meter setting off", 0, 1, 832, L"ZephGate", 900},
-    };
-    for (const PageInfoCase& c : cases) {
-        ShowMeterSetting meter(c.showMeter);
-        ExpectPageInfo(params.privateInterface(), c);
-    }
-}
 
 TEST_F(GatePageTest, ChildrenFollowTheLayoutTable) {
     OpenPage page(1, params.privateInterface());

@@ -201,7 +201,8 @@ TEST_F(GateParamsTest, TextsAndParseRulesFollowTheFormulas) {
         }
         EXPECT_EQ(text(c.group), reference(c.group, display(c.group, get(c.group))));
     }
-    // The Part's figures, written out.
+    // Points of the mappings worked out by hand: Attack 0.1 ms * 10000^x is 1000 ms at 1 and 10 ms
+    // at 0.5, Release 0.5 ms * 10000^x is 5000 ms at 1, and Open 60 * (1 - x) dB is 45 at 0.25.
     d->SetAttack(1.0f);
     EXPECT_EQ(text(kAttack), "1000");
     d->SetAttack(0.5f);
@@ -214,21 +215,15 @@ TEST_F(GateParamsTest, TextsAndParseRulesFollowTheFormulas) {
     EXPECT_EQ(d->FormatAttack(nullptr), E_POINTER);
 }
 
+// The factory programs by the texts their words show through the groups' formulas.
 TEST_F(GateParamsTest, FactoryProgramsAndTheirTexts) {
     struct Row {
         const char* name;
-        GateProgram words;
         const char* texts[8];
     } rows[] = {
-        {"(Default)",
-         {0.5f, 0.25f, 1.0f / 6.0f, 0.4247425f, 0.5f, 1.0f, 0.5f, 0.5f},
-         {"0.0", "45.0", "50.0", "5.00", "100.0", "100.0", "50.00", "0.0"}},
-        {"Fade In",
-         {0.5f, 0.05f, 0.0f, 1.0f, 0.5f, 1.0f, 0.5f, 0.5f},
-         {"0.0", "57.0", "60.0", "1000", "100.0", "100.0", "50.00", "0.0"}},
-        {"Reject Noise",
-         {0.5f, 0.5f, 0.25f, 0.4247425f, 0.5f, 1.0f, 0.5f, 0.5f},
-         {"0.0", "30.0", "45.0", "5.00", "100.0", "100.0", "50.00", "0.0"}},
+        {"(Default)", {"0.0", "45.0", "50.0", "5.00", "100.0", "100.0", "50.00", "0.0"}},
+        {"Fade In", {"0.0", "57.0", "60.0", "1000", "100.0", "100.0", "50.00", "0.0"}},
+        {"Reject Noise", {"0.0", "30.0", "45.0", "5.00", "100.0", "100.0", "50.00", "0.0"}},
     };
     ASSERT_EQ(params.FactoryProgramCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -236,8 +231,6 @@ TEST_F(GateParamsTest, FactoryProgramsAndTheirTexts) {
         SCOPED_TRACE(r.name);
         EXPECT_STREQ(params.FactoryProgramName(i), r.name);
         ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        const GateProgram p = prog();
-        EXPECT_EQ(memcmp(&p, &r.words, sizeof p), 0);
         for (int g = 0; g < 8; ++g)
             EXPECT_EQ(text(g), r.texts[g]) << kGroups[g].name;
     }

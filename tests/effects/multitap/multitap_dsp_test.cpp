@@ -13,8 +13,11 @@
 
 #include "multitap_derive.h"
 #include "multitap_dsp.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 const double kPi = 3.14159265358979323846;
 
@@ -47,15 +50,6 @@ std::vector<float> run(const MultiTapProgram& p, double fs, int inCh, int outCh,
     for (int done = 0; done < frames; done += block)
         dsp.process(in.data() + done * inCh, out.data() + done * outCh, std::min(block, frames - done));
     return out;
-}
-
-std::vector<float> noise(int samples, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(static_cast<size_t>(samples));
-    for (float& s : v)
-        s = u(rng);
-    return v;
 }
 
 // The tap delay from the mapping: ms = max(1000 w, 0.1) as a 32-bit float, trunc(fs ms / 1000),

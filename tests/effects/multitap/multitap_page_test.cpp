@@ -17,11 +17,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingMultiTapParams : public RecordingParams<MultiTapParams> {
-public:
-    RecordingMultiTapParams() : RecordingParams(0) {}
-    IMultiTapParams* face() { return static_cast<IMultiTapParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingMultiTapParams = RecordingEffect<MultiTapParams, IMultiTapParams, 0>;
 
 LPARAM Bits(float v) {
     return ZephFloatToBits(v);

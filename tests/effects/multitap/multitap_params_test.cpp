@@ -36,38 +36,16 @@ float refSnap(float v, int steps, float tempo) {
     return static_cast<float>(c * step);
 }
 
-class MultiTapParamsTest : public ::testing::Test {
+class MultiTapParamsTest
+    : public paramtest::EffectParamsTest<MultiTapParams, IMultiTapParams, MultiTapProgram> {
 protected:
-    MultiTapParams params;
-    IMultiTapParams* m = reinterpret_cast<IMultiTapParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    MultiTapProgram prog() {
-        MultiTapProgram p;
-        EXPECT_EQ(m->GetProgram(&p), S_OK);
-        return p;
-    }
+    IMultiTapParams* m = face;
     void load(const MultiTapProgram& p) { ASSERT_EQ(m->SetProgram(&p), S_OK); }
     int lastData(LoopbackMidi& midi) {
         return midi.sent.empty() ? -1 : static_cast<int>((midi.sent.back() >> 16) & 0x7F);
     }
     // Frames the tail calls deliver until the routine reports the end.
-    long long drainTail(int block) {
-        std::vector<float> out(2 * block);
-        long long total = 0;
-        for (int calls = 0; calls < 100000; ++calls) {
-            int room = block;
-            const int result = params.Process(2, nullptr, nullptr, out.data(), &room);
-            total += room;
-            if (result == 1) {
-                room = block;
-                EXPECT_EQ(params.Process(2, nullptr, nullptr, out.data(), &room), 1);
-                EXPECT_EQ(room, 0);
-                return total;
-            }
-        }
-        ADD_FAILURE() << "tail never ended";
-        return total;
-    }
+    long long drainTail(int block) { return paramtest::DrainTail(params, block); }
     void stream(int frames, int block) {
         std::vector<float> in(2 * block, 0.25f), out(2 * block);
         for (int done = 0; done < frames; done += block) {

@@ -12,8 +12,12 @@
 
 #include "paramEq_derive.h"
 #include "paramEq_dsp.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 using cd = std::complex<double>;
 const double kPi = 3.14159265358979323846;
@@ -70,24 +74,8 @@ cd cascade(const EqSettings& s, double hz) {
     return h;
 }
 
-std::vector<float> noise(int frames, int channels, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> v(static_cast<size_t>(frames) * channels);
-    for (float& x : v)
-        x = d(rng);
-    return v;
-}
-
 std::vector<float> run(EqDsp& dsp, const std::vector<float>& in, int block) {
-    const int ic = dsp.inChannels(), oc = dsp.outChannels();
-    const int frames = static_cast<int>(in.size()) / ic;
-    std::vector<float> out(static_cast<size_t>(frames) * oc);
-    for (int done = 0; done < frames; done += block) {
-        const int n = frames - done < block ? frames - done : block;
-        dsp.process(in.data() + done * ic, out.data() + done * oc, n);
-    }
-    return out;
+    return testkit::runBlocks(dsp, in, dsp.inChannels(), dsp.outChannels(), block);
 }
 
 std::vector<float> stream(const EqProgram& p, double fs, const std::vector<float>& in, int ic, int oc,
@@ -233,7 +221,7 @@ TEST(EqDsp, ImpulseResponseIsTheNaiveCascade) {
 }
 
 TEST(EqDsp, AllBandsOffGiveTheMasterGainExactly) {
-    const std::vector<float> in = noise(3000, 2);
+    const std::vector<float> in = noise(2 * 3000, 7);
     for (double db : {0.0, -15.0, 6.0}) {
         EqProgram p = flat();
         p.gain = word(db);
@@ -250,7 +238,7 @@ TEST(EqDsp, BlockSizesChannelsAndWidthsAgree) {
     EqProgram p = loudness();
     p.bandOn[1] = 1;
     p.bandGain[1] = word(-8);
-    const std::vector<float> in = noise(9000, 2);
+    const std::vector<float> in = noise(2 * 9000, 7);
     const std::vector<float> whole = stream(p, 48000, in, 2, 2, 9000);
     for (int block : {1, 7, 64, 441, 4096})
         EXPECT_EQ(stream(p, 48000, in, 2, 2, block), whole) << block;
@@ -282,7 +270,7 @@ TEST(EqDsp, BandSwitchedOnWhileStreamingStaysFinite) {
     EqDsp dsp;
     dsp.prepare(44100, 2, 2);
     dsp.configure(Derive(p, 44100));
-    const std::vector<float> in = noise(4096, 2);
+    const std::vector<float> in = noise(2 * 4096, 7);
     run(dsp, in, 512);
     p.bandOn[0] = 1;
     p.bandGain[0] = word(9);
@@ -377,7 +365,7 @@ TEST(EqDsp, BandsSwitchedWhileStreamingKeepTheirOwnHistories) {
         SCOPED_TRACE(c.name);
         const int before = 3000, after = 3000;
         const int frames = before + after + static_cast<int>(c.steps.size());
-        const std::vector<float> in = noise(frames, c.channels, 11);
+        const std::vector<float> in = noise(static_cast<size_t>(frames) * c.channels, 11);
         EqDsp dsp;
         dsp.prepare(fs, c.channels, c.channels);
         BandCascade model;

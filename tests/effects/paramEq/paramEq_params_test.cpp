@@ -20,20 +20,13 @@ namespace {
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-class EqParamsTest : public ::testing::Test {
+class EqParamsTest : public paramtest::EffectParamsTest<EqParams, IEqParams, EqProgram> {
 protected:
-    EqParams params;
-    IEqParams* f = reinterpret_cast<IEqParams*>(params.privateInterface());
+    IEqParams* f = face;
     WAVEFORMATEX format{};
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
     void connect(DWORD rate) {
         format = floatFormat(rate, 2);
         params.SetWaveFormat(&format, 0);
-    }
-    EqProgram prog() {
-        EqProgram p;
-        EXPECT_EQ(f->GetProgram(&p), S_OK);
-        return p;
     }
     std::string bandText(HRESULT (STDMETHODCALLTYPE IEqParams::*op)(char*, int), int ch) {
         char buffer[kParamTextChars] = "unset";

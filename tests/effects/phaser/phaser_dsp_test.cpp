@@ -12,8 +12,13 @@
 
 #include "phaser_derive.h"
 #include "phaser_dsp.h"
+#include "dsp_rig.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
+using testkit::sine;
 
 const double kPi = 3.14159265358979323846;
 using cd = std::complex<double>;
@@ -48,34 +53,9 @@ struct Rig {
         dsp.configure(Derive(p, fs));
     }
     std::vector<float> run(const std::vector<float>& input, int block = 4096) {
-        const int frames = static_cast<int>(input.size()) / in;
-        std::vector<float> output(static_cast<size_t>(frames) * out);
-        for (int done = 0; done < frames; done += block) {
-            const int n = std::min(block, frames - done);
-            dsp.process(input.data() + static_cast<size_t>(done) * in,
-                        output.data() + static_cast<size_t>(done) * out, n);
-        }
-        return output;
+        return testkit::runBlocks(dsp, input, in, out, block);
     }
 };
-
-std::vector<float> sine(double f, double fs, int frames, int channels = 1) {
-    std::vector<float> x(static_cast<size_t>(frames) * channels);
-    for (int n = 0; n < frames; ++n)
-        for (int c = 0; c < channels; ++c)
-            x[static_cast<size_t>(n) * channels + c] =
-                static_cast<float>(0.5 * std::sin(2.0 * kPi * f * n / fs));
-    return x;
-}
-
-std::vector<float> noise(int frames, int channels, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> x(static_cast<size_t>(frames) * channels);
-    for (float& v : x)
-        v = u(gen);
-    return x;
-}
 
 double rms(const std::vector<float>& x, int channels, int channel, int from, int to) {
     double sum = 0.0;
@@ -289,7 +269,7 @@ TEST(PhaserDsp, NotchesDcAndFullMix) {
         const double fm = fs / kPi * std::atan(tm);
         EXPECT_NEAR(fm, issueHz[m], 0.1) << "case m " << m;
         Rig rig(p, fs, 1, 1);
-        const std::vector<float> y = rig.run(sine(fm, fs, 88200));
+        const std::vector<float> y = rig.run(sine(88200, 1, fm, fs, 0.5));
         const double ratio = rms(y, 1, 0, 44100, 88200) / (0.5 / std::sqrt(2.0));
         EXPECT_LT(20.0 * std::log10(ratio), -40.0) << "case m " << m << " f " << fm;
     }
@@ -302,7 +282,7 @@ TEST(PhaserDsp, NotchesDcAndFullMix) {
     p.gain = 0.4f;
     for (double f : {144.2, 400.0, 5000.0}) {
         Rig rig(p, fs, 1, 1);
-        const std::vector<float> y = rig.run(sine(f, fs, 88200));
+        const std::vector<float> y = rig.run(sine(88200, 1, f, fs, 0.5));
         EXPECT_NEAR(rms(y, 1, 0, 44100, 88200) / (0.5 / std::sqrt(2.0)) / gainOf(p.gain), 1.0, 3e-3)
             << "case mix 1, f " << f;
     }
@@ -319,7 +299,7 @@ TEST(PhaserDsp, SawMinimaFollowTheSpeed) {
         const double speedHz = 0.25 * std::pow(8.0, static_cast<double>(speed));
         const int period = static_cast<int>(std::lround(fs / speedHz));
         Rig rig(p, fs, 1, 1);
-        const std::vector<float> y = rig.run(sine(400.0, fs, period * 4 + period / 2));
+        const std::vector<float> y = rig.run(sine(period * 4 + period / 2, 1, 400.0, fs, 0.5));
         const std::vector<double> at = minima(y, 1, 0, period);
         ASSERT_GE(at.size(), 3u) << "case speed " << speedHz;
         for (size_t i = 1; i < at.size(); ++i)
@@ -339,7 +319,8 @@ TEST(PhaserDsp, TriangleAndSinePeriodsFromTheEnvelope) {
             p.notchInt = 0.5f;
             const double periodFrames = fs / (0.25 * std::pow(8.0, static_cast<double>(speed)));
             Rig rig(p, fs, 1, 1);
-            const std::vector<float> y = rig.run(sine(400.0, fs, static_cast<int>(periodFrames * 3.5)));
+            const std::vector<float> y =
+                rig.run(sine(static_cast<int>(periodFrames * 3.5), 1, 400.0, fs, 0.5));
             const std::vector<double> e = envelope(y, 1, 0, 441, hop);
             const int expected = static_cast<int>(periodFrames / hop);
             const int lag = autocorrelationPeak(e, expected * 6 / 10, expected * 14 / 10);
@@ -359,7 +340,7 @@ TEST(PhaserDsp, PhaseSetsChannelOneAhead) {
     for (float phase : {0.0f, 0.5f, 1.0f}) {
         p.phase = phase;
         Rig rig(p, fs, 1, 2);
-        const std::vector<float> y = rig.run(sine(400.0, fs, period * 4));
+        const std::vector<float> y = rig.run(sine(period * 4, 1, 400.0, fs, 0.5));
         // The lag at which channel 1's envelope, delayed, best matches channel 0's over one late
         // period. The two channels pass the notch at different phases of the input sine, which
         // moves the match by up to a few dozen frames; 180/360 instead of 180/370 would be 298
@@ -396,7 +377,7 @@ TEST(PhaserDsp, WholeProgramsMatchTheNaiveModel) {
     for (const Case& c : cases) {
         PhaserProgram p = kPhaserPresets[c.preset].program;
         p.speed = 1.0f; // several wraps in the run
-        const std::vector<float> x = noise(40000, c.in, 7u + c.preset);
+        const std::vector<float> x = noise(static_cast<size_t>(c.in) * 40000, 7u + c.preset);
         Rig rig(p, c.fs, c.in, c.out);
         const std::vector<float> y = rig.run(x, 333);
         NaiveModel model{p, c.fs, c.in, c.out};
@@ -410,7 +391,7 @@ TEST(PhaserDsp, WholeProgramsMatchTheNaiveModel) {
 
 TEST(PhaserDsp, BlocksAndRunsGiveIdenticalOutput) {
     const PhaserProgram p = kPhaserPresets[5].program;
-    const std::vector<float> x = noise(20000, 2, 3u);
+    const std::vector<float> x = noise(2 * 20000, 3u);
     Rig first(p, 44100.0, 2, 2);
     const std::vector<float> reference = first.run(x, 4096);
     for (int block : {1, 6, 4096}) {
@@ -440,7 +421,7 @@ TEST(PhaserDsp, EveryFormOfTheBlockRoutineGivesTheSameOutput) {
         fewer.stages = p.stages > 0 ? p.stages - 1 : 1;
         const int in = c.in > 0 ? c.in : 2, frames = 9000;
         // Thirds of the input: the program, one section fewer (in 0: no input then), the program.
-        const std::vector<float> x = noise(frames, in, 13u + c.preset);
+        const std::vector<float> x = noise(static_cast<size_t>(frames) * in, 13u + c.preset);
         std::vector<float> y[3];
         const SimdLevel levels[3] = {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512};
         for (int form = 0; form < 3; ++form) {
@@ -469,7 +450,7 @@ TEST(PhaserDsp, WideningTheOutputContinuesChannelZeroOnBothSides) {
     PhaserProgram p = kPhaserPresets[4].program;
     p.phase = 0.0f;
     Rig rig(p, 44100.0, 1, 1);
-    const std::vector<float> x = noise(10000, 1, 5u);
+    const std::vector<float> x = noise(10000, 5u);
     std::vector<float> y(x.size());
     rig.dsp.process(x.data(), y.data(), 5001);
     EXPECT_EQ(rig.dsp.lfo(1).phase, 0.0) << "case mono output: channel 1 stands still";
@@ -489,7 +470,7 @@ TEST(PhaserDsp, StagesChangeKeepsRunningSectionsAndClearsAddedOnes) {
     four.mix = two.mix = 1.0f;
     four.gain = two.gain = 0.5f;
     const int block = 3000, frames = 3 * block;
-    const std::vector<float> x = noise(frames, 1, 21u);
+    const std::vector<float> x = noise(frames, 21u);
     Rig rig(four, fs, 1, 1);
     std::vector<float> y(frames);
     rig.dsp.process(x.data(), y.data(), block);
@@ -531,7 +512,7 @@ TEST(PhaserDsp, LowRatesStayFiniteAndBounded) {
     for (double fs : {8000.0, 11025.0, 12000.0}) {
         const int frames = static_cast<int>(fs * 10);
         Rig rig(p, fs, 1, 2);
-        const std::vector<float> y = rig.run(noise(frames, 1, 11u));
+        const std::vector<float> y = rig.run(noise(frames, 11u));
         float worst = 0.0f;
         for (float v : y) {
             ASSERT_TRUE(std::isfinite(v)) << "case fs " << fs;

@@ -1,4 +1,4 @@
-// The phaser's page: its size with and without the meter column, the texts of its rows and of the
+// The phaser's page: the texts of its rows and of the
 // Output button, the enable rules of the Output button and the Phase fader with mono and stereo
 // inputs, and the controllers its controls send.
 #include <gtest/gtest.h>
@@ -15,11 +15,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingPhaserParams : public RecordingParams<PhaserParams> {
-public:
-    RecordingPhaserParams() : RecordingParams(1) {}
-    IPhaserParams* face() { return static_cast<IPhaserParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingPhaserParams = RecordingEffect<PhaserParams, IPhaserParams, 1>;
 
 class PhaserPageTest : public EffectPageTest<RecordingPhaserParams> {
 protected:
@@ -27,15 +23,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(PhaserPageTest, SizeTitleAndContextFollowTheMeterRow) {
-    const PageInfoCase cases[] = {
-        {"meter on", 1, 1, 692 + 62, L"ZephPhaser", 100},
-        {"meter off", 0, 1, 692, L"ZephPhaser", 100},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
 
 TEST_F(PhaserPageTest, RowAndButtonTexts) {
     OpenPage page(1, params.privateInterface());
@@ -57,13 +44,7 @@ TEST_F(PhaserPageTest, RowAndButtonTexts) {
 
 TEST_F(PhaserPageTest, OutputAndPhaseFollowTheInputAndTheSwitch) {
     OpenPage page(1, params.privateInterface());
-    const OutputEnableCase cases[] = {
-        {"stereo input, switch off", 2, 0, false, true, true},
-        {"stereo input, switch on", 2, 1, false, true, true},
-        {"mono input, switch off", 1, 0, true, false, false},
-        {"mono input, switch on", 1, 1, true, true, true},
-    };
-    expectOutputEnables(page, kIdcOutput, kIdcPhase, cases);
+    expectOutputSwitchRules(page, kIdcOutput, kIdcPhase);
 }
 
 TEST_F(PhaserPageTest, ControlsSendTheirControllers) {

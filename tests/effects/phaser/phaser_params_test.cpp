@@ -19,16 +19,9 @@ namespace {
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-class PhaserParamsTest : public ::testing::Test {
+class PhaserParamsTest : public paramtest::EffectParamsTest<PhaserParams, IPhaserParams, PhaserProgram> {
 protected:
-    PhaserParams params;
-    IPhaserParams* p = reinterpret_cast<IPhaserParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    PhaserProgram prog() {
-        PhaserProgram r;
-        EXPECT_EQ(p->GetProgram(&r), S_OK);
-        return r;
-    }
+    IPhaserParams* p = face;
 };
 
 using Format = HRESULT (STDMETHODCALLTYPE IPhaserParams::*)(char*);

@@ -11,8 +11,11 @@
 
 #include "reverb_derive.h"
 #include "reverb_dsp.h"
+#include "signals.h"
 
 namespace {
+
+using testkit::noise;
 
 const double kPi = 3.14159265358979323846;
 
@@ -33,15 +36,6 @@ std::vector<float> run(const ReverbProgram& p, double fs, int inCh, int outCh, c
     for (int done = 0; done < tailFrames; done += block)
         dsp.process(nullptr, out.data() + (frames + done) * outCh, std::min(block, tailFrames - done));
     return out;
-}
-
-std::vector<float> noise(int samples, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-0.5f, 0.5f);
-    std::vector<float> v(samples);
-    for (float& x : v)
-        x = u(rng);
-    return v;
 }
 
 int crossFeedFrames(double fs) {

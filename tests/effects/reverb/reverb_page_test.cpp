@@ -1,6 +1,5 @@
 // The reverb's page: each control's notification through the binding table to its parameter,
-// its MIDI send and its refresh; the Output button against the input format; the page's size
-// and help context.
+// its MIDI send and its refresh; the Output button against the input format.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,11 +15,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingReverbParams : public RecordingParams<ReverbParams> {
-public:
-    RecordingReverbParams() : RecordingParams(0) {}
-    IReverbParams* face() { return static_cast<IReverbParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingReverbParams = RecordingEffect<ReverbParams, IReverbParams, 0>;
 
 int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
     return IDOK;
@@ -170,21 +165,4 @@ TEST_F(ReverbPageTest, OutsideChangesReachTheControls) {
     EXPECT_EQ(SendMessageW(page.control(kIdcType), BRM_GETSELECTION, 0, 0), 0);
     EXPECT_EQ(FaderText(page.control(kIdcTime), 0), L"5000");
     EXPECT_TRUE(midi.messages.empty()) << "an incoming change is not sent out again";
-}
-
-TEST(ReverbPageInfo, SizeAndHelpContext) {
-    RecordingReverbParams params;
-    for (int showMeter : {1, 0}) {
-        ShowMeterSetting meter(showMeter);
-        OpenPage page(1, params.privateInterface(), false);
-        ASSERT_TRUE(page.page());
-        PROPPAGEINFO info{};
-        ASSERT_EQ(page.page()->GetPageInfo(&info), S_OK);
-        EXPECT_EQ(info.size.cx, showMeter ? 504 + 62 : 504) << "case meter " << showMeter;
-        EXPECT_EQ(info.size.cy, 284);
-        EXPECT_STREQ(info.pszTitle, L"ZephReverb");
-        EXPECT_EQ(info.dwHelpContext, 1200u);
-        CoTaskMemFree(info.pszTitle);
-        CoTaskMemFree(info.pszHelpFile);
-    }
 }

@@ -26,16 +26,9 @@ const float kInf = std::numeric_limits<float>::infinity();
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
-class ReverbParamsTest : public ::testing::Test {
+class ReverbParamsTest : public paramtest::EffectParamsTest<ReverbParams, IReverbParams, ReverbProgram> {
 protected:
-    ReverbParams params;
-    IReverbParams* r = reinterpret_cast<IReverbParams*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
-    ReverbProgram prog() {
-        ReverbProgram p;
-        EXPECT_EQ(r->GetProgram(&p), S_OK);
-        return p;
-    }
+    IReverbParams* r = face;
     std::string text(HRESULT (STDMETHODCALLTYPE IReverbParams::*format)(char*)) {
         char buffer[kParamTextChars] = "unset";
         EXPECT_EQ((r->*format)(buffer), S_OK);
@@ -53,23 +46,7 @@ protected:
         }
     }
     // Frames the tail calls deliver until the routine reports the end; then one more call.
-    long long drainTail(int block) {
-        std::vector<float> out(2 * block);
-        long long total = 0;
-        for (int calls = 0; calls < 100000; ++calls) {
-            int room = block;
-            const int result = params.Process(2, nullptr, nullptr, out.data(), &room);
-            total += room;
-            if (result == 1) {
-                room = block;
-                EXPECT_EQ(params.Process(2, nullptr, nullptr, out.data(), &room), 1);
-                EXPECT_EQ(room, 0);
-                return total;
-            }
-        }
-        ADD_FAILURE() << "tail never ended";
-        return total;
-    }
+    long long drainTail(int block) { return paramtest::DrainTail(params, block); }
 };
 
 } // namespace

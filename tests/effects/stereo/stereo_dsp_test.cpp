@@ -10,10 +10,14 @@
 #include <random>
 #include <vector>
 
+#include "signals.h"
 #include "stereo_dsp.h"
 #include "stereo_reference.h"
 
 namespace {
+
+using testkit::click;
+using testkit::noise;
 
 StereoProgram program(float gain, float mix, float phase, float spatial, float lowFreq) {
     return StereoProgram{gain, mix, phase, spatial, lowFreq};
@@ -40,22 +44,6 @@ std::vector<float> run(const StereoProgram& p, double fs, const std::vector<floa
         dsp.process(in.data() + done * inChannels, out.data() + 2 * done, n);
     }
     return out;
-}
-
-// Uniform noise in [-1, 1), seeded.
-std::vector<float> noise(size_t count, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
-    std::vector<float> x(count);
-    for (float& v : x)
-        v = uniform(rng);
-    return x;
-}
-
-std::vector<float> click(int frames) {
-    std::vector<float> x(frames, 0.0f);
-    x[0] = 1.0f;
-    return x;
 }
 
 } // namespace
@@ -130,11 +118,10 @@ TEST(StereoDsp, NamedCases) {
     // Mix 0 and Spatial 0: both sides carry g x, with no delay.
     {
         const StereoProgram p = program(0.8f, 0.5f, 0.9f, 0.5f, 0.2f);
-        std::mt19937 rng(5);
-        std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        testkit::NoiseSource noise(5, 1.0f);
         std::vector<float> x(3000);
         for (float& v : x)
-            v = noise(rng);
+            v = noise.next();
         const std::vector<float> y = run(p, 44100, x, 1, 100);
         const double g = std::pow(10.0, 0.3 * 1.5);
         for (size_t n = 0; n < x.size(); ++n) {
@@ -163,18 +150,17 @@ TEST(StereoDsp, NamedCases) {
 }
 
 TEST(StereoDsp, StereoInputIsReducedToItsMean) {
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    testkit::NoiseSource noise(9, 1.0f);
     const int frames = 5000;
     // The mean as a float: the routine keeps it in double, so that one is compared within rounding.
     std::vector<float> mono(frames), same(2 * frames), opposite(2 * frames), pair(2 * frames), mean(frames);
     for (int n = 0; n < frames; ++n) {
-        mono[n] = noise(rng);
+        mono[n] = noise.next();
         same[2 * n] = same[2 * n + 1] = mono[n];
         opposite[2 * n] = mono[n];
         opposite[2 * n + 1] = -mono[n];
-        pair[2 * n] = noise(rng);
-        pair[2 * n + 1] = noise(rng);
+        pair[2 * n] = noise.next();
+        pair[2 * n + 1] = noise.next();
         mean[n] = static_cast<float>(0.5 * (static_cast<double>(pair[2 * n]) + pair[2 * n + 1]));
     }
     const StereoProgram presets[] = {program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f),
@@ -197,7 +183,7 @@ TEST(StereoDsp, StereoInputIsReducedToItsMean) {
 }
 
 TEST(StereoDsp, PartitioningDoesNotChangeTheOutput) {
-    const std::vector<float> x = noise(2 * 9000, 3);
+    const std::vector<float> x = noise(2 * 9000, 3, 1.0f);
     const StereoProgram p = program(0.5f, 0.9f, 0.7f, 0.3f, 0.4f);
     const std::vector<float> reference = run(p, 44100, x, 2, 4096);
     for (int block : {1, 37}) {
@@ -249,7 +235,7 @@ TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
         program(0.5f, 1.0f, 1.0f, 0.5f, 0.0f), program(0.4f, 0.0f, 0.3f, 0.0f, 0.6f)};
     const double rates[] = {1000, 8000, 44100};
     const int blocks[] = {1, 7, 37, 300, 1000};
-    const std::vector<float> x = noise(2 * 3000, 11);
+    const std::vector<float> x = noise(2 * 3000, 11, 1.0f);
     for (const StereoProgram& p : programs)
         for (double fs : rates) {
             const StereoSettings s = Derive(p, fs);
@@ -281,7 +267,7 @@ TEST(StereoDsp, DelayChangesMidStreamMatchTheNaiveModel) {
         program(0.5f, 0.8f, 0.0f, 0.1f, 0.5f), program(0.5f, 0.7f, 0.3f, 0.5f, 0.5f),
         program(0.5f, 0.6f, 0.8f, 0.8f, 0.5f)};
     const int every = 700, frames = 5 * every;
-    const std::vector<float> x = noise(2 * static_cast<size_t>(frames), 17);
+    const std::vector<float> x = noise(2 * static_cast<size_t>(frames), 17, 1.0f);
     for (double fs : {8000.0, 44100.0}) {
         std::vector<StereoSettings> settings;
         for (const StereoProgram& p : programs)
@@ -310,7 +296,7 @@ TEST(StereoDsp, DelayChangesMidStreamMatchTheNaiveModel) {
 
 TEST(StereoDsp, EveryBuildOfTheBlockRoutineGivesTheSameSamples) {
     // The baseline two frames a step, AVX2 four, AVX-512 eight, where the processor has them.
-    const std::vector<float> x = noise(2 * 5000, 13);
+    const std::vector<float> x = noise(2 * 5000, 13, 1.0f);
     const StereoProgram programs[] = {program(0.5f, 1.0f, 0.5f, 0.5f, 0.5f),
                                       program(0.5f, 0.8f, 0.2f, 0.1f, 0.7f)};
     for (const StereoProgram& p : programs)
@@ -353,7 +339,7 @@ TEST(StereoDsp, NonFiniteInputReadsAsZeroInEveryBuild) {
     const int sizes[] = {1, 3, 250, 257, 7, 1000, 64};
     for (int inChannels : {1, 2}) {
         const size_t count = static_cast<size_t>(inChannels) * 3000;
-        std::vector<float> x = noise(count, 17);
+        std::vector<float> x = noise(count, 17, 1.0f);
         std::vector<float> zeroed = x;
         for (size_t i = 0; i < count; i += 1 + i % 23) {
             x[i] = odd[i % 4];

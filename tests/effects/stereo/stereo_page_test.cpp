@@ -1,4 +1,4 @@
-// The stereo processor's page: its size and help context, every fader's proposal (a move or a
+// The stereo processor's page: every fader's proposal (a move or a
 // typed value) stored through its group and sent on the MIDI loopback, outside changes reaching
 // the faders, and help over each fader reaching the help seam with its popup.
 #include <gtest/gtest.h>
@@ -19,11 +19,7 @@ namespace {
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
-class RecordingStereoParams : public RecordingParams<StereoParams> {
-public:
-    RecordingStereoParams() : RecordingParams(3) {}
-    IStereoParams* face() { return static_cast<IStereoParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingStereoParams = RecordingEffect<StereoParams, IStereoParams, 3>;
 
 using P = IStereoParams;
 struct Fader {
@@ -66,16 +62,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(StereoPageTest, SizeTitleAndContextFollowTheMeterRow) {
-    const PageInfoCase cases[] = {
-        {"meter on", 1, 1, 446, L"ZephStereo", 1300},
-        {"meter missing", -1, 1, 446, L"ZephStereo", 1300},
-        {"meter off", 0, 1, 384, L"ZephStereo", 1300},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
 
 TEST_F(StereoPageTest, MovesAndTypedValuesAreStoredAndSent) {
     OpenPage page(1, params.privateInterface());

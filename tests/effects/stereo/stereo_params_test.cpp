@@ -13,19 +13,16 @@
 #include "midi_out.h"
 #include "param_interface.h"
 #include "params_test_support.h"
+#include "signals.h"
 #include "stereo_interface.h"
 #include "stereo_params.h"
 
 namespace {
 
+using testkit::bits;
+
 using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
-
-uint32_t bits(float f) {
-    uint32_t u;
-    memcpy(&u, &f, 4);
-    return u;
-}
 
 using P = IStereoParams;
 struct Group {
@@ -116,30 +113,18 @@ TEST_F(StereoParamsTest, ParseRulesAndFormats) {
     EXPECT_EQ(d->GetSpatial(nullptr), E_POINTER);
 }
 
+// The factory programs by the texts their words show through the groups' formulas.
 TEST_F(StereoParamsTest, FactoryPrograms) {
     struct Row {
         const char* name;
-        uint32_t words[5];
         const char* texts[5];
     } rows[] = {
-        {"(Default)",
-         {bits(0.5f), bits(1.0f), bits(0.5f), bits(0.5f), bits(0.5f)},
-         {"0.0", "100.0", "3.00", "0.0", "200.0"}},
-        {"To Right",
-         {bits(0.5f), bits(0.5f), bits(0.5f), 0x3F088888, bits(0.5f)},
-         {"0.0", "0.0", "3.00", "2.0", "200.0"}},
-        {"To Left",
-         {bits(0.5f), bits(0.5f), bits(0.5f), 0x3EEEEEEF, bits(0.5f)},
-         {"0.0", "0.0", "3.00", "-2.0", "200.0"}},
-        {"Bass",
-         {bits(0.5f), bits(1.0f), bits(0.75f), bits(0.5f), bits(0.75f)},
-         {"0.0", "100.0", "4.00", "0.0", "400.0"}},
-        {"Git",
-         {bits(0.5f), bits(0.75f), bits(0.25f), bits(0.5f), bits(0.5f)},
-         {"0.0", "50.0", "2.00", "0.0", "200.0"}},
-        {"Pads",
-         {bits(0.5f), bits(1.0f), bits(1.0f), bits(0.5f), bits(0.25f)},
-         {"0.0", "100.0", "5.00", "0.0", "100.0"}},
+        {"(Default)", {"0.0", "100.0", "3.00", "0.0", "200.0"}},
+        {"To Right", {"0.0", "0.0", "3.00", "2.0", "200.0"}},
+        {"To Left", {"0.0", "0.0", "3.00", "-2.0", "200.0"}},
+        {"Bass", {"0.0", "100.0", "4.00", "0.0", "400.0"}},
+        {"Git", {"0.0", "50.0", "2.00", "0.0", "200.0"}},
+        {"Pads", {"0.0", "100.0", "5.00", "0.0", "100.0"}},
     };
     ASSERT_EQ(params.FactoryProgramCount(), 6);
     EXPECT_EQ(params.FactoryProgramName(6), nullptr);
@@ -147,12 +132,8 @@ TEST_F(StereoParamsTest, FactoryPrograms) {
         const Row& r = rows[i];
         EXPECT_STREQ(params.FactoryProgramName(i), r.name);
         ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        uint32_t words[5];
-        d->GetProgram(words);
-        for (int w = 0; w < 5; ++w) {
-            EXPECT_EQ(words[w], r.words[w]) << "case " << r.name << " word " << w;
+        for (int w = 0; w < 5; ++w)
             EXPECT_EQ(text(w), r.texts[w]) << "case " << r.name << " word " << w;
-        }
     }
 }
 

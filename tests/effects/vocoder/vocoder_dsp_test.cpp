@@ -11,9 +11,13 @@
 #include <random>
 #include <vector>
 
+#include "signals.h"
 #include "vocoder_dsp.h"
 
 namespace {
+
+using testkit::noise;
+using testkit::sine;
 
 using vocoder::kBandCount;
 using cplx = std::complex<double>;
@@ -37,24 +41,6 @@ VocoderProgram only(float VocoderProgram::*level, int shape = 1) {
     p.*level = 1.0f;
     p.carrierShape = shape;
     return p;
-}
-
-std::vector<float> noise(int frames, int channels, unsigned seed, float amplitude = 0.5f) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> u(-amplitude, amplitude);
-    std::vector<float> v(static_cast<size_t>(frames) * channels);
-    for (float& x : v)
-        x = u(rng);
-    return v;
-}
-
-std::vector<float> sine(int frames, int channels, double hz, double fs, double amplitude) {
-    std::vector<float> v(static_cast<size_t>(frames) * channels);
-    for (int n = 0; n < frames; ++n)
-        for (int c = 0; c < channels; ++c)
-            v[static_cast<size_t>(n) * channels + c] =
-                static_cast<float>(amplitude * std::sin(2 * kPi * hz * n / fs));
-    return v;
 }
 
 // The build of a vector width in doubles: 2 the baseline, 4 AVX, 8 AVX-512.
@@ -256,11 +242,11 @@ TEST(VocoderDsp, MatchesTheNaiveModelBitForBit) {
         SCOPED_TRACE(c.name);
         // Noise, then silence: the states decay to their flushed zeros and rest; then a lone click
         // in the last channel, and noise again, wake them.
-        std::vector<float> in = noise(20000, c.channels, 7);
+        std::vector<float> in = noise(c.channels * 20000, 7);
         in.resize(in.size() + 30000 * c.channels, 0.0f);
         in.back() = 0.5f;
         in.resize(in.size() + 3000 * c.channels, 0.0f);
-        const std::vector<float> again = noise(2000, c.channels, 8);
+        const std::vector<float> again = noise(c.channels * 2000, 8);
         in.insert(in.end(), again.begin(), again.end());
         const std::vector<float> want = model(c.program, c.fs, in, c.channels);
         // Every vector width the processor runs, in odd blocks (the history slots change roles),
@@ -282,7 +268,7 @@ TEST(VocoderDsp, MatchesTheNaiveModelBitForBit) {
 TEST(VocoderDsp, ProgramsAndSignalsGiveTheirClosedForms) {
     const double fs = 44100;
     const int frames = 4000;
-    const std::vector<float> in = noise(frames, 2, 3);
+    const std::vector<float> in = noise(2 * static_cast<size_t>(frames), 3);
     // Dry alone at 0 dB: the input, bit for bit.
     EXPECT_EQ(run(only(&VocoderProgram::dryLevel), fs, in, 2), in);
     // The factory program turns silence into exact zeros.
@@ -361,7 +347,7 @@ TEST(VocoderDsp, NoiseAtLowRatesStaysFiniteAndBounded) {
         VocoderProgram p = factory();
         p.carrierLevel = 1.0f;
         p.gain = 1.0f;
-        const std::vector<float> out = run(p, fs, noise(static_cast<int>(10 * fs), 2, 11, 1.0f), 2);
+        const std::vector<float> out = run(p, fs, noise(2 * static_cast<size_t>(10 * fs), 11, 1.0f), 2);
         float peak = 0;
         for (float v : out) {
             ASSERT_TRUE(std::isfinite(v));
@@ -376,7 +362,7 @@ TEST(VocoderDsp, BlockSizesDoNotChangeTheOutput) {
     VocoderProgram p = factory();
     p.carrierLevel = 0.3f;
     p.dryLevel = 0.2f;
-    const std::vector<float> in = noise(9000, 2, 5);
+    const std::vector<float> in = noise(2 * 9000, 5);
     const std::vector<float> whole = run(p, 44100, in, 2, 9000);
     for (int width : widths())
         for (int block : {1, 7, 64, 441, 4096})
@@ -404,7 +390,7 @@ TEST(VocoderDsp, OutputChannelsFollowTheirInputChannel) {
     // left channel's.
     VocoderProgram p = factory();
     p.carrierLevel = 0.2f;
-    const std::vector<float> mono = noise(3000, 1, 9);
+    const std::vector<float> mono = noise(3000, 9);
     const std::vector<float> monoOut = run(p, 44100, mono, 1);
     VocoderDsp dsp;
     ASSERT_TRUE(dsp.prepare(44100, 1, 2));

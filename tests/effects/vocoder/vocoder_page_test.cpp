@@ -1,4 +1,4 @@
-// The vocoder's two pages: size, titles and help contexts, the children against the layout with
+// The vocoder's two pages: the children against the layout with
 // "AdditionalLabels" off and on (value labels below, caption labels above), and the notifications
 // that reach the parameters and come back through the refresh: the carrier frequency fader, the
 // shape row (clamped rows re-selected), a typed band level.
@@ -23,11 +23,7 @@ int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
-class RecordingVocoderParams : public RecordingParams<VocoderParams> {
-public:
-    RecordingVocoderParams() : RecordingParams(0) {}
-    IVocoderParams* face() { return static_cast<IVocoderParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingVocoderParams = RecordingEffect<VocoderParams, IVocoderParams, 0>;
 
 class VocoderPageTest : public ::testing::Test {
 protected:
@@ -61,19 +57,6 @@ void ExpectRect(HWND window, int left, int top, int right, int bottom) {
 }
 
 } // namespace
-
-TEST_F(VocoderPageTest, SizeTitleAndContextWithTheMeterColumn) {
-    const PageInfoCase cases[] = {
-        {"page 1, ShowMeter missing (on)", -1, 1, 798, L"AmbrotVocoder", 100},
-        {"page 2, ShowMeter missing (on)", -1, 2, 798, L"Filter", 101},
-        {"page 1, ShowMeter off", 0, 1, 736, L"AmbrotVocoder", 100},
-        {"page 2, ShowMeter off", 0, 2, 736, L"Filter", 101},
-    };
-    for (const PageInfoCase& c : cases) {
-        ShowMeterSetting meter(c.showMeter);
-        ExpectPageInfo(params.privateInterface(), c);
-    }
-}
 
 TEST_F(VocoderPageTest, ChildrenFollowTheLayoutWithAndWithoutLabels) {
     ShowMeterSetting meter(-1);

@@ -45,11 +45,9 @@ enum { kGain, kDry, kCarrier, kVocoded, kUnvoiced, kFrequency, kBand = 6 };
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class VocoderParamsTest : public ::testing::Test {
+class VocoderParamsTest : public paramtest::EffectParamsTest<VocoderParams, P, VocoderProgram> {
 protected:
-    VocoderParams params;
-    P* d = reinterpret_cast<P*>(params.privateInterface());
-    void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    P* d = face;
     float get(int group, int band = 0) {
         float v = -1;
         EXPECT_EQ(group == kBand ? d->GetBandLevel(&v, band) : (d->*kGroups[group].get)(&v), S_OK);
@@ -71,11 +69,6 @@ protected:
         int s = -1;
         EXPECT_EQ(d->GetCarrierShape(&s), S_OK);
         return s;
-    }
-    VocoderProgram prog() {
-        VocoderProgram p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
     }
     void clearFlags() {
         VocoderProgram snapshot;

@@ -304,6 +304,17 @@ void ExpectPageInfo(IUnknown* object, const PageInfoCase& c) {
     EXPECT_EQ(page.page()->GetPageInfo(nullptr), E_POINTER) << "case " << c.name;
 }
 
+void ExpectChildren(IUnknown* object, const ChildCase* cases, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const ChildCase& c = cases[i];
+        OpenPage page(c.page, object);
+        HWND child = page.control(c.id);
+        ASSERT_NE(child, nullptr) << "case page " << c.page << " id " << c.id;
+        EXPECT_EQ(ClassName(child), std::wstring(c.windowClass)) << "case page " << c.page << " id " << c.id;
+        EXPECT_EQ(WindowText(child), std::wstring(c.caption)) << "case page " << c.page << " id " << c.id;
+    }
+}
+
 std::vector<HelpRecord>& RecordedHelp() {
     static std::vector<HelpRecord> calls;
     return calls;

@@ -53,6 +53,14 @@ public:
     int loadPreset;
 };
 
+// The RecordingParams of an effect's parameter object `Params`, with its private interface `Face`
+// as face(); a load applies factory program `kLoadPreset`.
+template <class Params, class Face, int kLoadPreset> class RecordingEffect : public RecordingParams<Params> {
+public:
+    RecordingEffect() : RecordingParams<Params>(kLoadPreset) {}
+    Face* face() { return static_cast<Face*>(static_cast<void*>(this->privateInterface())); }
+};
+
 class RecordingMidiOut : public MidiOut {
 public:
     bool isOpen() const override { return true; }
@@ -187,6 +195,19 @@ private:
     wchar_t m_old[MAX_PATH + 1] = {};
 };
 
+// A control of a page: the page, its id, window class and caption.
+struct ChildCase {
+    int page, id;
+    const wchar_t* windowClass;
+    const wchar_t* caption;
+};
+// Opens each case's page on `object` and checks that the control is there with its class and
+// caption.
+void ExpectChildren(IUnknown* object, const ChildCase* cases, size_t count);
+template <size_t N> void ExpectChildren(IUnknown* object, const ChildCase (&cases)[N]) {
+    ExpectChildren(object, cases, N);
+}
+
 // Processes this thread's messages (posted refreshes, timers).
 void Pump(DWORD milliseconds = 60);
 
@@ -226,6 +247,16 @@ struct OutputEnableCase {
     int inputChannels;
     BYTE outputSwitch;
     bool outputEnabled, shownStereo, dependentEnabled;
+};
+
+// The Output switch of a page with a control that only a stereo output uses: a stereo input makes
+// a stereo output whatever the switch says (the switch disabled and shown stereo, the control
+// enabled); with a mono input the switch decides.
+inline constexpr OutputEnableCase kOutputSwitchCases[] = {
+    {"stereo input, switch mono", 2, 0, false, true, true},
+    {"stereo input, switch stereo", 2, 1, false, true, true},
+    {"mono input, switch mono", 1, 0, true, false, false},
+    {"mono input, switch stereo", 1, 1, true, true, true},
 };
 
 // A page test's fixture: `Recording` (a RecordingParams with `face()`, its private interface) with
@@ -281,6 +312,14 @@ protected:
     void expectOutputEnables(OpenPage& page, int outputId, int dependentId,
                              const OutputEnableCase (&cases)[N]) {
         expectOutputEnables(page, outputId, dependentId, cases, [](const OutputEnableCase&) {});
+    }
+    // kOutputSwitchCases on the switch `outputId` and its stereo control `dependentId`.
+    template <class More>
+    void expectOutputSwitchRules(OpenPage& page, int outputId, int dependentId, More more) {
+        expectOutputEnables(page, outputId, dependentId, kOutputSwitchCases, more);
+    }
+    void expectOutputSwitchRules(OpenPage& page, int outputId, int dependentId) {
+        expectOutputEnables(page, outputId, dependentId, kOutputSwitchCases);
     }
     // With a mono input and the switch on mono, two clicks on the switch turn control `dependentId`
     // on and off. Returns what the clicks sent as MIDI.

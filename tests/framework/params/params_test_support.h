@@ -55,15 +55,47 @@ struct LoopbackMidi : MidiOut {
     void sendShortMessage(uint32_t m) override { sent.push_back(m); }
 };
 
-// A parameter object under test through its interface `Interface`, with factory program 0 loaded
-// before each test. `kGroupTable` holds a row a group with at least its interface's `get` and
-// `format` members.
-template <class Params, class Interface, class Program, const auto& kGroupTable>
-class GroupParamsTest : public ::testing::Test {
+// Frames the tail calls (no input, stereo output of `block` frames) deliver until the block
+// routine of `params` reports the end; then one more call, which delivers nothing.
+template <class Params> long long DrainTail(Params& params, int block) {
+    std::vector<float> out(2 * static_cast<size_t>(block));
+    long long total = 0;
+    for (int calls = 0; calls < 100000; ++calls) {
+        int room = block;
+        const int result = params.Process(2, nullptr, nullptr, out.data(), &room);
+        total += room;
+        if (result == 1) {
+            room = block;
+            EXPECT_EQ(params.Process(2, nullptr, nullptr, out.data(), &room), 1);
+            EXPECT_EQ(room, 0);
+            return total;
+        }
+    }
+    ADD_FAILURE() << "tail never ended";
+    return total;
+}
+
+// An effect's parameter object test: `Params` with factory program 0 loaded before each case,
+// its private interface `Face` as face, and the current program as a `Program` record.
+template <class Params, class Face, class Program> class EffectParamsTest : public ::testing::Test {
 protected:
-    Params params;
-    Interface* d = reinterpret_cast<Interface*>(params.privateInterface());
     void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    Program prog() {
+        Program p;
+        EXPECT_EQ(face->GetProgram(&p), S_OK);
+        return p;
+    }
+
+    Params params;
+    Face* face = reinterpret_cast<Face*>(params.privateInterface());
+};
+
+// EffectParamsTest with a table of the groups: `kGroupTable` holds a row a group with at least its
+// interface's `get` and `format` members.
+template <class Params, class Interface, class Program, const auto& kGroupTable>
+class GroupParamsTest : public EffectParamsTest<Params, Interface, Program> {
+protected:
+    Interface* d = this->face;
     float get(int group) {
         float v = -1;
         EXPECT_EQ((d->*kGroupTable[group].get)(&v), S_OK);
@@ -73,11 +105,6 @@ protected:
         char buffer[kParamTextChars] = "unset";
         EXPECT_EQ((d->*kGroupTable[group].format)(buffer), S_OK);
         return buffer;
-    }
-    Program prog() {
-        Program p;
-        EXPECT_EQ(d->GetProgram(&p), S_OK);
-        return p;
     }
 };
 

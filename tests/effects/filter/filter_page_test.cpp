@@ -15,11 +15,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingFilterParams : public RecordingParams<FilterParams> {
-public:
-    RecordingFilterParams() : RecordingParams(0) {}
-    IFilterParams* face() { return static_cast<IFilterParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingFilterParams = RecordingEffect<FilterParams, IFilterParams, 0>;
 
 int RowSelection(HWND row) {
     return static_cast<int>(SendMessageW(row, BRM_GETSELECTION, 0, 0));
@@ -33,12 +29,7 @@ protected:
 } // namespace
 
 TEST_F(FilterPageTest, ChildrenFollowTheLayoutTables) {
-    struct Case {
-        int page, id;
-        const wchar_t* windowClass;
-        const wchar_t* caption;
-    };
-    const Case cases[] = {
+    const ChildCase cases[] = {
         {1, kIdcGain, ZEPHCTRL_FADER, L""},
         {1, kIdcQ, ZEPHCTRL_FADER, L"&Q"},
         {1, kIdcMode, ZEPHCTRL_BUTTONROW, L"Mo&de"},
@@ -50,13 +41,7 @@ TEST_F(FilterPageTest, ChildrenFollowTheLayoutTables) {
         {2, kIdcPoles, ZEPHCTRL_BUTTONROW, L""},
         {2, kIdcPlot, ZEPHCTRL_FREQPLOT, L""},
     };
-    for (const Case& c : cases) {
-        OpenPage page(c.page, params.privateInterface());
-        HWND child = page.control(c.id);
-        ASSERT_NE(child, nullptr) << "page " << c.page << " id " << c.id;
-        EXPECT_EQ(ClassName(child), std::wstring(c.windowClass)) << c.id;
-        EXPECT_EQ(WindowText(child), std::wstring(c.caption)) << c.id;
-    }
+    ExpectChildren(params.privateInterface(), cases);
     OpenPage two(2, params.privateInterface());
     EXPECT_EQ(two.control(kIdcLfoFrequency), nullptr) << "page 2 carries six parameters";
     // Rows and the Output button carry their texts.

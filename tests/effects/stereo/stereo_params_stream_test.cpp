@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "signals.h"
 #include "stereo_params.h"
 #include "stereo_reference.h"
 #include "wave_formats.h"
@@ -96,13 +97,12 @@ TEST(StereoStream, EveryEndOfStreamGetsPhasePlusSpatialFrames) {
 }
 
 TEST(StereoStream, BlocksOf1And37And4096AgreeBitForBit) {
-    std::mt19937 rng(13);
-    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    testkit::NoiseSource noise(13, 1.0f);
     for (WORD channels : {1, 2})
         for (int preset = 0; preset < 6; ++preset) {
             std::vector<float> x(channels * 10000u);
             for (float& v : x)
-                v = noise(rng);
+                v = noise.next();
             std::vector<float> reference;
             for (int block : {4096, 37, 1}) {
                 Rig rig(44100, channels, kStereoPresets[preset].program);

@@ -1,4 +1,4 @@
-// The distortion's page: its size, title and help context, the children against the layout table,
+// The distortion's page: the children against the layout table,
 // fader moves and typed values stored through their groups and sent, outside changes reaching the
 // faders, the meter timer showing the own meters, the "Reset" buttons under the meters clearing
 // their peak holds, and the settings dialog without a meter group.
@@ -17,13 +17,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingDistortionParams : public RecordingParams<DistortionParams> {
-public:
-    RecordingDistortionParams() : RecordingParams(1) {}
-    IDistortionParams* face() {
-        return static_cast<IDistortionParams*>(static_cast<void*>(privateInterface()));
-    }
-};
+using RecordingDistortionParams = RecordingEffect<DistortionParams, IDistortionParams, 1>;
 
 using P = IDistortionParams;
 struct Fader {
@@ -58,15 +52,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(DistortionPageTest, SizeTitleAndContextWhateverShowMeterSays) {
-    const PageInfoCase cases[] = {
-        {"meter on", 1, 1, 636, L"PyrelDistortion", 100},
-        {"meter off", 0, 1, 636, L"PyrelDistortion", 100},
-    };
-    for (const PageInfoCase& c : cases)
-        ExpectPageInfo(params.privateInterface(), c);
-}
 
 TEST_F(DistortionPageTest, ChildrenFollowTheLayoutTable) {
     OpenPage page(1, params.privateInterface());

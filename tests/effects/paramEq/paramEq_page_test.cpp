@@ -15,11 +15,7 @@ using namespace pagetest;
 
 namespace {
 
-class RecordingEqParams : public RecordingParams<EqParams> {
-public:
-    RecordingEqParams() : RecordingParams(0) {}
-    IEqParams* face() { return static_cast<IEqParams*>(static_cast<void*>(privateInterface())); }
-};
+using RecordingEqParams = RecordingEffect<EqParams, IEqParams, 0>;
 
 class EqPageTest : public EffectPageTest<RecordingEqParams> {
 protected:
@@ -29,12 +25,7 @@ protected:
 } // namespace
 
 TEST_F(EqPageTest, ChildrenFollowTheLayoutTables) {
-    struct Case {
-        int page, id;
-        const wchar_t* windowClass;
-        const wchar_t* caption;
-    };
-    const Case cases[] = {
+    const ChildCase cases[] = {
         {1, kIdcGain, ZEPHCTRL_FADER, L""},
         {1, kIdcBassOn, ZEPHCTRL_BUTTON, L""},
         {1, kIdcBassFrequency, ZEPHCTRL_FADER, L"Frequency"},
@@ -47,13 +38,7 @@ TEST_F(EqPageTest, ChildrenFollowTheLayoutTables) {
         {2, kIdcMid1Q, ZEPHCTRL_FADER, L"&Mid 1"},
         {2, kIdcMid2Q, ZEPHCTRL_FADER, L"M&id 2"},
     };
-    for (const Case& c : cases) {
-        OpenPage page(c.page, params.privateInterface());
-        HWND child = page.control(c.id);
-        ASSERT_NE(child, nullptr) << "page " << c.page << " id " << c.id;
-        EXPECT_EQ(ClassName(child), std::wstring(c.windowClass)) << c.id;
-        EXPECT_EQ(WindowText(child), std::wstring(c.caption)) << c.id;
-    }
+    ExpectChildren(params.privateInterface(), cases);
     OpenPage two(2, params.privateInterface());
     EXPECT_EQ(two.control(kIdcBassGain), nullptr) << "page 2 drags the gains on the plot";
     OpenPage one(1, params.privateInterface());
