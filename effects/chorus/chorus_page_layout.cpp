@@ -1,6 +1,7 @@
 // The chorus page as data: frame, panels, control rows, fader set-up, the Voices row's texts and
 // the controls bound to the chorus's parameter groups. No help popups: help opens the plug-in's context.
 #include "chorus_page.h"
+#include "fader_scale.h"
 
 namespace {
 
@@ -36,13 +37,16 @@ const ControlLayout kRows[] = {
     {kIdcVoices, ZEPHCTRL_BUTTONROW, L"&Voices", 415, 72, 472, 184},
 };
 
-// Delay: 100 ms by default, scale lines every 20 ms, steps of 2 and 10 ms.
+// Speed 0.25 Hz and Delay 100 ms by default; Delay's scale lines every 20 ms, steps of 2 and
+// 10 ms.
+const float kSpeedDefault = FaderPosition(chorus::kRows[ChorusRows::kRowSpeed], 0.25);
+const float kDelayDefault = FaderPosition(chorus::kRows[ChorusRows::kRowDelay], 100.0);
 const FaderSetup kFaders[] = {
     {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
     {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcSpeed, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
+    {kIdcSpeed, kSpeedDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcDepth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcDelay, 9.0f / 19.0f, 2.0f / 19.0f, 1.0f / 95.0f, 1.0f / 19.0f, L"%s ms"},
+    {kIdcDelay, kDelayDefault, 2.0f / 19.0f, 1.0f / 95.0f, 1.0f / 19.0f, L"%s ms"},
     {kIdcWidth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
 };
 

@@ -26,6 +26,8 @@ constexpr float kDbSmallStep = 0.0166666694f;
 const ParamRow* const kAttackRow = &compressor::kRows[CompressorRows::kRowAttack];
 const ParamRow* const kReleaseRow = &compressor::kRows[CompressorRows::kRowRelease];
 const float kAttackDefault = FaderPosition(*kAttackRow, 5.0);
+// Ratio 1:4 by default.
+const float kRatioDefault = FaderPosition(compressor::kRows[CompressorRows::kRowRatio], 4.0);
 
 // The Threshold's depth is limited by the Gain.
 const int kThresholdFollows[] = {kIdcGain, 0};
@@ -59,7 +61,7 @@ const FaderSetup kFaders1[] = {
     // id           default      scale        small         big          format
     {kIdcGain,      0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
     {kIdcThreshold, 0.5f,        0.16666666f, kDbSmallStep, 0.16666667f, L"-%s dB"},
-    {kIdcRatio,     0.4f,        0.2f,        0.04f,        0.2f,        L"1:%s"},
+    {kIdcRatio,     kRatioDefault, 0.2f,        0.04f,        0.2f,        L"1:%s"},
     {kIdcSoftness,  0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcAttack,    kAttackDefault, 0.125f,   0.025f,       0.125f,      L"%s ms", kAttackRow},
     {kIdcRelease,   0.5f,        0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},

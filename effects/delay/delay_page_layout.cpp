@@ -1,6 +1,7 @@
 // The delay pages as data: frame, panels, control rows, fader set-up, help popups and the
 // controls bound to the delay's parameter groups.
 #include "delay_page.h"
+#include "fader_scale.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ const ControlLayout kRows1[] = {
     {kIdcLpMode, ZEPHCTRL_BUTTONROW, L"LP-&Mode", 423, 164, 480, 252},
 };
 
+// The low-pass 4 kHz by default, on both pages.
+const float kLowpassDefault = FaderPosition(delay::kRows[DelayRows::kRowLowpass], 4.0);
+
 // 1/60 is stored as 0x3C88888A, one step above the nearest float.
 constexpr float kGainSmallStep = 0.016666669f;
 
@@ -53,7 +57,7 @@ const FaderSetup kFaders1[] = {
     {kIdcDelay, 0.5f, 0.1f, 0.02f, 0.1f, L"%s ms"},
     {kIdcFeedback, 0.0f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcHighpass, 0.5f, 0.125f, 0.025f, 0.125f, L"%s Hz"},
-    {kIdcLowpass, 2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+    {kIdcLowpass, kLowpassDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
 };
 
 // Page 2's tempo, Fit switches and divisions move page 1's delays.
@@ -112,7 +116,7 @@ const FaderSetup kFaders2[] = {
     {kIdcNotesLeft, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
     {kIdcNotesRight, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
     {kIdcHighpass, 0.5f, 0.25f, 0.025f, 0.125f, L"%s Hz"},
-    {kIdcLowpass, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+    {kIdcLowpass, kLowpassDefault, 1.0f / 3.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
 };
 
 // Page 1's delay fader (MIDI controllers 4 and 5) may switch a channel to Free.

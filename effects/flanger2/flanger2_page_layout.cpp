@@ -1,5 +1,6 @@
 // The second flanger's page as data: frame, panels, control rows, fader set-up and the controls
 // bound to its parameter groups (no MIDI sends). No help popups: help opens the plug-in's context.
+#include "fader_scale.h"
 #include "flanger2_page.h"
 
 namespace {
@@ -43,6 +44,9 @@ const ControlLayout kRows[] = {
     {kIdcLfoShape,   ZEPHCTRL_BUTTONROW, L"&LFO-Shape",  535, 116, 592, 180},
 };
 
+// The low-pass 4 kHz by default.
+const float kLowPassDefault = FaderPosition(flanger2::kRows[AmbrotFlangerRows::kRowLowPass], 4.0);
+
 const FaderSetup kFaders[] = {
     // id            default      scale        small step    big step     format
     {kIdcGain,       0.5f,        0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
@@ -50,7 +54,7 @@ const FaderSetup kFaders[] = {
     {kIdcSpeed,      2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcDelay,      0.4f,        0.2f,        0.04f,        0.2f,        L"%s ms"},
     {kIdcFeedback,   0.5f,        0.1f,        0.025f,       0.1f,        L"%s %%"},
-    {kIdcLowPass,    2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
+    {kIdcLowPass,    kLowPassDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
     {kIdcDistortion, 0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcPhase,      0.5f,        1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
 };
