@@ -107,10 +107,13 @@ public:
           m_x2(_mm_set_pd(lowPass[1].x2, lowPass[0].x2)) {}
 
     ZEPH_SIMD_INLINE void run(const float* in, float* out, int frames) {
+        // The chunk's reads and shaped values: an array of its own, so that the wide builds' read
+        // and shaping calls take no address of the loop's state, which stays in registers.
+        __m128d shaped[kChunkFrames];
         for (int done = 0; done < frames;) {
             const int n = frames - done < m_chunk ? frames - done : m_chunk;
-            readChunk(n);
-            runLowPass(in ? in + done * m_lanes.inCh : nullptr, out + 2 * done, n);
+            readChunk(n, shaped);
+            runLowPass(in ? in + done * m_lanes.inCh : nullptr, out + 2 * done, n, shaped);
             done += n;
         }
     }
@@ -124,30 +127,30 @@ public:
 private:
     // The chunk's reads, shaped: the LFOs step on and each line is read where the frame's write
     // position then stands.
-    ZEPH_SIMD_INLINE void readChunk(int n) {
+    ZEPH_SIMD_INLINE void readChunk(int n, __m128d* shaped) {
         StereoLanes<Shape>& l = m_lanes;
         int read0 = l.write0, read1 = l.write1;
         for (int j = 0; j < n; ++j) {
             const __m128d d = l.sweep.nextDelays();
             if constexpr (Level != SimdLevel::Baseline) {
-                m_shaped[j] = d; // read below, two frames at a time
+                shaped[j] = d; // read below, two frames at a time
                 continue;
             }
-            m_shaped[j] = ReadBoth(l.buffer0, l.buffer1, l.length, read0, read1, d);
+            shaped[j] = ReadBoth(l.buffer0, l.buffer1, l.length, read0, read1, d);
             read0 = read0 == 0 ? l.length - 1 : read0 - 1;
             read1 = read1 == 0 ? l.length - 1 : read1 - 1;
         }
         if constexpr (Level != SimdLevel::Baseline)
-            ReadPairs(l.buffer0, l.buffer1, l.length, l.write0, l.write1, m_shaped, m_shaped, n);
+            ReadPairs(l.buffer0, l.buffer1, l.length, l.write0, l.write1, shaped, shaped, n);
         if (!Shaped) return;
         int j = 0;
-        if constexpr (Level != SimdLevel::Baseline) j = ShapePairs(m_shaper, m_shaped, n);
+        if constexpr (Level != SimdLevel::Baseline) j = ShapePairs(m_shaper, shaped, n);
         for (; j < n; ++j) {
             // Silence: both reads below the smallest normal magnitude, which the shaper takes to 0
             // on its slower path.
             const __m128d small =
-                _mm_cmplt_pd(_mm_and_pd(m_shaped[j], AbsMask()), _mm_set1_pd(kSmallestNormal));
-            m_shaped[j] = _mm_movemask_pd(small) == 3 ? _mm_setzero_pd() : m_shaper(m_shaped[j]);
+                _mm_cmplt_pd(_mm_and_pd(shaped[j], AbsMask()), _mm_set1_pd(kSmallestNormal));
+            shaped[j] = _mm_movemask_pd(small) == 3 ? _mm_setzero_pd() : m_shaper(shaped[j]);
         }
     }
 
@@ -157,29 +160,30 @@ private:
     // recursion. The short form runs first unless the last chunk flushed; where it flushed, the
     // chunk runs again in the exact form from where it began, writing the same slots and frames
     // over.
-    ZEPH_SIMD_INLINE void runLowPass(const float* chunkIn, float* chunkOut, int n) {
+    ZEPH_SIMD_INLINE void runLowPass(const float* chunkIn, float* chunkOut, int n, const __m128d* shaped) {
         StereoLanes<Shape>& l = m_lanes;
         if (m_flushing) {
-            m_flushing = lowPass<true>(chunkIn, chunkOut, n);
+            m_flushing = lowPass<true>(chunkIn, chunkOut, n, shaped);
             return;
         }
         const auto start = std::make_tuple(m_x1, m_x2, l.y1, l.y2, l.write0, l.write1);
-        m_flushing = lowPass<false>(chunkIn, chunkOut, n);
+        m_flushing = lowPass<false>(chunkIn, chunkOut, n, shaped);
         if (m_flushing) {
             std::tie(m_x1, m_x2, l.y1, l.y2, l.write0, l.write1) = start;
-            lowPass<true>(chunkIn, chunkOut, n);
+            lowPass<true>(chunkIn, chunkOut, n, shaped);
         }
     }
 
     // True when an output was flushed.
-    template <bool Exact> ZEPH_SIMD_INLINE bool lowPass(const float* chunkIn, float* chunkOut, int n) {
+    template <bool Exact>
+    ZEPH_SIMD_INLINE bool lowPass(const float* chunkIn, float* chunkOut, int n, const __m128d* shaped) {
         StereoLanes<Shape>& l = m_lanes;
         const __m128d absMask = AbsMask();
         const __m128d lowPassFlush = _mm_set1_pd(kLowPassFlush), lineFlush = _mm_set1_pd(kLineFlush);
         __m128d unflushed = l.y1, flushed = _mm_setzero_pd(), anyFlushed = _mm_setzero_pd();
         for (int j = 0; j < n; ++j) {
             const __m128d x = InputOf(chunkIn, j, l.inCh);
-            const __m128d z = m_shaped[j];
+            const __m128d z = shaped[j];
             // ProcessBiquad, flushed below 1e-12. The exact form takes the product with the last
             // output of the value before its flush and then flushes it by the same mask, so that it
             // does not wait on the flush: it differs from a1 y1 only in the sign of a zero, which
@@ -216,7 +220,6 @@ private:
     const int m_chunk;
     const __m128d m_dry, m_wet, m_feedback, m_b0, m_b1, m_b2, m_a1, m_a2;
     __m128d m_x1, m_x2;
-    __m128d m_shaped[kChunkFrames];
     bool m_flushing = false; // an output of the last chunk was flushed
 };
 

@@ -64,6 +64,9 @@ private:
     // channel's exponents of the centre's and the width's factors (a mono output's second lane
     // repeats channel 0's). Returns the count.
     int advanceChunk(int first, int frames, double (*freqExponent)[2], double (*notchExponent)[2]);
+    // The sweep's updates on a chunk, designed into tables of coefficients (both channels side by
+    // side); the count.
+    int designChunk(int first, int n, double* tableB0, double* tableB1);
     bool historiesShared(int sections) const;
     template <int N, bool Shared> void runSections(const float* in, float* out, int frames);
     template <int N, bool Shared> void processSections(const float* in, float* out, int frames);
