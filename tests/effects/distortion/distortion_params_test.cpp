@@ -31,13 +31,7 @@ using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
 using P = IDistortionParams;
-struct Group {
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*set)(float);
-    HRESULT (STDMETHODCALLTYPE P::*sendMidi)();
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    HRESULT (STDMETHODCALLTYPE P::*parse)(const char*);
+struct Group : paramtest::GroupMembers<P> {
     double (*display)(double stored);
 };
 double level(double x) {

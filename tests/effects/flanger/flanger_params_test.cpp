@@ -151,27 +151,7 @@ TEST_F(FlangerParamsTest, TypedTextsAndSetters) {
 }
 
 TEST_F(FlangerParamsTest, SwitchesShareWordSixByteByByte) {
-    struct Case {
-        const char* name;
-        int which; // 0 Output, 1 FxPhase
-        BYTE value;
-        uint8_t before[4], after[4];
-    } cases[] = {
-        {"output on keeps fx-phase", 0, 1, {0, 1, 0, 0}, {1, 1, 0, 0}},
-        {"output off keeps fx-phase", 0, 0, {1, 1, 0, 0}, {0, 1, 0, 0}},
-        {"fx-phase on keeps output", 1, 1, {1, 0, 0, 0}, {1, 1, 0, 0}},
-        {"fx-phase 0x80 is on", 1, 0x80, {0, 0, 0, 0}, {0, 1, 0, 0}},
-        {"fx-phase off keeps output", 1, 0, {1, 1, 0, 0}, {1, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        FlangerProgram p = prog();
-        memcpy(p.mode, c.before, 4);
-        f->SetProgram(&p);
-        c.which == 0 ? f->SetOutput(c.value) : f->SetFxPhase(c.value);
-        EXPECT_EQ(memcmp(prog().mode, c.after, 4), 0) << "case " << c.name;
-        EXPECT_EQ(params.ProgramByte(flanger::kWordMode), c.after[0])
-            << "case " << c.name << ": the Output byte";
-    }
+    paramtest::ExpectSwitchBytesOfTheModeWord<FlangerProgram>(params, f, flanger::kWordMode);
 }
 
 TEST_F(FlangerParamsTest, LoadedProgramsAreClamped) {

@@ -27,13 +27,7 @@ using paramtest::LoopbackMidi;
 using paramtest::MessageWindow;
 
 using P = IGateParams;
-struct Group {
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*set)(float);
-    HRESULT (STDMETHODCALLTYPE P::*sendMidi)();
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    HRESULT (STDMETHODCALLTYPE P::*parse)(const char*);
+struct Group : paramtest::GroupMembers<P> {
     int control;
 };
 // clang-format off

@@ -75,6 +75,45 @@ template <class Params> long long DrainTail(Params& params, int block) {
     return total;
 }
 
+// The Output and Fx-Phase switches of a program whose mode word `modeWord` holds them a byte each
+// (Output the low byte, Fx-Phase the next): setting one keeps the other, and any value but 0 is on.
+template <class Program, class Params, class Face>
+void ExpectSwitchBytesOfTheModeWord(Params& params, Face* face, int modeWord) {
+    struct Case {
+        const char* name;
+        int which; // 0 Output, 1 FxPhase
+        BYTE value;
+        uint8_t before[4], after[4];
+    } cases[] = {
+        {"output on keeps fx-phase", 0, 1, {0, 1, 0, 0}, {1, 1, 0, 0}},
+        {"output off keeps fx-phase", 0, 0, {1, 1, 0, 0}, {0, 1, 0, 0}},
+        {"fx-phase on keeps output", 1, 1, {1, 0, 0, 0}, {1, 1, 0, 0}},
+        {"fx-phase 0x80 is on", 1, 0x80, {0, 0, 0, 0}, {0, 1, 0, 0}},
+        {"fx-phase off keeps output", 1, 0, {1, 1, 0, 0}, {1, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        EXPECT_EQ(face->GetProgram(&p), S_OK);
+        std::memcpy(p.mode, c.before, 4);
+        face->SetProgram(&p);
+        c.which == 0 ? face->SetOutput(c.value) : face->SetFxPhase(c.value);
+        EXPECT_EQ(face->GetProgram(&p), S_OK);
+        EXPECT_EQ(std::memcmp(p.mode, c.after, 4), 0) << "case " << c.name;
+        EXPECT_EQ(params.ProgramByte(modeWord), c.after[0]) << "case " << c.name << ": the Output byte";
+    }
+}
+
+// The members of one group of an effect's interface `Face` that holds one value, with its name: a
+// test's row of a group derives from it and adds what it checks the group against.
+template <class Face> struct GroupMembers {
+    const char* name;
+    HRESULT (STDMETHODCALLTYPE Face::*get)(float*);
+    HRESULT (STDMETHODCALLTYPE Face::*set)(float);
+    HRESULT (STDMETHODCALLTYPE Face::*sendMidi)();
+    HRESULT (STDMETHODCALLTYPE Face::*format)(char*);
+    HRESULT (STDMETHODCALLTYPE Face::*parse)(const char*);
+};
+
 // An effect's parameter object test: `Params` with factory program 0 loaded before each case,
 // its private interface `Face` as face, and the current program as a `Program` record.
 template <class Params, class Face, class Program> class EffectParamsTest : public ::testing::Test {
