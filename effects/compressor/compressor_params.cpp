@@ -38,12 +38,12 @@ const void* const kMeterExtras[] = {
     ComSlot(&OwnMeterOps::GetOutputMeter),     ComSlot(&OwnMeterOps::GetOutputPeakHold),
     ComSlot(&OwnMeterOps::ResetOutputPeakHold)};
 
-static_assert(ParamViewGroupExtras(ICompressorParams::kView, R::kRowGain) == std::size(kGainExtras) &&
-                  ParamViewGroupExtras(ICompressorParams::kView, R::kRowThreshold) ==
-                      std::size(kThresholdExtras) &&
-                  ParamViewGroupExtras(ICompressorParams::kView, R::kRowRatio) == std::size(kRatioExtras) &&
-                  ParamViewGroupExtras(ICompressorParams::kView, R::kRowVolume) == std::size(kVolumeExtras),
-              "the compressor's view has the handles its groups serve");
+static_assert(
+    ParamViewGroupExtras(ICompressorParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowThreshold) == std::size(kThresholdExtras) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowRatio) == int(std::size(kRatioExtras)) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowVolume) == int(std::size(kVolumeExtras)),
+    "the compressor's view has the handles its groups serve");
 static_assert(ParamViewServes<ICompressorParams>(compressor::kRows,
                                                  std::size(kGainExtras) + std::size(kThresholdExtras) +
                                                      std::size(kRatioExtras) + std::size(kVolumeExtras),

@@ -73,11 +73,11 @@ const void* const kQExtras[] = {ComSlot(&getQHandle),         ComSlot(&setQHandl
 const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients),
                                    ComSlot(&getMinQ), ComSlot(&getDryGain)};
 
-static_assert(ParamViewGroupExtras(IFilterParams::kView, R::kRowGain) == std::size(kGainExtras) &&
-                  ParamViewGroupExtras(IFilterParams::kView, R::kRowMix) == std::size(kMixExtras) &&
+static_assert(ParamViewGroupExtras(IFilterParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
+                  ParamViewGroupExtras(IFilterParams::kView, R::kRowMix) == int(std::size(kMixExtras)) &&
                   ParamViewGroupExtras(IFilterParams::kView, R::kRowFrequency) ==
                       std::size(kFrequencyExtras) &&
-                  ParamViewGroupExtras(IFilterParams::kView, R::kRowQ) == std::size(kQExtras),
+                  ParamViewGroupExtras(IFilterParams::kView, R::kRowQ) == int(std::size(kQExtras)),
               "the filter's view has the handles its groups serve");
 static_assert(ParamViewServes<IFilterParams>(filter::kRows,
                                              std::size(kGainExtras) + std::size(kMixExtras) +

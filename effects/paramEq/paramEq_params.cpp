@@ -40,8 +40,9 @@ const void* const kGainExtras[] = {ComSlot(&getBandGainHandle), ComSlot(&setBand
 const void* const kFrequencyExtras[] = {ComSlot(&getBandFrequencyHandle), ComSlot(&setBandFrequencyHandle)};
 const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients)};
 
-static_assert(ParamViewGroupExtras(IEqParams::kView, R::kRowBandGain) == std::size(kGainExtras) &&
-                  ParamViewGroupExtras(IEqParams::kView, R::kRowBandFrequency) == std::size(kFrequencyExtras),
+static_assert(ParamViewGroupExtras(IEqParams::kView, R::kRowBandGain) == int(std::size(kGainExtras)) &&
+                  ParamViewGroupExtras(IEqParams::kView, R::kRowBandFrequency) ==
+                      int(std::size(kFrequencyExtras)),
               "the equaliser's view has the handles its groups serve");
 static_assert(ParamViewServes<IEqParams>(eq::kRows, std::size(kGainExtras) + std::size(kFrequencyExtras),
                                          std::size(kPlotExtras)),
