@@ -1,6 +1,7 @@
-# add_effect_plugin([NAME <PluginName>] [PLATE_SKIN <skin>])
-#   Builds the plug-in of the calling folder (effects/<name>/) from its descriptor.cpp and the
-#   folder's files, in three parts:
+# add_effect_plugin(NAME <PluginName> [ROWS <rows>] [PLATE_SKIN <skin>])
+#   Builds the plug-in of the calling folder (effects/<stem>/) from its descriptor.cpp, whose
+#   descriptor is k<PluginName> (cmake/EffectDescriptor.cmake), and the folder's files, in three
+#   parts:
 #     <Name>_dsp     the Win32-free program record, derive step and DSP (cmake/EffectDsp.cmake);
 #     <Name>_core    every other *.cpp but plugin.cpp: the parameter object, factory programs,
 #                    pages, descriptor; linked by the effect's tests and benchmarks;
@@ -11,7 +12,8 @@
 #                    plug-in gets its resources;
 #   and <Name>.dll from the module part, the framework's exports and <Name>_core. Exports exactly
 #   DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer, undecorated.
-#   <Name> is the descriptor's name; NAME, when given, must equal it. Appends the target to the
+#   <Name> is NAME, the descriptor's name. ROWS: the parameter rows of <stem>_program.h
+#   (<stem>::kRows when not given). Appends the target to the
 #   global property ZEPH_PLUGINS (the setup's pack and the suites over every plug-in read it); the
 #   target property ZEPH_PLUGIN_DIR names its folder (the conformance suite compiles
 #   descriptor.cpp from it). PLATE_SKIN: the skin index of the name plate (zeph_ctrl.h's SKIN_*,
@@ -22,6 +24,7 @@ set(ZEPH_EFFECT_PLUGIN_MODULE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/../framework/filt
 set(ZEPH_EFFECT_PLUGIN_DEF_FILE ${CMAKE_CURRENT_LIST_DIR}/../framework/filter/effect_plugin.def)
 set(ZEPH_PLATE_ART ${CMAKE_CURRENT_LIST_DIR}/../tools/plate_art/plate_art.py)
 set(ZEPH_RASTER ${CMAKE_CURRENT_LIST_DIR}/../tools/ctrl_art/raster.py)
+set(ZEPH_FRAMEWORK_DIR ${CMAKE_CURRENT_LIST_DIR}/../framework)
 
 # Writes <out> only when its text changes, so that an unchanged descriptor rebuilds nothing.
 function(zeph_effect_resource_script out name pages title plate bitmap)
@@ -42,15 +45,19 @@ function(zeph_effect_resource_script out name pages title plate bitmap)
 endfunction()
 
 function(add_effect_plugin)
-  cmake_parse_arguments(P "" "NAME;PLATE_SKIN" "" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;ROWS;PLATE_SKIN" "" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
-  zeph_read_descriptor(${dir} D)
-  if(P_NAME AND NOT P_NAME STREQUAL D_NAME)
-    message(FATAL_ERROR "add_effect_plugin: NAME ${P_NAME}, but ${dir}/descriptor.cpp names ${D_NAME}")
+  get_filename_component(stem ${dir} NAME)
+  if(NOT P_NAME)
+    message(FATAL_ERROR "add_effect_plugin in ${dir}: NAME <Name> is required (the descriptor k<Name>)")
   endif()
+  if(NOT P_ROWS)
+    set(P_ROWS ${stem}::kRows)
+  endif()
+  zeph_read_descriptor(${dir} ${P_NAME} ${P_ROWS} D)
   set(name ${D_NAME})
 
-  zeph_add_effect_dsp(${dir} dsp_files)
+  zeph_add_effect_dsp(${dir} ${name} ${P_ROWS} dsp_files)
   # Natively only the Win32-free part (cmake/Native.cmake).
   if(ZEPH_NATIVE)
     return()
@@ -84,4 +91,26 @@ function(add_effect_plugin)
   # Only the .def file's names leave the DLL.
   target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
   set_property(GLOBAL APPEND PROPERTY ZEPH_PLUGINS ${name})
+endfunction()
+
+# zeph_add_plugin_descriptors(<target>)
+#   Compiles the descriptor.cpp of every plug-in add_effect_plugin built (global property
+#   ZEPH_PLUGINS, in its order) into <target> and puts built_plugins.inc on its include path: one
+#   line `ZEPH_PLUGIN(<Name>)` per plug-in, for a table of their descriptors `k<Name>`:
+#     #define ZEPH_PLUGIN(Name) &k##Name,
+#     const PluginDescriptor* const kAll[] = {
+#     #include "built_plugins.inc"
+#     };
+#   Call it after the effects' folders, where ZEPH_PLUGINS is complete.
+function(zeph_add_plugin_descriptors target)
+  get_property(plugins GLOBAL PROPERTY ZEPH_PLUGINS)
+  set(table "")
+  foreach(plugin ${plugins})
+    get_target_property(dir ${plugin} ZEPH_PLUGIN_DIR)
+    target_sources(${target} PRIVATE ${dir}/descriptor.cpp)
+    string(APPEND table "ZEPH_PLUGIN(${plugin})\n")
+  endforeach()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_plugins)
+  file(CONFIGURE OUTPUT ${folder}/built_plugins.inc CONTENT "${table}")
+  target_include_directories(${target} PRIVATE ${folder} ${ZEPH_FRAMEWORK_DIR})
 endfunction()

@@ -3,7 +3,11 @@
 // framework is driven by it alone. What a plug-in module provides besides: plugin_entry.h.
 #pragma once
 
+#ifdef _WIN32
 #include <windows.h>
+#else
+#include "guid.h"
+#endif
 #include <cstdint>
 
 enum class MeterKind : uint8_t {

@@ -1,10 +1,12 @@
 #include "chorus_params.h"
 
 #include "descriptor.h"
+#include "chorus_interface.h"
 
 namespace {
 
 const ParamTable kTable = {chorus::kRows, ChorusParams::kRowCount, nullptr, 0, kChorusPresets};
+static_assert(ParamViewServes<IChorusParams>(chorus::kRows, 0, 0), "the chorus's view is its rows");
 
 } // namespace
 

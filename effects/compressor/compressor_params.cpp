@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 
 #include "descriptor.h"
+#include "compressor_interface.h"
 #include "own_meter_ops.h"
 
 namespace {
@@ -21,39 +23,38 @@ template <HRESULT (CompressorParams::*Set)(float)> HRESULT STDMETHODCALLTYPE set
     return (self(f)->*Set)(v);
 }
 
-template <typename F> const void* fn(F f) {
-    return reinterpret_cast<const void*>(f);
-}
-
-const void* const kGainExtras[] = {fn(&getter<&CompressorParams::GetGainHandle>),
-                                   fn(&setter<&CompressorParams::SetGainHandle>)};
-const void* const kThresholdExtras[] = {fn(&getter<&CompressorParams::GetThresholdHandle>),
-                                        fn(&setter<&CompressorParams::SetThresholdHandle>)};
-const void* const kRatioExtras[] = {fn(&getter<&CompressorParams::GetRatioHandle>),
-                                    fn(&setter<&CompressorParams::SetRatioHandle>)};
-const void* const kVolumeExtras[] = {fn(&getter<&CompressorParams::GetVolumeHandle>),
-                                     fn(&setter<&CompressorParams::SetVolumeHandle>)};
+const void* const kGainExtras[] = {ComSlot(&getter<&CompressorParams::GetGainHandle>),
+                                   ComSlot(&setter<&CompressorParams::SetGainHandle>)};
+const void* const kThresholdExtras[] = {ComSlot(&getter<&CompressorParams::GetThresholdHandle>),
+                                        ComSlot(&setter<&CompressorParams::SetThresholdHandle>)};
+const void* const kRatioExtras[] = {ComSlot(&getter<&CompressorParams::GetRatioHandle>),
+                                    ComSlot(&setter<&CompressorParams::SetRatioHandle>)};
+const void* const kVolumeExtras[] = {ComSlot(&getter<&CompressorParams::GetVolumeHandle>),
+                                     ComSlot(&setter<&CompressorParams::SetVolumeHandle>)};
 // The own meters, the gain reduction between the input and the output three.
 const void* const kMeterExtras[] = {
-    fn(&OwnMeterOps::GetInputMeter),      fn(&OwnMeterOps::GetInputPeakHold),
-    fn(&OwnMeterOps::ResetInputPeakHold), fn(&getter<&CompressorParams::GetGainReduction>),
-    fn(&OwnMeterOps::GetOutputMeter),     fn(&OwnMeterOps::GetOutputPeakHold),
-    fn(&OwnMeterOps::ResetOutputPeakHold)};
+    ComSlot(&OwnMeterOps::GetInputMeter),      ComSlot(&OwnMeterOps::GetInputPeakHold),
+    ComSlot(&OwnMeterOps::ResetInputPeakHold), ComSlot(&getter<&CompressorParams::GetGainReduction>),
+    ComSlot(&OwnMeterOps::GetOutputMeter),     ComSlot(&OwnMeterOps::GetOutputPeakHold),
+    ComSlot(&OwnMeterOps::ResetOutputPeakHold)};
+
+static_assert(
+    ParamViewGroupExtras(ICompressorParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowThreshold) == std::size(kThresholdExtras) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowRatio) == int(std::size(kRatioExtras)) &&
+        ParamViewGroupExtras(ICompressorParams::kView, R::kRowVolume) == int(std::size(kVolumeExtras)),
+    "the compressor's view has the handles its groups serve");
+static_assert(ParamViewServes<ICompressorParams>(compressor::kRows,
+                                                 std::size(kGainExtras) + std::size(kThresholdExtras) +
+                                                     std::size(kRatioExtras) + std::size(kVolumeExtras),
+                                                 std::size(kMeterExtras)),
+              "the compressor's view is its rows, handles and meters");
 
 // The rows of compressor_program.h with the plot handles inside their groups.
 const ParamTable& table() {
-    static const std::array<ParamRow, R::kRowCount> rows = [] {
-        std::array<ParamRow, R::kRowCount> r;
-        for (int i = 0; i < R::kRowCount; ++i)
-            r[i] = compressor::kRows[i];
-        r[R::kRowGain].groupExtras = kGainExtras;
-        r[R::kRowThreshold].groupExtras = kThresholdExtras;
-        r[R::kRowRatio].groupExtras = kRatioExtras;
-        r[R::kRowVolume].groupExtras = kVolumeExtras;
-        for (int i : {R::kRowGain, R::kRowThreshold, R::kRowRatio, R::kRowVolume})
-            r[i].groupExtraCount = 2;
-        return r;
-    }();
+    static const auto rows = RowsWithGroupExtras(
+        compressor::kRows, {InGroup(R::kRowGain, kGainExtras), InGroup(R::kRowThreshold, kThresholdExtras),
+                            InGroup(R::kRowRatio, kRatioExtras), InGroup(R::kRowVolume, kVolumeExtras)});
     static const ParamTable t = {rows.data(), R::kRowCount, kMeterExtras, 7, kCompressorPresets};
     return t;
 }

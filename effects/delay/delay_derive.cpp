@@ -5,6 +5,7 @@
 #include "clamp.h"
 #include "corner_limit.h"
 #include "decibels.h"
+#include "tone_sections.h"
 #include "tempo_grid.h"
 
 namespace delay {
@@ -64,24 +65,10 @@ DelaySettings Derive(const DelayProgram& p, double sampleRateHz) {
         }
         ch.tailFrames = static_cast<int64_t>(tail);
     }
-    s.sectionCount = 0;
     const double highpassHz = RowValue(rows[R::kRowHighpass], p.highpass);
-    switch (ClampValue(p.hpMode, 0, rows[R::kRowHpMode].steps - 1)) {
-    case 1:
-        s.sections[s.sectionCount++] = DesignHighpass1(highpassHz, fs);
-        break;
-    case 2:
-        s.sections[s.sectionCount++] = DesignHighpass2(highpassHz, fs);
-        break;
-    }
     const double lowpassHz = delay::LowpassKHz(p.lowpass, fs) * 1000.0;
-    switch (ClampValue(p.lpMode, 0, rows[R::kRowLpMode].steps - 1)) {
-    case 1:
-        s.sections[s.sectionCount++] = DesignLowpass1(lowpassHz, fs);
-        break;
-    case 2:
-        s.sections[s.sectionCount++] = DesignLowpass2(lowpassHz, fs);
-        break;
-    }
+    s.sectionCount =
+        DesignToneSections(ClampValue(p.hpMode, 0, rows[R::kRowHpMode].steps - 1), highpassHz,
+                           ClampValue(p.lpMode, 0, rows[R::kRowLpMode].steps - 1), lowpassHz, fs, s.sections);
     return s;
 }

@@ -1,9 +1,11 @@
 #include "delay_params.h"
 
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
 #include "descriptor.h"
+#include "delay_interface.h"
 #include "tempo_grid.h"
 
 namespace {
@@ -17,6 +19,8 @@ HRESULT STDMETHODCALLTYPE getDivisionValue(void* face, int* dest, int ch) {
 const void* const kExtras[] = {reinterpret_cast<const void*>(&getDivisionValue)};
 
 const ParamTable kTable = {delay::kRows, DelayParams::kRowCount, kExtras, 1, kDelayPresets};
+static_assert(ParamViewServes<IDelayParams>(delay::kRows, 0, std::size(kExtras)),
+              "the delay's view is its rows and extras");
 
 bool validChannel(int ch) {
     return ch == 0 || ch == 1;

@@ -1,6 +1,9 @@
 #include "distortion_params.h"
 
+#include <iterator>
+
 #include "descriptor.h"
+#include "distortion_interface.h"
 #include "own_meter_ops.h"
 
 namespace {
@@ -16,6 +19,8 @@ const void* const kExtras[] = {
 };
 
 const ParamTable kTable = {distortion::kRows, DistortionParams::kRowCount, kExtras, 6, kDistortionPresets};
+static_assert(ParamViewServes<IDistortionParams>(distortion::kRows, 0, std::size(kExtras)),
+              "the distortion's view is its rows and extras");
 
 } // namespace
 

@@ -42,7 +42,7 @@ inline constexpr ParamRow kRows[DistortionRows::kRowCount] = {
     {"Gain",       K::Continuous, S::FloatWord, 0,    1,        M::Level,   30,  0, 0,     0,   1,   "%2.1f", 0,         {1002}},
     {"Distortion", K::Continuous, S::FloatWord, 1,    1,        M::Percent, 0,   0, 0,     0,   1,   "%2.1f", 1,         {1003}},
     {"Zero",       K::Continuous, S::FloatWord, 2,    1,        M::Percent, 0,   0, 0,     0,   1,   "%2.1f", 2,         {1004}},
-    {"Asymmetry",  K::Continuous, S::FloatWord, 3,    1,        M::Level,   200, 0, 0,     0,   1,   "%2.1f", 3,         {1005}},
+    {"Asymmetry",  K::Continuous, S::FloatWord, 3,    1,        M::Centred, 200, 0, 0,     0,   1,   "%2.1f", 3,         {1005}},
     {"Clipback",   K::Continuous, S::FloatWord, 4,    1,        M::Percent, 0,   0, 0,     0,   1,   "%2.1f", 4,         {1006}},
     {"Softclip",   K::Continuous, S::FloatWord, 5,    1,        M::Percent, 0,   0, 0,     0,   1,   "%2.1f", 5,         {1007}},
     {"Volume",     K::Continuous, S::FloatWord, 6,    1,        M::Level,   30,  0, 0,     0,   1,   "%2.1f", 6,         {1008}},

@@ -12,7 +12,8 @@ namespace {
 using R = FilterRows;
 const ParamRow* const kRows = filter::kRows;
 
-// The constants of the original tables (single-precision ratios of the rate, its pi).
+// The design's limits are single-precision ratios of the rate (5/11 and 0.4 as floats) and its pi
+// has twelve digits: the coefficients and the frequency limits follow these values to the bit.
 constexpr double kLowHighCap = 0.45454544f;
 constexpr double kBandCap = 0.4f;
 constexpr double kBandEdge = 0.47619047619047616; // 1 / 2.1

@@ -59,7 +59,7 @@ void DesignModulated(const FilterSettings& s, double frequencyHz, double q, Biqu
 // The LFO's value -1..+1 at phase `ph` samples of a period P with half period H.
 double LfoValue(int shape, double ph, double period, double halfPeriod);
 
-// The constants of the original designs: its square root of 2 and the four-pole dampings.
+// The designs' square root of 2 and four-pole dampings, to the digits the coefficients follow.
 constexpr double kDesignSqrt2 = 1.414213562373;
 constexpr double kFourPoleDamping0 = 0.7653;
 constexpr double kFourPoleDamping1 = 1.84776;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 #include "descriptor.h"
+#include "filter_interface.h"
 
 namespace {
 
@@ -62,34 +64,32 @@ HRESULT STDMETHODCALLTYPE getDryGain(void* f, float* dest) {
     return self(f)->GetDryGain(dest);
 }
 
-template <typename F> const void* fn(F f) {
-    return reinterpret_cast<const void*>(f);
-}
+const void* const kGainExtras[] = {ComSlot(&getGainHandle), ComSlot(&setGainHandle)};
+const void* const kMixExtras[] = {ComSlot(&getMixHandle), ComSlot(&setMixHandle)};
+const void* const kFrequencyExtras[] = {ComSlot(&getFrequencyHandle), ComSlot(&setFrequencyHandle)};
+const void* const kQExtras[] = {ComSlot(&getQHandle),         ComSlot(&setQHandle),
+                                ComSlot(&getLowerEdgeHandle), ComSlot(&setEdgeHandle),
+                                ComSlot(&getUpperEdgeHandle), ComSlot(&setEdgeHandle)};
+const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients),
+                                   ComSlot(&getMinQ), ComSlot(&getDryGain)};
 
-const void* const kGainExtras[] = {fn(&getGainHandle), fn(&setGainHandle)};
-const void* const kMixExtras[] = {fn(&getMixHandle), fn(&setMixHandle)};
-const void* const kFrequencyExtras[] = {fn(&getFrequencyHandle), fn(&setFrequencyHandle)};
-const void* const kQExtras[] = {fn(&getQHandle),    fn(&setQHandle),         fn(&getLowerEdgeHandle),
-                                fn(&setEdgeHandle), fn(&getUpperEdgeHandle), fn(&setEdgeHandle)};
-const void* const kPlotExtras[] = {fn(&getSectionCount), fn(&getSectionCoefficients), fn(&getMinQ),
-                                   fn(&getDryGain)};
+static_assert(ParamViewGroupExtras(IFilterParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
+                  ParamViewGroupExtras(IFilterParams::kView, R::kRowMix) == int(std::size(kMixExtras)) &&
+                  ParamViewGroupExtras(IFilterParams::kView, R::kRowFrequency) ==
+                      std::size(kFrequencyExtras) &&
+                  ParamViewGroupExtras(IFilterParams::kView, R::kRowQ) == int(std::size(kQExtras)),
+              "the filter's view has the handles its groups serve");
+static_assert(ParamViewServes<IFilterParams>(filter::kRows,
+                                             std::size(kGainExtras) + std::size(kMixExtras) +
+                                                 std::size(kFrequencyExtras) + std::size(kQExtras),
+                                             std::size(kPlotExtras)),
+              "the filter's view is its rows, handles and plot operations");
 
 // The rows of filter_program.h with the plot handles inside their groups.
 const ParamTable& table() {
-    static const std::array<ParamRow, R::kRowCount> rows = [] {
-        std::array<ParamRow, R::kRowCount> r;
-        for (int i = 0; i < R::kRowCount; ++i)
-            r[i] = filter::kRows[i];
-        r[R::kRowGain].groupExtras = kGainExtras;
-        r[R::kRowGain].groupExtraCount = 2;
-        r[R::kRowMix].groupExtras = kMixExtras;
-        r[R::kRowMix].groupExtraCount = 2;
-        r[R::kRowFrequency].groupExtras = kFrequencyExtras;
-        r[R::kRowFrequency].groupExtraCount = 2;
-        r[R::kRowQ].groupExtras = kQExtras;
-        r[R::kRowQ].groupExtraCount = 6;
-        return r;
-    }();
+    static const auto rows = RowsWithGroupExtras(
+        filter::kRows, {InGroup(R::kRowGain, kGainExtras), InGroup(R::kRowMix, kMixExtras),
+                        InGroup(R::kRowFrequency, kFrequencyExtras), InGroup(R::kRowQ, kQExtras)});
     static const ParamTable t = {rows.data(), R::kRowCount, kPlotExtras, 4, kFilterPresets};
     return t;
 }

@@ -83,7 +83,7 @@ inline constexpr ParamRow kRows[FilterRows::kRowCount] = {
     {"LfoShape",      K::Choice,     S::IntWord,   10, 1, M::Linear,      0,   1,   4, 0, 1, nullptr, 10, {1010}},
     {"Output",        K::Switch,     S::LowByte,   11, 1, M::Linear,      0,   1,   0, 0, 1, nullptr, 11, {1008}},
     {"TrackSlope",    K::Continuous, S::FloatWord, 12, 1, M::Linear,      10,  90,  0, 0, 1, "%2.1f", 12, {1012}},
-    {"TrackAmount",   K::Continuous, S::FloatWord, 13, 1, M::Level,       200, 0,   0, 0, 1, "%2.1f", 13, {1013}},
+    {"TrackAmount",   K::Continuous, S::FloatWord, 13, 1, M::Centred,     200, 0,   0, 0, 1, "%2.1f", 13, {1013}},
     {"TrackDest",     K::Choice,     S::IntWord,   14, 1, M::Linear,      0,   1,   3, 0, 1, nullptr, 14, {1014}},
 };
 // clang-format on

@@ -1,10 +1,12 @@
 #include "flanger_params.h"
 
 #include "descriptor.h"
+#include "flanger_interface.h"
 
 namespace {
 
 const ParamTable kTable = {flanger::kRows, FlangerParams::kRowCount, nullptr, 0, kFlangerPresets};
+static_assert(ParamViewServes<IFlangerParams>(flanger::kRows, 0, 0), "the flanger's view is its rows");
 
 } // namespace
 

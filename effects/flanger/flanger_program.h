@@ -52,7 +52,7 @@ inline constexpr ParamRow kRows[FlangerRows::kRowCount] = {
     {"Mix",      K::Continuous, S::FloatWord, 1, 1, M::Percent,     0,    0,   0, 0, 1, "%2.1f", 1, {1001}},
     {"Speed",    K::Continuous, S::FloatWord, 2, 1, M::Exponential, 0.25, 8,   0, 0, 1, "%1.2f", 2, {1002}},
     {"Delay",    K::Continuous, S::FloatWord, 3, 1, M::Linear,      0.5,  2.5, 0, 0, 1, "%1.2f", 3, {1003}},
-    {"Feedback", K::Continuous, S::FloatWord, 4, 1, M::Level,       200,  0,   0, 0, 1, "%2.1f", 4, {1004}},
+    {"Feedback", K::Continuous, S::FloatWord, 4, 1, M::Centred,     200,  0,   0, 0, 1, "%2.1f", 4, {1004}},
     {"Phase",    K::Continuous, S::FloatWord, 5, 1, M::Linear,      0,    180, 0, 0, 1, "%2.1f", 5, {1005}},
     {"Output",   K::Switch,     S::WordByte,  6, 1, M::Linear,      0,    1,   0, 0, 1, nullptr, 6, {1006}, nullptr, 0, false, kByteOutput},
     {"FxPhase",  K::Switch,     S::WordByte,  6, 1, M::Linear,      0,    1,   0, 0, 1, nullptr, 7, {1007}, nullptr, 0, false, kByteFxPhase},

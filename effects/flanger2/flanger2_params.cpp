@@ -1,11 +1,14 @@
 #include "flanger2_params.h"
 
 #include "descriptor.h"
+#include "flanger2_interface.h"
 
 namespace {
 
 const ParamTable kTable = {flanger2::kRows, AmbrotFlangerParams::kRowCount, nullptr, 0,
                            kAmbrotFlangerPresets};
+static_assert(ParamViewServes<IAmbrotFlangerParams>(flanger2::kRows, 0, 0),
+              "the second flanger's view is its rows");
 
 } // namespace
 

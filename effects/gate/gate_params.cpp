@@ -1,6 +1,9 @@
 #include "gate_params.h"
 
+#include <iterator>
+
 #include "descriptor.h"
+#include "gate_interface.h"
 #include "own_meter_ops.h"
 #include "time_text.h"
 
@@ -28,6 +31,8 @@ const void* const kExtras[] = {
 
 const ParamTable kTable = {gate::kRows, GateParams::kRowCount, kExtras, sizeof(kExtras) / sizeof(kExtras[0]),
                            kGatePresets};
+static_assert(ParamViewServes<IGateParams>(gate::kRows, 0, std::size(kExtras)),
+              "the gate's view is its rows and extras");
 
 } // namespace
 
@@ -75,7 +80,7 @@ HRESULT GateParams::SetParam(int row, int ch, float value) {
 }
 
 double GateParams::ParamDisplayValue(int row, int ch) {
-    // The display values as 32-bit floats, the precision the texts have always been printed from.
+    // The display values rounded to 32-bit floats: the texts print from single precision.
     return static_cast<float>(EffectParams::ParamDisplayValue(row, ch));
 }
 

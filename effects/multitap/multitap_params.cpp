@@ -1,6 +1,9 @@
 #include "multitap_params.h"
 
+#include <iterator>
+
 #include "descriptor.h"
+#include "multitap_interface.h"
 
 namespace {
 
@@ -19,6 +22,8 @@ const void* const kExtras[] = {reinterpret_cast<const void*>(&getGridSteps),
                                reinterpret_cast<const void*>(&removeTap)};
 
 const ParamTable kTable = {multitap::kRows, MultiTapParams::kRowCount, kExtras, 2, kMultiTapPresets};
+static_assert(ParamViewServes<IMultiTapParams>(multitap::kRows, 0, std::size(kExtras)),
+              "the multi-tap delay's view is its rows and extras");
 
 bool validTap(int tap) {
     return tap >= 0 && tap < kMultiTapTaps;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 #include "descriptor.h"
+#include "paramEq_interface.h"
 
 namespace {
 
@@ -34,28 +36,23 @@ HRESULT STDMETHODCALLTYPE getSectionCoefficients(void* f, const BiquadSection** 
     return self(f)->GetSectionCoefficients(dest, section);
 }
 
-template <typename F> const void* fn(F f) {
-    return reinterpret_cast<const void*>(f);
-}
+const void* const kGainExtras[] = {ComSlot(&getBandGainHandle), ComSlot(&setBandGainHandle)};
+const void* const kFrequencyExtras[] = {ComSlot(&getBandFrequencyHandle), ComSlot(&setBandFrequencyHandle)};
+const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients)};
 
-const void* const kGainExtras[] = {fn(&getBandGainHandle), fn(&setBandGainHandle)};
-const void* const kFrequencyExtras[] = {fn(&getBandFrequencyHandle), fn(&setBandFrequencyHandle)};
-const void* const kPlotExtras[] = {fn(&getSectionCount), fn(&getSectionCoefficients)};
+static_assert(ParamViewGroupExtras(IEqParams::kView, R::kRowBandGain) == int(std::size(kGainExtras)) &&
+                  ParamViewGroupExtras(IEqParams::kView, R::kRowBandFrequency) ==
+                      int(std::size(kFrequencyExtras)),
+              "the equaliser's view has the handles its groups serve");
+static_assert(ParamViewServes<IEqParams>(eq::kRows, std::size(kGainExtras) + std::size(kFrequencyExtras),
+                                         std::size(kPlotExtras)),
+              "the equaliser's view is its rows, handles and plot operations");
 
 // The rows of paramEq_program.h with the plot handles inside their groups, before Format.
 const ParamTable& table() {
-    static const std::array<ParamRow, R::kRowCount> rows = [] {
-        std::array<ParamRow, R::kRowCount> r;
-        for (int i = 0; i < R::kRowCount; ++i)
-            r[i] = eq::kRows[i];
-        r[R::kRowBandGain].groupExtras = kGainExtras;
-        r[R::kRowBandGain].groupExtraCount = 2;
-        r[R::kRowBandGain].extrasBeforeFormat = true;
-        r[R::kRowBandFrequency].groupExtras = kFrequencyExtras;
-        r[R::kRowBandFrequency].groupExtraCount = 2;
-        r[R::kRowBandFrequency].extrasBeforeFormat = true;
-        return r;
-    }();
+    static const auto rows =
+        RowsWithGroupExtras(eq::kRows, {InGroup(R::kRowBandGain, kGainExtras, true),
+                                        InGroup(R::kRowBandFrequency, kFrequencyExtras, true)});
     static const ParamTable t = {rows.data(), R::kRowCount, kPlotExtras, 2, kEqPresets};
     return t;
 }

@@ -1,10 +1,12 @@
 #include "phaser_params.h"
 
 #include "descriptor.h"
+#include "phaser_interface.h"
 
 namespace {
 
 const ParamTable kTable = {phaser::kRows, PhaserParams::kRowCount, nullptr, 0, kPhaserPresets};
+static_assert(ParamViewServes<IPhaserParams>(phaser::kRows, 0, 0), "the phaser's view is its rows");
 
 } // namespace
 

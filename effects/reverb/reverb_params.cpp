@@ -1,10 +1,12 @@
 #include "reverb_params.h"
 
 #include "descriptor.h"
+#include "reverb_interface.h"
 
 namespace {
 
 const ParamTable kTable = {reverb::kRows, ReverbParams::kRowCount, nullptr, 0, kReverbPresets};
+static_assert(ParamViewServes<IReverbParams>(reverb::kRows, 0, 0), "the reverb's view is its rows");
 
 } // namespace
 

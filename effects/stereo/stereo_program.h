@@ -30,9 +30,9 @@ using M = ParamMapping;
 inline constexpr ParamRow kRows[StereoRows::kRowCount] = {
     // name, kind, storage, word, channels, mapping, a, b, steps, min, max, format, controller, controls
     {"Gain",    K::Continuous, S::FloatWord, 0, 1, M::Level,       30,  0,  0, 0, 1, "%2.1f", 0, {1000}},
-    {"Mix",     K::Continuous, S::FloatWord, 1, 1, M::Level,       200, 0,  0, 0, 1, "%2.1f", 1, {1001}},
+    {"Mix",     K::Continuous, S::FloatWord, 1, 1, M::Centred,     200, 0,  0, 0, 1, "%2.1f", 1, {1001}},
     {"Phase",   K::Continuous, S::FloatWord, 2, 1, M::Linear,      1,   4,  0, 0, 1, "%1.2f", 2, {1002}},
-    {"Spatial", K::Continuous, S::FloatWord, 3, 1, M::Level,       60,  0,  0, 0, 1, "%2.1f", 3, {1003}},
+    {"Spatial", K::Continuous, S::FloatWord, 3, 1, M::Centred,     60,  0,  0, 0, 1, "%2.1f", 3, {1003}},
     {"LowFreq", K::Continuous, S::FloatWord, 4, 1, M::Exponential, 50,  16, 0, 0, 1, "%2.1f", 4, {1004}},
 };
 // clang-format on

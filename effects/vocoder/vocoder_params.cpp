@@ -1,10 +1,12 @@
 #include "vocoder_params.h"
 
 #include "descriptor.h"
+#include "vocoder_interface.h"
 
 namespace {
 
 const ParamTable kTable = {vocoder::kRows, VocoderParams::kRowCount, nullptr, 0, kVocoderPresets};
+static_assert(ParamViewServes<IVocoderParams>(vocoder::kRows, 0, 0), "the vocoder's view is its rows");
 
 } // namespace
 

@@ -4,9 +4,8 @@
 //   const void* const kExtras[] = {reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
 //                                  ... GetInputPeakHold, ResetInputPeakHold, the indicators,
 //                                  GetOutputMeter, GetOutputPeakHold, ResetOutputPeakHold};
-// Its interface view declares them in the same order:
-//   GetInputMeter(float* dest, int channel), GetInputPeakHold(float* dest), ResetInputPeakHold(),
-//   ..., GetOutputMeter(float* dest, int channel), GetOutputPeakHold(float* dest), ResetOutputPeakHold().
+// Its interface view lists them in the same order: ZEPH_VIEW_INPUT_METER(METHOD), the indicators,
+// ZEPH_VIEW_OUTPUT_METER(METHOD) (param_view.h).
 // None takes the parameter lock. A level read marks its side as read (which only the
 // since-the-last-read form heeds). E_POINTER for a null destination, E_INVALIDARG for a channel
 // other than 0 and 1; S_OK otherwise.

@@ -16,7 +16,7 @@ float ClampStored(const ParamRow& row, float v) {
 double DisplayValue(const ParamRow& row, float stored) {
     const double x = stored;
     switch (row.mapping) {
-    case ParamMapping::Level:
+    case ParamMapping::Centred:
         return (x - 0.5) * row.a;
     case ParamMapping::Percent:
         return x * 100.0;
@@ -36,7 +36,7 @@ double RowValue(const ParamRow& row, float stored) {
 
 float StoredFromDisplay(const ParamRow& row, double v) {
     switch (row.mapping) {
-    case ParamMapping::Level:
+    case ParamMapping::Centred:
         return static_cast<float>(v / row.a + 0.5);
     case ParamMapping::Percent:
         return static_cast<float>(v * 0.01);

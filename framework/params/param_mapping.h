@@ -27,11 +27,12 @@ enum class ParamStorage : uint8_t {
 
 // Display value of a continuous parameter from its stored value x (constants a, b):
 enum class ParamMapping : uint8_t {
-    Level,       // (x - 0.5) * a            (a = 30: -15..+15 dB)
-    Percent,     // x * 100
-    Exponential, // a * b^x                  (a base, b ratio); inverse log(v / a) / log(b)
-    Linear,      // a + b * x                inverse (v - a) / b
-    Grid,        // floor(a + b * x + 0.5)   stored x snapped to 1/steps; inverse (v - a) / b
+    Centred,         // (x - 0.5) * a            (a = 200: -100..+100 %; a = 60: -30..+30 ms)
+    Percent,         // x * 100
+    Exponential,     // a * b^x                  (a base, b ratio); inverse log(v / a) / log(b)
+    Linear,          // a + b * x                inverse (v - a) / b
+    Grid,            // floor(a + b * x + 0.5)   stored x snapped to 1/steps; inverse (v - a) / b
+    Level = Centred, // a level in dB by the centred mapping (a = 30: -15..+15 dB)
 };
 
 // How a continuous row's display value becomes its text.

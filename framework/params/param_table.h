@@ -4,6 +4,10 @@
 // behaviour really differs.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+
 #include "param_mapping.h"
 
 // The constant data an effect hands to EffectParams.
@@ -17,3 +21,35 @@ struct ParamTable {
     // Factory programs: FactoryPreset records (64 name characters followed by one program), packed.
     const void* factoryPresets;
 };
+
+// A COM function (STDMETHODCALLTYPE, the interface pointer first) as a table slot.
+template <typename F> const void* ComSlot(F f) {
+    return reinterpret_cast<const void*>(f);
+}
+
+// Operations placed inside the group of one row (plot handles): after its standard operations, or
+// before Format and Parse when beforeFormat.
+struct GroupExtras {
+    int row;
+    const void* const* ops;
+    int count;
+    bool beforeFormat;
+};
+template <size_t K> GroupExtras InGroup(int row, const void* const (&ops)[K], bool beforeFormat = false) {
+    return {row, ops, static_cast<int>(K), beforeFormat};
+}
+
+// A copy of `rows` with the groups' extra operations set, for a table of static storage.
+template <size_t N>
+std::array<ParamRow, N> RowsWithGroupExtras(const ParamRow (&rows)[N],
+                                            std::initializer_list<GroupExtras> extras) {
+    std::array<ParamRow, N> r;
+    for (size_t i = 0; i < N; ++i)
+        r[i] = rows[i];
+    for (const GroupExtras& e : extras) {
+        r[e.row].groupExtras = e.ops;
+        r[e.row].groupExtraCount = e.count;
+        r[e.row].extrasBeforeFormat = e.beforeFormat;
+    }
+    return r;
+}

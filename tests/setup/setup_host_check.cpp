@@ -14,29 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "known_plugins.h"
+
 namespace {
 
-// Filter class ids of the pack's plug-ins, by plug-in name.
-struct KnownPlugin {
-    const wchar_t* name;
-    const wchar_t* filterClsid;
-};
-const KnownPlugin kPlugins[] = {
-    {L"ZephFilter", L"{7EFC6AA0-E5E8-11D1-8D01-4B57415A0000}"},
-    {L"ZephDelay", L"{E4EF47A0-E5D0-11D1-8D01-4B57415A0000}"},
-    {L"ZephMultiTap", L"{037A1D00-292C-11D2-8D01-4B57415A0000}"},
-    {L"ZephParamEQ", L"{79F18D40-E5E5-11D1-8D01-4B57415A0000}"},
-    {L"ZephCompressor", L"{03B3E600-20FA-11D2-8D01-4B57415A0000}"},
-    {L"ZephPhaser", L"{3505F7A0-2313-11D2-8D01-4B57415A0000}"},
-    {L"ZephReverb", L"{212B9C40-E5E6-11D1-8D01-4B57415A0000}"},
-    {L"AmbrotVocoder", L"{3E8321C0-3305-11D2-8D01-4B57415A0000}"},
-    {L"AmbrotFlanger", L"{0E255A00-9C3E-11D2-8D01-4B57415A0000}"},
-    {L"ZephChorus", L"{99B98040-E515-11D1-8D01-4B57415A0000}"},
-    {L"ZephFlanger", L"{DD399E20-E5E4-11D1-8D01-4B57415A0000}"},
-    {L"ZephGate", L"{16CB1200-1F69-11D2-8D01-4B57415A0000}"},
-    {L"ZephStereo", L"{A1A927E0-FD9F-11D1-8D01-4B57415A0000}"},
-    {L"PyrelDistortion", L"{32011A80-C8B3-11D2-8D01-4B57415A0000}"},
-};
+// The registry form of a class id, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::wstring clsidText(const GUID& clsid) {
+    wchar_t text[40] = {};
+    StringFromGUID2(clsid, text, 40);
+    return text;
+}
 
 void print(const std::wstring& text) {
     std::printf("%ls\n", text.c_str());
@@ -78,18 +65,16 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<IBaseFilter*> held;
     for (const auto& file : files) {
         std::wstring name = file.substr(0, file.rfind(L'.'));
-        const KnownPlugin* known = nullptr;
-        for (const auto& plugin : kPlugins)
-            if (!lstrcmpiW(plugin.name, name.c_str())) known = &plugin;
+        const PluginDescriptor* known = zephhost::findKnownPlugin(name);
         if (!known) {
             print(L"FAIL " + file + L": not a plug-in of the pack");
             ++failures;
             continue;
         }
-        CLSID clsid{};
-        CLSIDFromString(known->filterClsid, &clsid);
+        const CLSID clsid = known->filterClsid;
+        const std::wstring clsidString = clsidText(clsid);
         // The registered server must be the installed file.
-        std::wstring key = std::wstring(L"CLSID\\") + known->filterClsid + L"\\InprocServer32";
+        std::wstring key = L"CLSID\\" + clsidString + L"\\InprocServer32";
         wchar_t server[MAX_PATH] = {};
         DWORD size = sizeof(server);
         RegGetValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, server, &size);
@@ -99,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
                                       reinterpret_cast<void**>(&filter));
         bool served = lstrcmpiW(server, expected.c_str()) == 0;
         if (SUCCEEDED(hr) && filter && served) {
-            print(L"ok " + name + L" " + known->filterClsid + L" from " + server);
+            print(L"ok " + name + L" " + clsidString + L" from " + server);
         } else {
             wchar_t code[16];
             wsprintfW(code, L"0x%08lX", static_cast<unsigned long>(hr));

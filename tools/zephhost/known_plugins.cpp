@@ -1,28 +1,17 @@
 #include "known_plugins.h"
 
-#include "chorus/descriptor.h"
-#include "compressor/descriptor.h"
-#include "delay/descriptor.h"
-#include "distortion/descriptor.h"
-#include "filter/descriptor.h"
-#include "flanger/descriptor.h"
-#include "flanger2/descriptor.h"
-#include "gate/descriptor.h"
-#include "multitap/descriptor.h"
-#include "paramEq/descriptor.h"
-#include "phaser/descriptor.h"
-#include "reverb/descriptor.h"
-#include "stereo/descriptor.h"
-#include "vocoder/descriptor.h"
+#define ZEPH_PLUGIN(Name) extern const PluginDescriptor k##Name;
+#include "built_plugins.inc"
+#undef ZEPH_PLUGIN
 
 namespace zephhost {
 namespace {
 
+#define ZEPH_PLUGIN(Name) &k##Name,
 const PluginDescriptor* const kAll[] = {
-    &kZephFilter,  &kZephDelay,  &kZephMultiTap,  &kZephParamEQ,     &kZephCompressor,
-    &kZephPhaser,  &kZephReverb, &kAmbrotVocoder, &kAmbrotFlanger,   &kZephChorus,
-    &kZephFlanger, &kZephGate,   &kZephStereo,    &kPyrelDistortion,
+#include "built_plugins.inc"
 };
+#undef ZEPH_PLUGIN
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// The pack's fourteen plug-ins as the host and its tests know them: each effect's own constants
+// The pack's plug-ins as the host and its tests know them: each built effect's own constants
 // (name, class ids, program-file id, program length, channel rule, tail).
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace zephhost {
 
-// All fourteen, in the pack's order; `count` receives their number.
+// All of them, in the pack's order (ZEPH_PLUGINS); `count` receives their number.
 const PluginDescriptor* const* knownPlugins(int* count);
 // The plug-in of that name (case-insensitive), or null.
 const PluginDescriptor* findKnownPlugin(const std::wstring& name);
