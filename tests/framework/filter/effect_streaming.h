@@ -50,12 +50,7 @@ struct Chain {
     ~Chain() {
         graph.control->Stop();
         sink->ReleaseHeld();
-        graph.builder->RemoveFilter(source);
-        graph.builder->RemoveFilter(filter);
-        graph.builder->RemoveFilter(sink);
-        EXPECT_EQ(source->Release(), 0u);
-        EXPECT_EQ(filter->Release(), 0u);
-        EXPECT_EQ(sink->Release(), 0u);
+        graph.RemoveAndRelease({source, filter, sink});
     }
 };
 

@@ -92,12 +92,7 @@ struct PushChain {
     }
     ~PushChain() {
         graph.control->Stop();
-        graph.builder->RemoveFilter(source);
-        graph.builder->RemoveFilter(filter);
-        graph.builder->RemoveFilter(sink);
-        EXPECT_EQ(source->Release(), 0u);
-        EXPECT_EQ(filter->Release(), 0u);
-        EXPECT_EQ(sink->Release(), 0u);
+        graph.RemoveAndRelease({source, filter, sink});
     }
 };
 

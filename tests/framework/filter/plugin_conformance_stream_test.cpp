@@ -353,10 +353,5 @@ TEST_P(PluginTest, RefusesOutputBuffersBelow512Bytes) {
     ASSERT_EQ(graph.Connect(source, filter), S_OK);
     EXPECT_TRUE(FAILED(graph.Connect(filter, sink)));
     EXPECT_FALSE(sink->Pin()->IsConnected());
-    graph.builder->RemoveFilter(source);
-    graph.builder->RemoveFilter(filter);
-    graph.builder->RemoveFilter(sink);
-    EXPECT_EQ(source->Release(), 0u);
-    EXPECT_EQ(filter->Release(), 0u);
-    EXPECT_EQ(sink->Release(), 0u);
+    graph.RemoveAndRelease({source, filter, sink});
 }

@@ -346,12 +346,7 @@ TEST(Graph, FallsBackToOwnAllocatorAndRefusesTypes) {
     EXPECT_EQ(props.cbBuffer, 3000);
     EXPECT_EQ(props.cBuffers, 3);
     EXPECT_EQ(props.cbAlign, 1);
-    graph.builder->RemoveFilter(source);
-    graph.builder->RemoveFilter(transform);
-    graph.builder->RemoveFilter(sink);
-    EXPECT_EQ(source->Release(), 0u);
-    EXPECT_EQ(transform->Release(), 0u);
-    EXPECT_EQ(sink->Release(), 0u);
+    graph.RemoveAndRelease({source, transform, sink});
 }
 
 TEST(Graph, StopWakesStreamingThreadBlockedInGetDeliveryBuffer) {
@@ -385,12 +380,7 @@ TEST(Graph, StopWakesStreamingThreadBlockedInGetDeliveryBuffer) {
     EXPECT_EQ(transform->stopCount, 1);
     graph.control->Stop();
     sink->ReleaseHeld();
-    graph.builder->RemoveFilter(source);
-    graph.builder->RemoveFilter(transform);
-    graph.builder->RemoveFilter(sink);
-    EXPECT_EQ(source->Release(), 0u);
-    EXPECT_EQ(transform->Release(), 0u);
-    EXPECT_EQ(sink->Release(), 0u);
+    graph.RemoveAndRelease({source, transform, sink});
 }
 
 TEST(Graph, PeerCallsDuringEndOfStreamDoNotDeadlockStop) {
@@ -435,12 +425,7 @@ TEST(Graph, PeerCallsDuringEndOfStreamDoNotDeadlockStop) {
     CloseHandle(inEndOfStream);
     sink->onEndOfStream = nullptr;
     graph.control->Stop();
-    graph.builder->RemoveFilter(source);
-    graph.builder->RemoveFilter(transform);
-    graph.builder->RemoveFilter(sink);
-    EXPECT_EQ(source->Release(), 0u);
-    EXPECT_EQ(transform->Release(), 0u);
-    EXPECT_EQ(sink->Release(), 0u);
+    graph.RemoveAndRelease({source, transform, sink});
 }
 
 TEST(Graph, StopGraphSeeksAParserWhoseStopHangsAndNothingElse) {

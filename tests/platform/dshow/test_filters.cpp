@@ -491,6 +491,13 @@ HRESULT Graph::Connect(IBaseFilter* from, IBaseFilter* to, const AM_MEDIA_TYPE* 
     return hr;
 }
 
+void Graph::RemoveAndRelease(std::initializer_list<IBaseFilter*> filters) {
+    for (IBaseFilter* filter : filters)
+        builder->RemoveFilter(filter);
+    for (IBaseFilter* filter : filters)
+        EXPECT_EQ(filter->Release(), 0u);
+}
+
 HRESULT Graph::RemoveSyncSource() {
     IMediaFilter* mf = nullptr;
     HRESULT hr = builder->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&mf));

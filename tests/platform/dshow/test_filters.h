@@ -6,6 +6,7 @@
 #include <dshow.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,9 @@ public:
     // ConnectDirect of `from`'s output pin (by index among its pins) to `to`'s first input pin.
     HRESULT Connect(IBaseFilter* from, IBaseFilter* to, const AM_MEDIA_TYPE* mt = nullptr);
     HRESULT RemoveSyncSource();
+    // Takes each of `filters` out of the graph, then expects each one's last reference to go
+    // with its release (the test's own, from its creation).
+    void RemoveAndRelease(std::initializer_list<IBaseFilter*> filters);
 };
 
 // A REG_SZ value, or L"<absent>".
