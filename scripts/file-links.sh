@@ -5,34 +5,46 @@
 # side, once the program says the file is whole. The private folder is made in ZEPH_LINKS_DIR
 # (default TMPDIR, else /tmp).
 #   links_open                      makes the private folder (once; links_close removes it)
-#   link_inputs EXT PATH...         checks that each PATH exists as Linux names it and makes a
+#   link_inputs EXT PATH...         checks that each PATH exists as Linux names it and queues a
 #                                   link to it; `linked` gets the links' Windows paths
 #   link_outputs EXT PATH...        checks that each PATH can be written, makes its temporary file
 #                                   PATH.part<tag> (tag: ZEPH_PART_TAG, else this shell's pid) and
-#                                   a link to that; `linked` gets the links' Windows paths
+#                                   queues a link to that; `linked` gets the links' Windows paths
 #   link_output_as LINK PATH        the same for one PATH, the link named LINK
+#   links_make                      makes the queued links (before the program starts)
 #   commit_outputs                  moves each temporary that the program finished (it made
 #                                   "<link>.done", see TempFileSink in tools/zephhost) over its
 #                                   target and removes the others; fails when one was not moved
 #   drop_outputs                    removes every temporary not yet moved
+#   links_absolute PATH             sets links_abs to the absolute form of PATH
+#   links_basename PATH             sets links_base to PATH's last component
 # Each failure is one line on stderr, "run.sh: PATH: why", naming the file as the user typed it;
-# nothing is processed or left behind then. Needs win_path (scripts/win-path.sh).
+# nothing is processed or left behind then. A process start costs more than all the rest of a
+# file's checks, so the names are worked out with the shell's own means and the links, moves and
+# removals of all the files are made by one process each (perl, present on every Debian system;
+# without it, ln, mv and rm file by file).
 
 links_folder=
 links_count=0
+links_queued=() # target, link, target, link...
 link_parts=()   # temporary files not yet moved into place
 link_targets=() # their targets, as typed
 link_names=()   # the links to them
 
 links_open() {
   [ -z "$links_folder" ] || return 0
-  links_folder=$(mktemp -d "${ZEPH_LINKS_DIR:-${TMPDIR:-/tmp}}/zeph-links.XXXXXXXX")
+  local base=${ZEPH_LINKS_DIR:-${TMPDIR:-/tmp}}
+  while [ "${base%/}" != "$base" ] && [ "$base" != / ]; do base=${base%/}; done
+  links_folder=$(mktemp -d "$base/zeph-links.XXXXXXXX")
+  links_absolute "$links_folder"
+  links_folder=$links_abs
 }
 
 links_close() {
   drop_outputs
   [ -z "$links_folder" ] || rm -rf -- "$links_folder"
   links_folder=
+  links_queued=()
 }
 
 links_refuse() { # links_refuse PATH WHY
@@ -50,10 +62,33 @@ links_named() {
 # target as it would the name.
 links_absolute() {
   case "$1" in
-  /*) printf '%s\n' "$1" ;;
-  *) printf '%s\n' "$PWD/$1" ;;
+  /*) links_abs=$1 ;;
+  *) links_abs=$PWD/$1 ;;
   esac
 }
+
+# The last component and the folder of a path, as basename and dirname give them.
+links_basename() {
+  local path=$1
+  while [ "${path%/}" != "$path" ] && [ "$path" != / ]; do path=${path%/}; done
+  links_base=${path##*/}
+  [ -n "$links_base" ] || links_base=/
+}
+links_dirname() {
+  local path=$1
+  while [ "${path%/}" != "$path" ] && [ "$path" != / ]; do path=${path%/}; done
+  case "$path" in
+  / | */*) ;;
+  *) links_dir=.; return 0 ;;
+  esac
+  path=${path%/*}
+  while [ "${path%/}" != "$path" ]; do path=${path%/}; done
+  links_dir=${path:-/}
+}
+
+# The Windows form of a link's path (the private folder is absolute and plain): Z: and the path
+# with backslashes, as scripts/win-path.sh has it.
+links_windows() { links_win="Z:${1//\//\\}"; }
 
 link_inputs() {
   local ext=$1 path name
@@ -65,8 +100,10 @@ link_inputs() {
     [ -e "$path" ] || { links_refuse "$path" "No such file"; return 1; }
     links_count=$((links_count + 1))
     name=$links_folder/in$links_count.$ext
-    ln -s -- "$(links_absolute "$path")" "$name"
-    linked+=("$(win_path "$name")")
+    links_absolute "$path"
+    links_queued+=("$links_abs" "$name")
+    links_windows "$name"
+    linked+=("$links_win")
   done
 }
 
@@ -99,11 +136,12 @@ link_outputs() {
 # link_output_as LINK PATH: the same for one output, with the link's name given (a program that
 # names its outputs after its inputs finds them where it looks).
 link_output_as() {
-  local name=$1 path=$2 folder part tag=${ZEPH_PART_TAG:-$$}
+  local name=$1 path=$2 folder part tag=${ZEPH_PART_TAG:-$$} made=0
   links_open
   linked=()
   links_named "$path" "output is not written" || return 1
-  folder=$(dirname -- "$path")
+  links_dirname "$path"
+  folder=$links_dir
   [ -d "$folder" ] || { links_refuse "$path" "the folder $folder does not exist"; return 1; }
   [ ! -d "$path" ] || { links_refuse "$path" "is a folder"; return 1; }
   # access() refuses writing to an immutable file even to root.
@@ -114,31 +152,85 @@ link_output_as() {
   [ -w "$folder" ] || { links_refuse "$path" "cannot be written (the folder $folder is read-only)"; return 1; }
   links_remove_stale "$path"
   part=$path.part$tag
-  if ! (set -C && : >"$part") 2>/dev/null; then
+  # A new file only (noclobber), made by the shell itself.
+  case $- in *C*) ;; *) set -C && made=1 ;; esac
+  if ! { true >"$part"; } 2>/dev/null; then
+    [ $made = 0 ] || set +C
     links_refuse "$path" "cannot be written (no file can be made in the folder $folder)"
     return 1
   fi
-  mkdir -p -- "$(dirname -- "$name")"
+  [ $made = 0 ] || set +C
+  [ -d "${name%/*}" ] || mkdir -p -- "${name%/*}"
   link_parts+=("$part")
   link_targets+=("$path")
   link_names+=("$name")
-  ln -s -- "$(links_absolute "$part")" "$name"
-  linked=("$(win_path "$name")")
+  links_absolute "$part"
+  links_queued+=("$links_abs" "$name")
+  links_windows "$name"
+  linked=("$links_win")
+}
+
+# links_batch OP ARGS...: symlink (pairs: target, link), rename (pairs: from, to) or unlink
+# (paths), all in one process; prints the index of each pair or path that failed.
+links_batch() {
+  local op=$1 i
+  shift
+  [ $# -gt 0 ] || return 0
+  if command -v perl >/dev/null; then
+    perl -e 'my ($op, $i) = (shift, 0);
+      while (@ARGV) {
+        my $a = shift;
+        my $ok = $op eq "unlink" ? unlink($a) || !-e $a : $op eq "symlink" ? symlink($a, shift) : rename($a, shift);
+        print "$i\n" unless $ok;
+        $i++;
+      }' -- "$op" "$@"
+    return 0
+  fi
+  case "$op" in
+  unlink) rm -f -- "$@" ;;
+  *)
+    for ((i = 0; i * 2 + 1 < $#; i++)); do
+      local a=$((i * 2 + 1)) b=$((i * 2 + 2))
+      if [ "$op" = symlink ]; then
+        ln -s -- "${!a}" "${!b}" 2>/dev/null || echo "$i"
+      else
+        mv -f -T -- "${!a}" "${!b}" 2>/dev/null || echo "$i"
+      fi
+    done
+    ;;
+  esac
+}
+
+links_make() {
+  [ ${#links_queued[@]} -gt 0 ] || return 0
+  local failed=()
+  links_batch symlink "${links_queued[@]}" >"$links_folder/failed"
+  mapfile -t failed <"$links_folder/failed"
+  links_queued=()
+  [ ${#failed[@]} = 0 ] || { echo "run.sh: cannot make the links in $links_folder" >&2; return 1; }
 }
 
 commit_outputs() {
-  local i rc=0
+  local i rc=0 moves=() moved=() dropped=() failed=()
   for i in "${!link_parts[@]}"; do
     if [ -e "${link_names[i]}.done" ]; then
-      if ! mv -f -T -- "${link_parts[i]}" "${link_targets[i]}" 2>/dev/null; then
-        links_refuse "${link_targets[i]}" "cannot be moved into place from ${link_parts[i]}"
-        rm -f -- "${link_parts[i]}"
-        rc=1
-      fi
+      moves+=("${link_parts[i]}" "${link_targets[i]}")
+      moved+=("$i")
     else
-      rm -f -- "${link_parts[i]}"
+      dropped+=("${link_parts[i]}")
     fi
   done
+  if [ ${#moves[@]} -gt 0 ]; then
+    links_batch rename "${moves[@]}" >"$links_folder/failed"
+    mapfile -t failed <"$links_folder/failed"
+  fi
+  for i in "${failed[@]}"; do
+    i=${moved[i]}
+    links_refuse "${link_targets[i]}" "cannot be moved into place from ${link_parts[i]}"
+    dropped+=("${link_parts[i]}")
+    rc=1
+  done
+  links_batch unlink "${dropped[@]}" >/dev/null
   link_parts=()
   link_targets=()
   link_names=()
@@ -146,10 +238,7 @@ commit_outputs() {
 }
 
 drop_outputs() {
-  local part
-  for part in "${link_parts[@]}"; do
-    rm -f -- "$part"
-  done
+  links_batch unlink "${link_parts[@]}" >/dev/null
   link_parts=()
   link_targets=()
   link_names=()

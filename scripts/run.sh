@@ -30,7 +30,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$root/scripts/fixed-layout.sh"
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 bin=$BUILD_DIR/bin
-mkdir -p "$BUILD_DIR"
+[ -d "$BUILD_DIR" ] || mkdir -p "$BUILD_DIR"
 
 # The packages and the build are each skipped, silently, while their stamp says there is
 # nothing to do (scripts/stamps.sh).
@@ -52,44 +52,59 @@ if ! stamp_build_current "$root" "$build_stamp" "$build_key" "$bin"; then
 fi
 
 export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
-"$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
+# (make-prefix.sh marks a finished prefix last, so a prefix so marked needs nothing.)
+[ -f "$ZEPH_WINEPREFIX/.zeph-ready" ] || "$root/scripts/make-prefix.sh" "$ZEPH_WINEPREFIX"
 wine_run() { (cd "$bin" && "$root/scripts/wine-run.sh" "$@"); }
 . "$root/scripts/win-path.sh"
 
 # Registration: each plug-in once per build of its DLL (a stamp in the prefix remembers it).
+plugins=()
 if [ -n "${ZEPH_PLUGINS:-}" ]; then
   read -r -a plugins <<<"$ZEPH_PLUGINS"
-elif [ -s "$bin/zeph_plugins.txt" ] && grep -q . "$bin/zeph_plugins.txt"; then
-  mapfile -t plugins < <(grep . "$bin/zeph_plugins.txt")
-else
-  plugins=()
+elif [ -s "$bin/zeph_plugins.txt" ]; then
+  mapfile -t lines <"$bin/zeph_plugins.txt"
+  for name in "${lines[@]}"; do [ -z "$name" ] || plugins+=("$name"); done
+fi
+if [ ${#plugins[@]} -eq 0 ]; then
   for dll in "$bin"/Zeph*.dll "$bin"/Ambrot*.dll "$bin"/Pyrel*.dll; do
     [ -f "$dll" ] || continue
-    name=$(basename "$dll" .dll)
+    name=${dll##*/}
+    name=${name%.dll}
     [ "$name" = ZephCtrl ] && continue
     plugins+=("$name")
   done
 fi
 stamps=$ZEPH_WINEPREFIX/zeph-registered
-mkdir -p "$stamps"
-exec 9>"$stamps.lock"
-flock 9
-for name in "${plugins[@]}"; do
-  dll=$bin/$name.dll
-  if [ ! -f "$dll" ]; then
-    echo "run.sh: $name.dll was not built" >&2
-    exit 1
-  fi
-  if [ ! -f "$stamps/$name" ] || [ "$dll" -nt "$stamps/$name" ]; then
-    if ! wine_run regsvr32 /s "$(win_path "$dll")" </dev/null; then
-      echo "run.sh: regsvr32 failed for $name.dll" >&2
+# registered: every plug-in's stamp is newer than its DLL (then nothing is to do, and no lock is
+# taken).
+registered() {
+  local name
+  for name in "${plugins[@]}"; do
+    [ -f "$stamps/$name" ] && [ -f "$bin/$name.dll" ] && ! [ "$bin/$name.dll" -nt "$stamps/$name" ] || return 1
+  done
+}
+register_plugins() {
+  local name dll
+  mkdir -p "$stamps"
+  exec 9>"$stamps.lock"
+  flock 9
+  for name in "${plugins[@]}"; do
+    dll=$bin/$name.dll
+    if [ ! -f "$dll" ]; then
+      echo "run.sh: $name.dll was not built" >&2
       exit 1
     fi
-    touch "$stamps/$name"
-  fi
-done
-
-exec 9>&-
+    if [ ! -f "$stamps/$name" ] || [ "$dll" -nt "$stamps/$name" ]; then
+      if ! wine_run regsvr32 /s "$(win_path "$dll")" </dev/null; then
+        echo "run.sh: regsvr32 failed for $name.dll" >&2
+        exit 1
+      fi
+      touch "$stamps/$name"
+    fi
+  done
+  exec 9>&-
+}
+registered || register_plugins
 if [ "${1:-}" = --setup-only ]; then
   exit 0
 fi
@@ -100,6 +115,32 @@ fi
 # and the link folder are removed here.
 export ZEPH_PART_TAG=$$
 . "$root/scripts/file-links.sh"
+# The host is started here, with the settings scripts/wine-run.sh gives a program, without that
+# script's own start (a run's every process start counts on a short file).
+export WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The prefix kept warm between runs (zephhost's keeper, tools/zephhost/stay_warm.h). When none
+# runs, the server and a keeper are started before the host, with their standard handles on
+# /dev/null (the session's and the desktop's processes inherit them), the keeper in a session of
+# its own, and the host waits until the keeper holds the desktop (10 s at most: then without it).
+# It ends by itself once no run has begun or ended for ZEPH_STAY_WARM seconds (default 30; 0: no
+# keeper).
+keep_warm() {
+  local seconds=${ZEPH_STAY_WARM:-30} file=$ZEPH_WINEPREFIX/zeph-keeper.pid pid= ready
+  case "$seconds" in '' | *[!0-9]*) seconds=30 ;; esac
+  [ "$seconds" -gt 0 ] || return 0
+  [ -f "$file" ] && read -r pid <"$file"
+  [ -n "$pid" ] && [ -e "/proc/$pid" ] && return 0
+  wineserver </dev/null >/dev/null 2>&1 || true
+  links_open
+  ready=$links_folder/keeper-ready
+  mkfifo -- "$ready" || return 0
+  exec 7<>"$ready"
+  links_windows "$ready"
+  (cd "$bin" && exec setsid wine ./zephhost.exe --keeper "$seconds" "$links_win" </dev/null >/dev/null 2>&1 7>&-) &
+  printf '%s\n' "$!" >"$file"
+  read -r -t 10 -u 7 _ || true
+  exec 7>&-
+}
 trap links_close EXIT
 host_pid=
 stop_host() {
@@ -116,7 +157,9 @@ trap 'stop_host INT' INT
 trap 'stop_host TERM' TERM
 trap 'stop_host HUP' HUP
 host() {
-  (cd "$bin" && exec "$root/scripts/wine-run.sh" ./zephhost.exe --in-place "$@" </dev/null) &
+  links_make || return 1
+  keep_warm
+  (cd "$bin" && exec wine ./zephhost.exe --in-place "$@" </dev/null) &
   host_pid=$!
   local rc=0
   wait "$host_pid" || rc=$?
@@ -161,7 +204,12 @@ value_of() { # value_of OPTION ARGS...: fails unless a value follows
 }
 # is_input IN OUT: OUT names the file IN (a link, another spelling).
 is_input() {
-  [ "$1" -ef "$2" ] || [ "$(links_absolute "$1")" = "$(links_absolute "$2")" ]
+  [ "$1" -ef "$2" ] && return 0
+  local a
+  links_absolute "$1"
+  a=$links_abs
+  links_absolute "$2"
+  [ "$a" = "$links_abs" ]
 }
 # First the many-files folder, which decides what the plain words are; it is made here when
 # missing, as the host would.
@@ -183,7 +231,8 @@ declare -A many_outputs=()
 many_failed=0
 many_input() {
   local in=$1 out
-  out=$folder/$(basename -- "$1")
+  links_basename "$1"
+  out=$folder/$links_base
   if [ -n "${many_outputs[$out]:-}" ]; then
     echo "run.sh: $in: its output $out is also the output of ${many_outputs[$out]}; run it on its own" >&2
   elif [ "$in" != - ] && is_input "$in" "$out"; then
@@ -230,8 +279,9 @@ while [ $# -gt 0 ]; do
         ;;
       -o | --output-folder)
         links_open
-        mkdir -p "$links_folder/many"
-        linked=("$(win_path "$links_folder/many")")
+        [ -d "$links_folder/many" ] || mkdir -- "$links_folder/many"
+        links_windows "$links_folder/many"
+        linked=("$links_win")
         shown+=(--shown-output-folder "$2")
         ;;
       --make-demo)

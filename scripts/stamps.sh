@@ -14,18 +14,19 @@
 #   stamp_build_done STAMP             after a build that succeeded: the new stamp is kept
 #   ZEPH_DPKG_STATUS  the package database (default /var/lib/dpkg/status)
 
-stamp_dpkg_status() { printf '%s\n' "${ZEPH_DPKG_STATUS:-/var/lib/dpkg/status}"; }
-
 stamp_deps_current() {
-  local root=$1 stamp=$2
-  [ "$stamp" -nt "$(stamp_dpkg_status)" ] && ! [ "$root/scripts/install-deps.sh" -nt "$stamp" ] &&
+  local root=$1 stamp=$2 dpkg=${ZEPH_DPKG_STATUS:-/var/lib/dpkg/status}
+  [ "$stamp" -nt "$dpkg" ] && ! [ "$root/scripts/install-deps.sh" -nt "$stamp" ] &&
     ! [ "$root/scripts/apt.sh" -nt "$stamp" ]
 }
 
 stamp_build_current() {
-  local root=$1 stamp=$2 key=$3 bin=$4 name f folders=()
-  [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ] && [ -f "$(dirname "$bin")/build.ninja" ] &&
-    [ -f "$bin/zephhost.exe" ] && [ -s "$bin/zeph_plugins.txt" ] && ! [ "$(stamp_dpkg_status)" -nt "$stamp" ] ||
+  local root=$1 stamp=$2 key=$3 bin=${4%/} name f held= folders=() dpkg=${ZEPH_DPKG_STATUS:-/var/lib/dpkg/status}
+  # Read with the shell's own means: on the main job's every run, a process start is the dearest
+  # part of the check.
+  [ -f "$stamp" ] && read -r held <"$stamp"
+  [ "$held" = "$key" ] && [ -f "${bin%/*}/build.ninja" ] &&
+    [ -f "$bin/zephhost.exe" ] && [ -s "$bin/zeph_plugins.txt" ] && ! [ "$dpkg" -nt "$stamp" ] ||
     return 1
   while read -r name; do
     [ -z "$name" ] || [ -f "$bin/$name.dll" ] || return 1

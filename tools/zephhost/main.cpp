@@ -4,11 +4,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 
 #include "command_line.h"
 #include "demo_signal.h"
 #include "host_run.h"
 #include "plugin_chain.h"
+#include "stay_warm.h"
 #include "wav_file.h"
 
 using namespace zephhost;
@@ -48,6 +51,9 @@ int wmain(int argc, wchar_t** argv) {
     // Plain line ends: the host's output is read on the Linux side of Wine as often as in a console.
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
+    // The keeper that scripts/run.sh starts (stay_warm.h): --keeper SECONDS [READY-FIFO].
+    if ((argc == 3 || argc == 4) && std::wcscmp(argv[1], L"--keeper") == 0)
+        return runKeeper(std::wcstod(argv[2], nullptr), argc == 4 ? argv[3] : nullptr);
     HostOptions options;
     std::string error;
     if (!parseCommandLine(argc, argv, &options, &error)) return errorLine(error);
@@ -60,10 +66,12 @@ int wmain(int argc, wchar_t** argv) {
     default:
         break;
     }
+    touchKeeper();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) return errorLine("COM does not start");
     const int code = options.action == HostAction::List     ? listPlugins()
                      : options.action == HostAction::Params ? listParams(options.paramsPlugin)
                                                             : runHost(options);
     CoUninitialize();
+    touchKeeper();
     return code;
 }

@@ -1,8 +1,8 @@
 // The host's own WAV source: reads the data chunk of a parsed file and pushes it downstream in
-// its plain format (the system's WAVE parser offers float files only as WAVE_FORMAT_EXTENSIBLE,
-// which the plug-ins refuse), or as 32-bit float where the plug-ins do not take the file's format
-// (sample_codec.h). Its streaming thread starts when the filter leaves Stopped and ends
-// at the end of the file, at the first refused sample, or when the filter stops.
+// its plain format (the system's WAVE parser offers a float file as WAVE_FORMAT_EXTENSIBLE), or as
+// 32-bit float where the plug-ins do not take the file's format (sample_codec.h). Its streaming thread starts
+// when the filter leaves Stopped and ends at the end of the file, at the first refused sample, or when the
+// filter stops.
 #pragma once
 
 #include <string>

@@ -310,13 +310,17 @@ wav("fmt-64.wav", 3, 64, 1, 44100, 11025)
 wav("loud-16.wav", 1, 16, 2, 44100, 44100, scale=0.99)
 wav("loud-24.wav", 1, 24, 2, 44100, 44100, scale=0.99)
 wav("six.wav", 1, 16, 6, 44100, 100)
+wav("fmt-16.wav", 1, 16, 2, 44100, 11025)
+wav("fmt-16-ext.wav", 1, 16, 2, 44100, 11025, ext=True)
+wav("fmt-f32.wav", 3, 32, 2, 48000, 12000)
+wav("fmt-f32-ext.wav", 3, 32, 1, 48000, 12000, ext=True)
 open(work + "/song.flac", "wb").write(b"fLaC\0\0\0\x22" + bytes(64))
 open(work + "/song.ogg", "wb").write(b"OggS\0\2" + bytes(64))
 open(work + "/song.mp3", "wb").write(b"ID3\4\0\0\0\0\0\0" + bytes(64))
 PY
 
 # same_format IN OUT [exact]: OUT holds IN's sample format (tag, bits; an extensible input comes out
-# plain) and channels; with "exact", also IN's samples (32-bit within 128, 64-bit float as the
+# plain) and channels; with "exact", also IN's samples (32-bit PCM within 128, 64-bit float as the
 # nearest float); says what differs.
 same_format() {
   python3 - "$@" <<'PY'
@@ -338,7 +342,10 @@ if b[4] not in (16, 18): sys.exit("fmt chunk of %d bytes" % b[4])
 if len(sys.argv) > 3:
     tag, ch, bits, x, y = a[0], a[1], a[2], a[3], b[3]
     if len(x) != len(y): sys.exit("%d data bytes, not %d" % (len(y), len(x)))
-    if tag == 3:
+    if tag == 3 and bits == 32:
+        xs, ys = struct.unpack("<%df" % (len(x) // 4), x), struct.unpack("<%df" % (len(y) // 4), y)
+        bad = [i for i in range(len(xs)) if xs[i] != ys[i]]
+    elif tag == 3:
         xs, ys = struct.unpack("<%dd" % (len(x) // 8), x), struct.unpack("<%dd" % (len(y) // 8), y)
         bad = [i for i in range(len(xs)) if struct.unpack("<f", struct.pack("<f", xs[i]))[0] != ys[i]]
     else:
@@ -370,6 +377,8 @@ formats=(
   "Ogg input|1|song.ogg: not a WAV file but Ogg audio|song.ogg|PLUGIN|-"
   "MP3 input|1|song.mp3: not a WAV file but MP3 audio|song.mp3|PLUGIN|-"
   "output not .wav|1|x.flac: the host writes WAV files only (in the input's sample format); give the output a name ending in .wav|fmt-24.wav|PLUGIN|-"
+  "24-bit through the system's parser|1|fmt-24.wav: the system's WAVE parser passes 24-bit PCM on as it is, and the plug-ins take 16-bit PCM and 32-bit float only; leave --source at auto, whose own source converts it|fmt-24.wav|PLUGIN --source parser|-"
+  "64-bit float through the system's parser|1|fmt-64.wav: the system's WAVE parser passes 64-bit float on as it is|fmt-64.wav|none --source parser|-"
 )
 for row in "${formats[@]}"; do
   IFS='|' read -r name want_rc want_text input plugin want <<<"$row"
@@ -390,7 +399,29 @@ for row in "${formats[@]}"; do
   *) check "$name: same format ($(same_format "$work/$input" "$out" 2>&1))" same_format "$work/$input" "$out" ;;
   esac
 done
-rm -f "$work"/fmt-*.wav "$work"/loud-*.wav
+
+# Both sources, 16-bit and float, each plain and WAVE_FORMAT_EXTENSIBLE (as the system's WAVE
+# parser offers a float file), through a plug-in and without one: the parser and the host's own
+# source give the same file to the bit, in the input's format (without a plug-in, its samples).
+for input in fmt-16 fmt-16-ext fmt-f32 fmt-f32-ext; do
+  for plugin in "${delay:+$delay Echos}" none; do
+    [ -n "$plugin" ] || continue
+    read -r -a words <<<"$plugin"
+    name="$input, ${words[0]}"
+    for source in own parser; do
+      rm -f "$work/source-$source.wav"
+      run ./zephhost.exe -q --source "$source" "$(win "$work/$input.wav")" "$(win "$work/source-$source.wav")" \
+        "${words[@]}" --shown-input "$input.wav" >"$work/case.out" 2>"$work/case.err"
+      said "$name, --source $source" $? 0 "" "$work/case.err"
+    done
+    check "$name: both sources give the same file" cmp -s "$work/source-own.wav" "$work/source-parser.wav"
+    how=()
+    [ "${words[0]}" != none ] || how=(exact)
+    check "$name: the input's format ($(same_format "$work/$input.wav" "$work/source-parser.wav" "${how[@]}" 2>&1))" \
+      same_format "$work/$input.wav" "$work/source-parser.wav" "${how[@]}"
+  done
+done
+rm -f "$work"/fmt-*.wav "$work"/loud-*.wav "$work"/source-*.wav
 
 # The main job as the user starts it, scripts/run.sh: four at once in one build (the build takes
 # turns and leaves the pack alone), messages with the paths as typed, and no temporary file left
@@ -563,6 +594,40 @@ if [ -n "$delay" ]; then
     check "$how: old output kept" test "$(cat "$work/term.wav")" = old
   done
   check "another file of the same stem kept" test -e "$work/term.wav.partial"
+
+  # A run keeps the prefix warm for the next one (its keeper, tools/zephhost/stay_warm.h), and
+  # neither the keeper nor the desktop and the server it holds keep the run's output open: a
+  # caller that reads a run through a pipe sees its end when the run ends. From a stopped prefix,
+  # so that this run starts all three.
+  stop_prefix() { # the prefix's server stopped, and ended
+    WINEPREFIX=$ZEPH_WINEPREFIX wineserver -k >/dev/null 2>&1 </dev/null
+    WINEPREFIX=$ZEPH_WINEPREFIX wineserver -w >/dev/null 2>&1 </dev/null
+  }
+  holders() { # holders FILE...: the processes that have one of the files open
+    local p fd want
+    for p in /proc/[0-9]*; do
+      for fd in "$p"/fd/*; do
+        for want in "$@"; do [ ! "$fd" -ef "$want" ] || echo "${p#/proc/} $(<"$p/comm")"; done
+      done
+    done 2>/dev/null
+  }
+  stop_prefix
+  main_job -q in16.wav warm1.wav ZephDelay Echos >"$work/warm.out" 2>"$work/warm.err"
+  check "keeper: first run's exit code" test $? -eq 0
+  keeper=
+  read -r keeper <"$ZEPH_WINEPREFIX/zeph-keeper.pid"
+  check "keeper: runs after the run" test -n "$keeper" -a -e "/proc/${keeper:-0}"
+  held=$(holders "$work/warm.out" "$work/warm.err" | tr '\n' ' ')
+  check "keeper: no process holds the run's output ($held)" test -z "$held"
+  main_job -q in16.wav warm2.wav ZephDelay Echos >"$work/warm.out" 2>"$work/warm.err"
+  check "keeper: second run's exit code" test $? -eq 0
+  check "keeper: the second run keeps the first one's" test "$(cat "$ZEPH_WINEPREFIX/zeph-keeper.pid")" = "$keeper"
+  check "keeper: the output as without one" cmp -s "$work/warm2.wav" "$work/job1.wav"
+  stop_prefix
+  rm -f "$ZEPH_WINEPREFIX/zeph-keeper.pid"
+  ZEPH_STAY_WARM=0 main_job -q in16.wav warm3.wav ZephDelay Echos >/dev/null 2>&1
+  check "keeper: ZEPH_STAY_WARM=0 runs without one" test ! -e "$ZEPH_WINEPREFIX/zeph-keeper.pid"
+  check "keeper: ZEPH_STAY_WARM=0, the same output" cmp -s "$work/warm3.wav" "$work/job1.wav"
 fi
 rm -f "$work"/big-*.wav "$work/case.wav"
 
