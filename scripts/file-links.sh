@@ -40,9 +40,10 @@ links_open() {
   links_folder=$links_abs
 }
 
+# The links go first: a program still at work then finds no name to reach a temporary by.
 links_close() {
-  drop_outputs
   [ -z "$links_folder" ] || rm -rf -- "$links_folder"
+  drop_outputs
   links_folder=
   links_queued=()
 }
@@ -152,18 +153,20 @@ link_output_as() {
   [ -w "$folder" ] || { links_refuse "$path" "cannot be written (the folder $folder is read-only)"; return 1; }
   links_remove_stale "$path"
   part=$path.part$tag
+  # Listed before it is made, so that a signal at any point finds it to remove.
+  link_parts+=("$part")
+  link_targets+=("$path")
+  link_names+=("$name")
   # A new file only (noclobber), made by the shell itself.
   case $- in *C*) ;; *) set -C && made=1 ;; esac
   if ! { true >"$part"; } 2>/dev/null; then
     [ $made = 0 ] || set +C
+    unset 'link_parts[-1]' 'link_targets[-1]' 'link_names[-1]'
     links_refuse "$path" "cannot be written (no file can be made in the folder $folder)"
     return 1
   fi
   [ $made = 0 ] || set +C
   [ -d "${name%/*}" ] || mkdir -p -- "${name%/*}"
-  link_parts+=("$part")
-  link_targets+=("$path")
-  link_names+=("$name")
   links_absolute "$part"
   links_queued+=("$links_abs" "$name")
   links_windows "$name"

@@ -118,36 +118,79 @@ export ZEPH_PART_TAG=$$
 # The host is started here, with the settings scripts/wine-run.sh gives a program, without that
 # script's own start (a run's every process start counts on a short file).
 export WINEPREFIX=$ZEPH_WINEPREFIX WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# without_fds COMMAND...: runs COMMAND (exec, in a subshell) with every descriptor but the standard
+# three closed. The Wine server, and the session's processes (services, the desktop) that the
+# first program of a session starts, inherit that program's open files for as long as they live:
+# a caller's pipe, a lock, a run's output.
+without_fds() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -le 2 ] || eval "exec $fd>&-"
+  done
+  exec "$@"
+}
 # The prefix kept warm between runs (zephhost's keeper, tools/zephhost/stay_warm.h). When none
-# runs, the server and a keeper are started before the host, with their standard handles on
-# /dev/null (the session's and the desktop's processes inherit them), the keeper in a session of
-# its own, and the host waits until the keeper holds the desktop (10 s at most: then without it).
-# It ends by itself once no run has begun or ended for ZEPH_STAY_WARM seconds (default 30; 0: no
-# keeper).
+# runs, a keeper is started before the host with its standard handles on /dev/null and no other
+# file open, in a session of its own and not as a job of this script; it is then the session's
+# first program (it starts the server, the services and the desktop), and the host waits until it
+# holds the desktop (while it lives, 60 s at most; a second keeper says so once the desktop is up,
+# and ends). The keeper's process id is written down once it holds the desktop, so a run that
+# finds it starts after the session is made. It ends by itself once no
+# run has begun or ended for ZEPH_STAY_WARM seconds (default 30; 0: no keeper).
+# is_keeper PID: PID is this prefix's keeper (process ids are soon taken again: the number alone
+# says nothing).
+is_keeper() {
+  local words=() vars=() var
+  [ -n "$1" ] && [ -r "/proc/$1/cmdline" ] || return 1
+  mapfile -d '' -t words <"/proc/$1/cmdline" 2>/dev/null
+  [ "${words[0]:-}" = ./zephhost.exe ] && [ "${words[1]:-}" = --keeper ] || return 1
+  mapfile -d '' -t vars <"/proc/$1/environ" 2>/dev/null
+  for var in "${vars[@]}"; do
+    [ "$var" != "WINEPREFIX=$ZEPH_WINEPREFIX" ] || return 0
+  done
+  return 1
+}
 keep_warm() {
-  local seconds=${ZEPH_STAY_WARM:-30} file=$ZEPH_WINEPREFIX/zeph-keeper.pid pid= ready
+  local seconds=${ZEPH_STAY_WARM:-30} file=$ZEPH_WINEPREFIX/zeph-keeper.pid pid= ready said i
   case "$seconds" in '' | *[!0-9]*) seconds=30 ;; esac
   [ "$seconds" -gt 0 ] || return 0
   [ -f "$file" ] && read -r pid <"$file"
-  [ -n "$pid" ] && [ -e "/proc/$pid" ] && return 0
-  wineserver </dev/null >/dev/null 2>&1 || true
+  ! is_keeper "$pid" || return 0
   links_open
   ready=$links_folder/keeper-ready
   mkfifo -- "$ready" || return 0
   exec 7<>"$ready"
   links_windows "$ready"
-  (cd "$bin" && exec setsid wine ./zephhost.exe --keeper "$seconds" "$links_win" </dev/null >/dev/null 2>&1 7>&-) &
-  printf '%s\n' "$!" >"$file"
-  read -r -t 10 -u 7 _ || true
+  pid=$(
+    cd "$bin" &&
+      { (without_fds setsid wine ./zephhost.exe --keeper "$seconds" "$links_win") </dev/null >/dev/null 2>&1 & } &&
+      echo "$!"
+  )
+  for ((i = 0; i < 60; i++)); do
+    if read -r -t 1 -u 7 said; then
+      [ "$said" != held ] || { printf '%s\n' "$pid" >"$file.$$" && mv -f -- "$file.$$" "$file"; }
+      break
+    fi
+    [ -e "/proc/$pid" ] || break
+  done
   exec 7>&-
 }
 trap links_close EXIT
+# The host is asked to stop (SIGINT, which it takes as Ctrl+C) and waited for before its files
+# are removed. host_pid is "starting" from just before the host's start until its process id is
+# known: a signal in between finds it as $!, once $! differs from host_before.
 host_pid=
+host_before=
 stop_host() {
-  local signal=$1
-  if [ -n "$host_pid" ]; then
-    kill -INT "$host_pid" 2>/dev/null || true
-    wait "$host_pid" 2>/dev/null || true
+  local signal=$1 pid=$host_pid
+  if [ "$pid" = starting ]; then
+    pid=${!:-}
+    [ "$pid" != "$host_before" ] || pid=
+  fi
+  if [ -n "$pid" ]; then
+    kill -INT "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   fi
   links_close
   trap - "$signal"
@@ -159,6 +202,8 @@ trap 'stop_host HUP' HUP
 host() {
   links_make || return 1
   keep_warm
+  host_before=${!:-}
+  host_pid=starting
   (cd "$bin" && exec wine ./zephhost.exe --in-place "$@" </dev/null) &
   host_pid=$!
   local rc=0

@@ -16,6 +16,10 @@ BOOL WINAPI onConsoleBreak(DWORD event) {
 } // namespace
 
 ConsoleBreakHandler::ConsoleBreakHandler() {
+    // Ctrl+C is taken also when the host was started with it ignored: Wine starts a program so
+    // when its SIGINT is ignored, as a script's background command's is, and the script's SIGINT
+    // is then the only way to stop the run and keep the old output.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(onConsoleBreak, TRUE);
 }
 ConsoleBreakHandler::~ConsoleBreakHandler() {

@@ -5,10 +5,11 @@
 // costs a short file's run more than its audio. A keeper, a process of the host's own, holds the
 // desktop, and so the server, until no run has begun or ended for its time.
 //
-// scripts/run.sh starts the keeper, with its standard handles on /dev/null, before the run's host,
-// and waits until it holds the desktop: the session's and the desktop's processes inherit the
-// handles of the process that first needs them, and started by a run they would hold the caller's
-// pipes open as long as the keeper lives.
+// scripts/run.sh starts the keeper, with its standard handles on /dev/null and no other file open,
+// before the run's host, and waits until it holds the desktop: the Wine server, the session's
+// services and the desktop process inherit the open files of the program that first needs them,
+// and started by a run they would hold its output and the caller's pipes open as long as the
+// keeper lives.
 #pragma once
 
 namespace zephhost {
@@ -17,8 +18,9 @@ namespace zephhost {
 void touchKeeper();
 
 // The keeper itself: holds the desktop until `seconds` pass without a run; a second keeper ends
-// at once. Either writes a line to `readyPath` (when given: the caller's FIFO) once the desktop is
-// held, or once it knows of the other keeper. Returns the exit code.
+// at once, once the desktop is up. Either writes one line to `readyPath` (when given: the
+// caller's FIFO): "held" once it holds the desktop, "another" when another keeper runs, "none"
+// when there is no desktop. Returns the exit code.
 int runKeeper(double seconds, const wchar_t* readyPath);
 
 } // namespace zephhost

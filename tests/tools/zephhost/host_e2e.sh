@@ -616,8 +616,8 @@ if [ -n "$delay" ]; then
   check "keeper: first run's exit code" test $? -eq 0
   keeper=
   read -r keeper <"$ZEPH_WINEPREFIX/zeph-keeper.pid"
-  check "keeper: runs after the run" test -n "$keeper" -a -e "/proc/${keeper:-0}"
-  held=$(holders "$work/warm.out" "$work/warm.err" | tr '\n' ' ')
+  check "keeper: runs after the run" test "$(cat "/proc/${keeper:-0}/comm" 2>/dev/null)" = zephhost.exe
+  held=$(holders "$work/warm.out" "$work/warm.err" "$work/warm1.wav" | tr '\n' ' ')
   check "keeper: no process holds the run's output ($held)" test -z "$held"
   main_job -q in16.wav warm2.wav ZephDelay Echos >"$work/warm.out" 2>"$work/warm.err"
   check "keeper: second run's exit code" test $? -eq 0
