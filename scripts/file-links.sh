@@ -114,14 +114,16 @@ link_output_as() {
   [ -w "$folder" ] || { links_refuse "$path" "cannot be written (the folder $folder is read-only)"; return 1; }
   links_remove_stale "$path"
   part=$path.part$tag
+  # Recorded before it is made: a signal that stops the run in between finds it in the list.
+  link_parts+=("$part")
+  link_targets+=("$path")
+  link_names+=("$name")
   if ! (set -C && : >"$part") 2>/dev/null; then
+    unset 'link_parts[-1]' 'link_targets[-1]' 'link_names[-1]'
     links_refuse "$path" "cannot be written (no file can be made in the folder $folder)"
     return 1
   fi
   mkdir -p -- "$(dirname -- "$name")"
-  link_parts+=("$part")
-  link_targets+=("$path")
-  link_names+=("$name")
   ln -s -- "$(links_absolute "$part")" "$name"
   linked=("$(win_path "$name")")
 }
