@@ -143,9 +143,9 @@ without_fds() {
 is_keeper() {
   local words=() vars=() var
   [ -n "$1" ] && [ -r "/proc/$1/cmdline" ] || return 1
-  mapfile -d '' -t words <"/proc/$1/cmdline" 2>/dev/null
+  mapfile -d '' -t words 2>/dev/null <"/proc/$1/cmdline"
   [ "${words[0]:-}" = ./zephhost.exe ] && [ "${words[1]:-}" = --keeper ] || return 1
-  mapfile -d '' -t vars <"/proc/$1/environ" 2>/dev/null
+  mapfile -d '' -t vars 2>/dev/null <"/proc/$1/environ"
   for var in "${vars[@]}"; do
     [ "$var" != "WINEPREFIX=$ZEPH_WINEPREFIX" ] || return 0
   done

@@ -595,6 +595,21 @@ if [ -n "$delay" ]; then
   done
   check "another file of the same stem kept" test -e "$work/term.wav.partial"
 
+  # SIGINT (a wrapper's Ctrl+C) stops the host also when it was started with SIGINT ignored, as a
+  # script's background command is: a non-zero exit, one line, and no file.
+  bash -c 'trap "" INT && cd "$1" && exec "$2/scripts/wine-run.sh" ./zephhost.exe -q "$3" "$4" none \
+    --shown-input big-2gib.wav' _ "$bin" "$root" "$(win "$work/big-2gib.wav")" "$(win "$work/ctrlc.wav")" \
+    </dev/null >"$work/ctrlc.out" 2>"$work/ctrlc.err" &
+  job=$!
+  for _ in $(seq 600); do
+    ls "$work" | grep -q '^ctrlc\.wav\.part' && break
+    sleep 0.2
+  done
+  kill -INT "$job"
+  wait "$job"
+  said "SIGINT ignored at the start" $? 1 "interrupted; nothing was written" "$work/ctrlc.err"
+  check "SIGINT ignored at the start: no file" test -z "$(ls "$work" | grep '^ctrlc\.wav')"
+
   # A run keeps the prefix warm for the next one (its keeper, tools/zephhost/stay_warm.h), and
   # neither the keeper nor the desktop and the server it holds keep the run's output open: a
   # caller that reads a run through a pipe sees its end when the run ends. From a stopped prefix,
