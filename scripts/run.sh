@@ -204,7 +204,7 @@ host() {
   keep_warm
   host_before=${!:-}
   host_pid=starting
-  (cd "$bin" && exec wine ./zephhost.exe --in-place "$@" </dev/null) &
+  (cd "$bin" && without_fds wine ./zephhost.exe --in-place "$@" </dev/null) &
   host_pid=$!
   local rc=0
   wait "$host_pid" || rc=$?
