@@ -107,9 +107,7 @@ public:
         default:
             return false;
         }
-        applyRedraw(wParam);
-        *result = 0;
-        return true;
+        return setterDone(wParam, result);
     }
 
 private:
@@ -222,9 +220,7 @@ public:
         default:
             return false;
         }
-        applyRedraw(wParam);
-        *result = 0;
-        return true;
+        return setterDone(wParam, result);
     }
 
 private:

@@ -32,13 +32,7 @@ void ControlBase::OnPaint() {
     HDC dc = BeginPaint(m_window, &ps);
     if (!dc) return;
     HGDIOBJ oldFont = SelectObject(dc, g_gdi.controlFont);
-    Paint(dc);
-    if (hasFocus()) {
-        RECT focus;
-        GetFocusRect(&focus);
-        SetTextColor(dc, RGB(0, 0, 0));
-        DrawFocusRect(dc, &focus);
-    }
+    paintWithFocus(dc);
     SelectObject(dc, oldFont);
     EndPaint(m_window, &ps);
 }
@@ -53,6 +47,11 @@ void ControlBase::PrintClient(HDC dc, LPARAM flags) {
     }
     const int saved = SaveDC(dc);
     SelectObject(dc, g_gdi.controlFont);
+    paintWithFocus(dc);
+    RestoreDC(dc, saved);
+}
+
+void ControlBase::paintWithFocus(HDC dc) {
     Paint(dc);
     if (hasFocus()) {
         RECT focus;
@@ -60,7 +59,6 @@ void ControlBase::PrintClient(HDC dc, LPARAM flags) {
         SetTextColor(dc, RGB(0, 0, 0));
         DrawFocusRect(dc, &focus);
     }
-    RestoreDC(dc, saved);
 }
 
 void ControlBase::OnLButtonDown(UINT, int, int) {
@@ -86,6 +84,12 @@ bool ControlBase::OnMessage(UINT, WPARAM, LPARAM, LRESULT*) {
 
 void ControlBase::applyRedraw(WPARAM wParam) {
     if (HIWORD(wParam) && m_dirty) InvalidateRect(m_window, nullptr, TRUE);
+}
+
+bool ControlBase::setterDone(WPARAM wParam, LRESULT* result) {
+    applyRedraw(wParam);
+    *result = 0;
+    return true;
 }
 
 std::wstring ControlBase::textFromParam(LPARAM text) {

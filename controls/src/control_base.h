@@ -68,6 +68,8 @@ protected:
     }
     void markDirty() { m_dirty = true; }
     void applyRedraw(WPARAM wParam);
+    // The end of a setter message: the redraw applied, 0 its result, the message handled.
+    bool setterDone(WPARAM wParam, LRESULT* result);
 
     // Text conventions: a setter copies the text (null clears it); a getter takes the buffer length
     // in the high word of wParam and the buffer in lParam, copies at most that many characters
@@ -88,6 +90,8 @@ protected:
     bool enabled() const { return IsWindowEnabled(m_window) != FALSE; }
     bool hasFocus() const { return GetFocus() == m_window; }
     RECT clientRect() const;
+    // Paint, then the focus rectangle when the control has the focus.
+    void paintWithFocus(HDC dc);
 
     const ControlClass* m_class;
     HWND m_window;

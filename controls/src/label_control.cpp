@@ -50,9 +50,7 @@ public:
         default:
             return false;
         }
-        applyRedraw(wParam);
-        *result = 0;
-        return true;
+        return setterDone(wParam, result);
     }
 
 private:

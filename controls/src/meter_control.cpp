@@ -38,9 +38,7 @@ public:
                 m_value = value;
                 setValue(m_barHeight, logic::meterBarHeight(value));
             }
-            applyRedraw(wParam);
-            *result = 0;
-            return true;
+            return setterDone(wParam, result);
         }
         default:
             return false;
@@ -105,9 +103,7 @@ public:
         default:
             return false;
         }
-        applyRedraw(wParam);
-        *result = 0;
-        return true;
+        return setterDone(wParam, result);
     }
 
 private:

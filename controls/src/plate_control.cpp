@@ -139,9 +139,7 @@ public:
         default:
             return false;
         }
-        applyRedraw(wParam);
-        *result = 0;
-        return true;
+        return setterDone(wParam, result);
     }
 
 private:

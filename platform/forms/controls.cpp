@@ -52,11 +52,15 @@ void Control::setText(const std::wstring& text) const {
     SetWindowTextW(m_hwnd, text.c_str());
 }
 
-std::wstring Control::text() const {
-    int length = GetWindowTextLengthW(m_hwnd);
+std::wstring WindowText(HWND window) {
+    int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_hwnd, &text[0], length + 1)));
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], length + 1)));
     return text;
+}
+
+std::wstring Control::text() const {
+    return WindowText(m_hwnd);
 }
 
 void Control::setVisible(bool visible) const {

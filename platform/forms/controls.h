@@ -10,6 +10,9 @@
 
 namespace forms {
 
+// The whole text of `window` (a caption or a control's text).
+std::wstring WindowText(HWND window);
+
 class Control {
 public:
     HWND handle() const { return m_hwnd; }

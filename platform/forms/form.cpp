@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "controls.h"
+
 namespace forms {
 
 namespace {
@@ -117,10 +119,7 @@ void Form::setCaption(const std::wstring& caption) {
 }
 
 std::wstring Form::caption() const {
-    int length = GetWindowTextLengthW(m_hwnd);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_hwnd, &text[0], length + 1)));
-    return text;
+    return WindowText(m_hwnd);
 }
 
 void Form::onCommand(int id, std::function<void(int)> handler) {

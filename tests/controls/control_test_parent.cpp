@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "ctrl_test_support.h"
+
 namespace ctrltest {
 
 namespace {
@@ -25,17 +27,9 @@ TestParent::TestParent(int width, int height) {
     // The tests reach the library only through its window classes, so nothing imports it.
     static HMODULE library = LoadLibraryW(L"ZephCtrl.dll");
     (void)library;
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kParentClass;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-        registered = RegisterClassExW(&wc) != 0;
-    }
+    static const bool registered =
+        RegisterTestClass(kParentClass, Proc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    (void)registered;
     m_hwnd = CreateWindowExW(0, kParentClass, L"pernitode_X", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
                              nullptr, nullptr, GetModuleHandleW(nullptr), this);
 }

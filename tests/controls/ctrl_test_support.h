@@ -119,6 +119,15 @@ struct RecordedMessage {
     std::wstring text; // the path of DLGM_OPENPROGRAM / DLGM_SAVEPROGRAM
 };
 
+// The window rectangle of `window` in the client coordinates of `parent`.
+RECT RectIn(HWND window, HWND parent);
+// The width of `text` in the font that `window` draws with (its WM_GETFONT).
+int TextWidth(HWND window, const wchar_t* text);
+
+// Registers the window class `name` of this program with `proc`, the arrow cursor and
+// `background`: true once the class is there (registered by this call or an earlier one).
+bool RegisterTestClass(const wchar_t* name, WNDPROC proc, HBRUSH background = nullptr);
+
 class RecordingWindow {
 public:
     explicit RecordingWindow(const wchar_t* text = L"editor", DWORD style = WS_POPUP, HWND parent = nullptr,

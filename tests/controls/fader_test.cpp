@@ -302,17 +302,10 @@ TEST(FaderEdit, TypedTextArrivesWithAPointOnceAndEscapeCancels) {
     GetWindowTextW(edit, text, 32);
     EXPECT_STREQ(text, L"-3.0");
     // The edit leaves room for the unit at the right.
-    RECT r;
-    GetWindowRect(edit, &r);
-    MapWindowPoints(nullptr, fader, reinterpret_cast<POINT*>(&r), 2);
-    HDC dc = GetDC(edit);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
-    SIZE unit;
-    GetTextExtentPoint32W(dc, L"dB", 2, &unit);
-    SelectObject(dc, old);
-    ReleaseDC(edit, dc);
+    const RECT r = RectIn(edit, fader);
+    const int unitWidth = TextWidth(edit, L"dB");
     EXPECT_EQ(r.left, 1);
-    EXPECT_EQ(r.right, kWidth - 2 - unit.cx);
+    EXPECT_EQ(r.right, kWidth - 2 - unitWidth);
     EXPECT_EQ(r.top, kHeight - 25 + 1);
 
     SetWindowTextW(edit, L"1,5");

@@ -202,17 +202,10 @@ TEST(Plate, EditOpensBesideTheUnitAndSendsTheTypedText) {
     wchar_t text[32];
     GetWindowTextW(edit, text, 32);
     EXPECT_STREQ(text, L"440");
-    RECT r;
-    GetWindowRect(edit, &r);
-    MapWindowPoints(nullptr, plate, reinterpret_cast<POINT*>(&r), 2);
-    HDC dc = GetDC(edit);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
-    SIZE unit;
-    GetTextExtentPoint32W(dc, L"Hz", 2, &unit);
-    SelectObject(dc, old);
-    ReleaseDC(edit, dc);
+    const RECT r = RectIn(edit, plate);
+    const int unitWidth = TextWidth(edit, L"Hz");
     EXPECT_EQ(r.left, 1);
-    EXPECT_EQ(r.right, 80 - (40 - 16 + 2) / 2 - 1 - unit.cx);
+    EXPECT_EQ(r.right, 80 - (40 - 16 + 2) / 2 - 1 - unitWidth);
     EXPECT_EQ(r.top, 17);
     EXPECT_EQ(r.bottom, 37);
 

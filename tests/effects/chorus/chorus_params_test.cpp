@@ -20,12 +20,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 class ChorusParamsTest : public paramtest::EffectParamsTest<ChorusParams, IChorusParams, ChorusProgram> {
 protected:
@@ -53,11 +50,8 @@ long long expectedTail(const chorus_model::Values& v) {
 } // namespace
 
 TEST_F(ChorusParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 39, 44, 49, 54, 57};
-    for (int row = 0; row < ChorusParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 60);
+    expectGroupSlots(InterfaceLayout::A, first, 60);
 }
 
 TEST_F(ChorusParamsTest, FactoryProgramsAndTheirTexts) {
@@ -77,23 +71,16 @@ TEST_F(ChorusParamsTest, FactoryProgramsAndTheirTexts) {
     HRESULT(STDMETHODCALLTYPE P::*formats[6])
     (char*) = {&P::FormatGain,  &P::FormatMix,   &P::FormatSpeed,
                &P::FormatDepth, &P::FormatDelay, &P::FormatWidth};
-    ASSERT_EQ(params.FactoryProgramCount(), 5);
-    for (int i = 0; i < 5; ++i) {
-        const Row& r = rows[i];
-        EXPECT_STREQ(params.FactoryProgramName(i), r.name);
-        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        for (int k = 0; k < 6; ++k) {
-            char buffer[kParamTextChars] = "";
-            EXPECT_EQ((f->*formats[k])(buffer), S_OK);
-            EXPECT_STREQ(buffer, r.texts[k]) << "case " << r.name << " group " << k;
-        }
-        int voices = 9;
-        f->GetVoices(&voices);
-        EXPECT_EQ(voices, r.voices) << "case " << r.name;
-        BYTE b = 9;
-        f->GetOutput(&b);
-        EXPECT_EQ(b, r.output) << "case " << r.name;
-    }
+    ExpectFactoryPrograms(
+        params, rows, [&](int k) { return FormattedText(f, formats[k]); },
+        [&](const Row& r) {
+            int voices = 9;
+            f->GetVoices(&voices);
+            EXPECT_EQ(voices, r.voices) << "case " << r.name;
+            BYTE b = 9;
+            f->GetOutput(&b);
+            EXPECT_EQ(b, r.output) << "case " << r.name;
+        });
     // "Soft Git" keeps its stored Voices 4 in the table and loads as four voices.
     const auto* stored = static_cast<const ChorusProgram*>(params.FactoryProgramData(2));
     EXPECT_EQ(stored->voices, 4);
@@ -179,15 +166,8 @@ TEST_F(ChorusParamsTest, TypedTextsControllersAndSetters) {
 TEST_F(ChorusParamsTest, LoadedProgramsAreClamped) {
     ChorusProgram p{kNaN, -1.0f, 2.0f, 0.5f, 0.25f, 1.5f, 7, 5, {9, 9, 9}};
     f->SetProgram(&p);
-    const ChorusProgram got = prog();
-    EXPECT_EQ(got.gain, 0.0f);
-    EXPECT_EQ(got.mix, 0.0f);
-    EXPECT_EQ(got.speed, 1.0f);
-    EXPECT_EQ(got.depth, 0.5f);
-    EXPECT_EQ(got.delay, 0.25f);
-    EXPECT_EQ(got.width, 1.0f);
-    EXPECT_EQ(got.voices, 3);
-    EXPECT_EQ(word(7), 1u) << "case Output 5 loads as stereo, the other bytes zero";
+    // Output 5 loads as stereo, the other bytes of its word zero.
+    ExpectProgramWords(prog(), ChorusProgram{0.0f, 0.0f, 1.0f, 0.5f, 0.25f, 1.0f, 3, 1, {0, 0, 0}});
     p.voices = -4;
     p.output = 0;
     f->SetProgram(&p);
@@ -211,17 +191,11 @@ TEST_F(ChorusParamsTest, ControllersNotifyTheirControls) {
             EXPECT_EQ(v, values[controller]) << "case controller " << controller;
         }
     }
-    const ChorusProgram before = prog();
-    EXPECT_EQ(f->SetMidiController(8, 0.3f), S_OK);
-    const ChorusProgram after = prog();
-    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller 8";
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {8}, 0.3f);
 }
 
 TEST_F(ChorusParamsTest, SendMidiValues) {
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(2);
+    LoopbackMidi& midi = recordMidi(2);
     std::vector<uint32_t> expected;
     for (int voices = 0; voices < 4; ++voices) {
         f->SetVoices(voices);
@@ -239,7 +213,6 @@ TEST_F(ChorusParamsTest, SendMidiValues) {
     expected.push_back(ControlChangeMessage(2, 7, 0));
     EXPECT_EQ(midi.sent, expected);
     EXPECT_EQ(midi.sent[2], ControlChangeMessage(2, 6, 79)) << "three voices send 79";
-    params.SetMidiOut(nullptr);
 }
 
 // Frames after the end of the stream, by tail calls, per program and rate; a second end of stream

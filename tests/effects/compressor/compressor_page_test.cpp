@@ -8,16 +8,11 @@
 
 #include "compressor_page.h"
 #include "compressor_params.h"
-#include "message_box.h"
 #include "page_test_support.h"
 
 using namespace pagetest;
 
 namespace {
-
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
 
 using RecordingCompressorParams = RecordingEffect<CompressorParams, ICompressorParams, 1>;
 
@@ -25,16 +20,8 @@ float bitsOf(LRESULT r) {
     return ZephBitsToFloat(static_cast<LPARAM>(r));
 }
 
-class CompressorPageTest : public ::testing::Test {
+class CompressorPageTest : public EffectPageTest<RecordingCompressorParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
     // One block of a loud left and a quiet right through the parameter object.
     void stream(float left, float right) {
         WAVEFORMATEX f{};
@@ -59,10 +46,8 @@ protected:
         ASSERT_EQ(params.Process(1, in.data(), &frames, out.data(), &room), 0);
     }
 
+    OkMessageBoxes boxes;
     WAVEFORMATEX format{};
-    ShowMeterSetting meter{1};
-    RecordingCompressorParams params;
-    RecordingMidiOut midi;
 };
 
 } // namespace

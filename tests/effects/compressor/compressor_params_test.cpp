@@ -18,34 +18,30 @@
 #include "param_interface.h"
 #include "params_test_support.h"
 
+using namespace paramtest;
+
 namespace {
 
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 using P = ICompressorParams;
 
-struct Group {
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*set)(float);
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    HRESULT (STDMETHODCALLTYPE P::*parse)(const char*);
-    double (*display)(double x);
+// The interface sends no controller by hand: no group has a sendMidi member.
+struct Group : paramtest::GroupMembers<P> {
+    double (*display)(double stored);
 };
 const Group kGroups[7] = {
-    {"Gain", &P::GetGain, &P::SetGain, &P::FormatGain, &P::ParseGain,
+    {"Gain", &P::GetGain, &P::SetGain, nullptr, &P::FormatGain, &P::ParseGain,
      [](double x) { return (x - 0.5) * 30; }},
-    {"Threshold", &P::GetThreshold, &P::SetThreshold, &P::FormatThreshold, &P::ParseThreshold,
+    {"Threshold", &P::GetThreshold, &P::SetThreshold, nullptr, &P::FormatThreshold, &P::ParseThreshold,
      [](double x) { return (1 - x) * 60; }},
-    {"Ratio", &P::GetRatio, &P::SetRatio, &P::FormatRatio, &P::ParseRatio,
+    {"Ratio", &P::GetRatio, &P::SetRatio, nullptr, &P::FormatRatio, &P::ParseRatio,
      [](double x) { return std::pow(32, x); }},
-    {"Softness", &P::GetSoftness, &P::SetSoftness, &P::FormatSoftness, &P::ParseSoftness,
+    {"Softness", &P::GetSoftness, &P::SetSoftness, nullptr, &P::FormatSoftness, &P::ParseSoftness,
      [](double x) { return x * 100; }},
-    {"Attack", &P::GetAttack, &P::SetAttack, &P::FormatAttack, &P::ParseAttack,
+    {"Attack", &P::GetAttack, &P::SetAttack, nullptr, &P::FormatAttack, &P::ParseAttack,
      [](double x) { return 0.1 * std::pow(10000, x); }},
-    {"Release", &P::GetRelease, &P::SetRelease, &P::FormatRelease, &P::ParseRelease,
+    {"Release", &P::GetRelease, &P::SetRelease, nullptr, &P::FormatRelease, &P::ParseRelease,
      [](double x) { return 0.5 * std::pow(10000, x); }},
-    {"Volume", &P::GetVolume, &P::SetVolume, &P::FormatVolume, &P::ParseVolume,
+    {"Volume", &P::GetVolume, &P::SetVolume, nullptr, &P::FormatVolume, &P::ParseVolume,
      [](double x) { return (x - 0.5) * 30; }},
 };
 
@@ -92,11 +88,8 @@ protected:
 } // namespace
 
 TEST_F(CompressorParamsTest, LayoutBSlots) {
-    const ParamTable& t = params.paramTable();
-    const int first[7] = {15, 22, 29, 36, 41, 46, 51};
-    for (int row = 0; row < 7; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::B), first[row]) << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::B), 65);
+    const int first[] = {15, 22, 29, 36, 41, 46, 51};
+    expectGroupSlots(InterfaceLayout::B, first, 65);
     // Called by index through the raw table.
     void** vtbl = *reinterpret_cast<void***>(d);
     using GetF = HRESULT(STDMETHODCALLTYPE*)(void*, float*);

@@ -35,27 +35,22 @@ TEST(DelayGraph, EchoesAndTailInWinesGraph) {
         data[2 * impulseAt] = data[2 * impulseAt + 1] = impulse;
         const std::wstring wav = WriteWav16(L"zeph_delay_impulse", 2, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephDelay.dll", kZephDelay.filterClsid);
-        ASSERT_NE(filter, nullptr);
         // Gain 0 dB, all wet, Free delays, feedback filters off, stereo.
-        DelayProgram program;
-        ASSERT_EQ(GetProgramRecord(filter, kZephDelay.paramsIid, &program), S_OK);
-        for (int ch = 0; ch < 2; ++ch) {
-            program.gain[ch] = 0.5f;
-            program.mix[ch] = 1.0f;
-            program.delay[ch] = c.delaySeconds[ch];
-            program.feedback[ch] = c.feedback[ch];
-            program.fitMode[ch] = 0;
-        }
-        program.output = 1;
-        program.hpMode = program.lpMode = 0;
-        ASSERT_EQ(SetProgramRecord(filter, kZephDelay.paramsIid, program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav, 10000, c.seekAfterEnd);
+        const GraphRun run = RunPluginCase<DelayProgram>(
+            kZephDelay, wav, c.name,
+            [&](DelayProgram& program) {
+                for (int ch = 0; ch < 2; ++ch) {
+                    program.gain[ch] = 0.5f;
+                    program.mix[ch] = 1.0f;
+                    program.delay[ch] = c.delaySeconds[ch];
+                    program.feedback[ch] = c.feedback[ch];
+                    program.fitMode[ch] = 0;
+                }
+                program.output = 1;
+                program.hpMode = program.lpMode = 0;
+            },
+            c.seekAfterEnd);
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.seekAfterEnd, c.seekAfterEnd ? S_OK : S_FALSE) << "case " << c.name;
-        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, c.seekAfterEnd ? 2 : 1) << "case " << c.name;
         ASSERT_EQ(run.channels, 2) << "case " << c.name;
 
         int delayFrames[2];
@@ -68,24 +63,12 @@ TEST(DelayGraph, EchoesAndTailInWinesGraph) {
                                           delayFrames[ch]);
             tailFrames = std::max(tailFrames, static_cast<long long>(tail));
         }
-        const size_t outFrames = run.samples.size() / 2;
-        EXPECT_EQ(static_cast<long long>(outFrames), inFrames + tailFrames) << "case " << c.name;
-        for (int ch = 0; ch < 2; ++ch) {
-            int mismatches = 0;
-            for (size_t n = 0; n < outFrames && mismatches < 5; ++n) {
-                const long long since = static_cast<long long>(n) - impulseAt;
-                double expected = 0.0;
-                if (since > 0 && since % delayFrames[ch] == 0)
-                    expected =
-                        impulse * std::pow(static_cast<double>(c.feedback[ch]), since / delayFrames[ch] - 1);
-                if (std::fabs(run.samples[2 * n + ch] - expected) > 1.0) {
-                    ++mismatches;
-                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
-                                  << run.samples[2 * n + ch] << ", expected " << expected;
-                }
-            }
-        }
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        DeleteFileW(wav.c_str());
+        EXPECT_EQ(static_cast<long long>(run.samples.size() / 2), inFrames + tailFrames) << "case " << c.name;
+        ExpectSamplesNear(run, 1.0, c.name, [&](size_t n, int ch) {
+            const long long since = static_cast<long long>(n) - impulseAt;
+            if (since > 0 && since % delayFrames[ch] == 0)
+                return impulse * std::pow(static_cast<double>(c.feedback[ch]), since / delayFrames[ch] - 1);
+            return 0.0;
+        });
     }
 }

@@ -18,14 +18,11 @@
 #include "signals.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
 
 using testkit::bits;
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 class DelayParamsTest : public paramtest::EffectParamsTest<DelayParams, IDelayParams, DelayProgram> {
 protected:
@@ -45,11 +42,8 @@ protected:
 } // namespace
 
 TEST_F(DelayParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 39, 44, 47, 52, 57, 62, 67, 72, 75, 78};
-    for (int row = 0; row < DelayParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 82);
+    expectGroupSlots(InterfaceLayout::A, first, 82);
     // Through the raw table: slot 81 is GetDivisionValue, slot 39 GetTempo.
     void** vtbl = *reinterpret_cast<void***>(d);
     int division = 0;
@@ -441,19 +435,11 @@ TEST_F(DelayParamsTest, ControllerMap) {
     d->GetTempo(&tempo);
     EXPECT_EQ(tempo, 20.0f);
     // Beyond the table, and beyond seven bits: nothing moves.
-    const DelayProgram before = prog();
-    for (int controller : {18, 100, 127, 128, 255, 1 << 20, -1}) {
-        EXPECT_EQ(d->SetMidiController(controller, 1.0f), S_OK);
-        const DelayProgram after = prog();
-        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller " << controller;
-    }
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {18, 100, 127, 128, 255, 1 << 20, -1}, 1.0f);
 }
 
 TEST_F(DelayParamsTest, SendMidiValues) {
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(2);
+    LoopbackMidi& midi = recordMidi(2);
     d->SetGain(0.999f, 1);
     d->SendMidiGain(1);     // 126 on controller 1
     d->SendMidiFitDelay(0); // Delay word 0.5 on controller 4
@@ -474,7 +460,6 @@ TEST_F(DelayParamsTest, SendMidiValues) {
         ControlChangeMessage(2, 15, 0),  ControlChangeMessage(2, 12, 127), ControlChangeMessage(2, 14, 21),
         ControlChangeMessage(2, 14, 63), ControlChangeMessage(2, 14, 105), ControlChangeMessage(2, 17, 127)};
     EXPECT_EQ(midi.sent, expected);
-    params.SetMidiOut(nullptr);
     d->SendMidiGain(0);
     EXPECT_EQ(midi.sent.size(), expected.size()) << "closed output sends nothing";
 }

@@ -35,29 +35,16 @@ TEST(DistortionGraph, RampThroughWinesGraph) {
             }
         const std::wstring wav = WriteWav16(L"zeph_distortion_ramp", c.channels, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"PyrelDistortion.dll", kPyrelDistortion.filterClsid);
-        ASSERT_NE(filter, nullptr);
-        ASSERT_EQ(SetProgramRecord(filter, kPyrelDistortion.paramsIid, c.program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run = RunPluginProgram(kPyrelDistortion, wav, c.name, c.program);
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
         ASSERT_EQ(run.channels, c.channels) << "case " << c.name << ": the output follows the input";
         ASSERT_EQ(run.samples.size(), data.size()) << "case " << c.name << ": no tail";
         const distortion_test::Model model(c.program);
-        int mismatches = 0;
-        for (size_t i = 0; i < data.size() && mismatches < 5; ++i) {
+        ExpectSamplesNear(run, 1.0, c.name, [&](size_t n, int ch) {
             // 16-bit in as x / 32768, out clipped to the 16-bit range; one step of rounding allowed.
-            double expected = model.out(static_cast<float>(data[i] / 32768.0)) * 32768.0;
-            expected = expected > 32767.0 ? 32767.0 : expected < -32768.0 ? -32768.0 : expected;
-            if (std::fabs(run.samples[i] - expected) > 1.0) {
-                ++mismatches;
-                ADD_FAILURE() << "case " << c.name << " sample " << i << ": " << run.samples[i]
-                              << ", expected " << expected;
-            }
-        }
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        DeleteFileW(wav.c_str());
+            const double expected =
+                model.out(static_cast<float>(data[n * c.channels + ch] / 32768.0)) * 32768.0;
+            return expected > 32767.0 ? 32767.0 : expected < -32768.0 ? -32768.0 : expected;
+        });
     }
 }

@@ -20,13 +20,7 @@ namespace {
 using RecordingDistortionParams = RecordingEffect<DistortionParams, IDistortionParams, 1>;
 
 using P = IDistortionParams;
-struct Fader {
-    int id;
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    int controller;
-};
+using Fader = FaderGroup<P>;
 const Fader kFaders[] = {
     {kIdcGain, "Gain", &P::GetGain, &P::FormatGain, 0},
     {kIdcDistortion, "Distortion", &P::GetDistortion, &P::FormatDistortion, 1},
@@ -103,26 +97,8 @@ TEST_F(DistortionPageTest, MovesAndTypedValuesAreStoredAndSent) {
         {0, 0.7f, L"-6", 0.3f}, {1, 0.25f, L"80", 0.8f}, {2, 0.9f, L"10", 0.1f}, {3, 0.6f, L"-40", 0.3f},
         {4, 0.33f, L"0", 0.0f}, {5, 0.8f, L"100", 1.0f}, {6, 0.1f, L"15", 1.0f},
     };
-    for (const Case& c : cases) {
-        const Fader& f = kFaders[c.fader];
-        HWND control = page.control(f.id);
-        ASSERT_TRUE(control) << "case " << f.name;
-        midi.messages.clear();
-        page.notify(f.id, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(c.moved)));
-        EXPECT_EQ(value(f), c.moved) << "case " << f.name << " moved";
-        page.notify(f.id, FDN_TEXT0, reinterpret_cast<WPARAM>(c.typed));
-        EXPECT_EQ(value(f), c.stored) << "case " << f.name << " typed";
-        ASSERT_EQ(midi.messages.size(), 2u) << "case " << f.name;
-        const uint32_t first = midi.messages[0], last = midi.messages[1];
-        EXPECT_EQ(first, 0xB0u | static_cast<uint32_t>(f.controller) << 8 |
-                             static_cast<uint32_t>(static_cast<int>(c.moved * 127)) << 16)
-            << "case " << f.name;
-        EXPECT_EQ(last, 0xB0u | static_cast<uint32_t>(f.controller) << 8 |
-                            static_cast<uint32_t>(static_cast<int>(c.stored * 127)) << 16)
-            << "case " << f.name;
-        EXPECT_EQ(FaderValue(control, 0), c.stored) << "case " << f.name;
-        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name;
-    }
+    for (const Case& c : cases)
+        expectMovedAndTyped(page, kFaders[c.fader], c.moved, c.typed, c.stored);
     EXPECT_EQ(FaderText(page.control(kIdcAsymmetry), 0), L"-40.0");
     // A value notification from a control without a group only refreshes.
     midi.messages.clear();

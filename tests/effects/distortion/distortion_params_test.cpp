@@ -23,12 +23,11 @@
 #include "signals.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
 
 using testkit::bits;
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 using P = IDistortionParams;
 struct Group : paramtest::GroupMembers<P> {
@@ -156,15 +155,7 @@ TEST_F(DistortionParamsTest, FactoryPrograms) {
         {"Light Comp", {"0.0", "66.7", "20.0", "40.0", "42.5", "57.5", "0.0"}},
         {"Heavy Comp", {"0.0", "33.3", "60.0", "40.0", "32.5", "50.0", "0.0"}},
     };
-    ASSERT_EQ(params.FactoryProgramCount(), 7);
-    EXPECT_EQ(params.FactoryProgramName(7), nullptr);
-    for (int i = 0; i < 7; ++i) {
-        const Row& r = rows[i];
-        EXPECT_STREQ(params.FactoryProgramName(i), r.name);
-        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        for (int w = 0; w < 7; ++w)
-            EXPECT_EQ(text(w), r.texts[w]) << "case " << r.name << " word " << w;
-    }
+    expectFactoryTexts(rows);
 }
 
 TEST_F(DistortionParamsTest, SetProgramClampsEveryWordAndNotifiesNobody) {
@@ -195,13 +186,7 @@ TEST_F(DistortionParamsTest, ControllersAndMidiOut) {
         EXPECT_EQ(w.controls(), std::vector<int>{1002 + c}) << "case controller " << c;
         EXPECT_EQ(get(c), values[c]) << "case controller " << c;
     }
-    const DistortionProgram before = prog();
-    for (int controller : {7, 31, 127, 128, -1}) {
-        EXPECT_EQ(d->SetMidiController(controller, 0.5f), S_OK);
-        const DistortionProgram after = prog();
-        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller " << controller;
-    }
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {7, 31, 127, 128, -1}, 0.5f);
 
     // Each group sends its own controller, trunc(x * 127), on the MIDI-Out channel; a closed
     // output sends nothing.

@@ -17,12 +17,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 using Format = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(char*);
 using Parse = HRESULT (STDMETHODCALLTYPE IFilterParams::*)(const char*);
@@ -52,11 +49,8 @@ protected:
 } // namespace
 
 TEST_F(FilterParamsTest, GroupsAndPlotOperationsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 31, 38, 45, 56, 59, 62, 67, 72, 77, 80, 83, 86, 91, 96};
-    for (int row = 0; row < FilterParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 103);
+    expectGroupSlots(InterfaceLayout::A, first, 103);
     void** vtbl = *reinterpret_cast<void***>(f);
     using GetFloat = HRESULT(STDMETHODCALLTYPE*)(void*, float*);
     float y = 0.0f;
@@ -206,20 +200,10 @@ TEST_F(FilterParamsTest, LimitsFollowTheModeAndTheInputRate) {
 TEST_F(FilterParamsTest, ControllersAndMidiBytes) {
     MessageWindow editor;
     ASSERT_EQ(params.RegisterEditorWindow(editor.hwnd, 7), S_OK);
-    struct In {
-        int controller, data;
-        int control; // the control notified, 0: none
-    };
-    const In ins[] = {{4, 127, 1004},  {10, 127, 1010}, {9, 127, 1011}, {11, 63, 1008}, {8, 64, 1009},
-                      {14, 127, 1014}, {5, 0, 1005},    {15, 127, 0},   {2, 127, 1002}};
-    for (const In& in : ins) {
-        EXPECT_EQ(params.SetMidiController(in.controller, in.data / 127.0f), S_OK);
-        const std::vector<int> got = editor.controls();
-        if (in.control)
-            EXPECT_EQ(got, std::vector<int>{in.control}) << in.controller;
-        else
-            EXPECT_TRUE(got.empty()) << in.controller;
-    }
+    const ControllerIn ins[] = {{4, 127, 1004}, {10, 127, 1010}, {9, 127, 1011},
+                                {11, 63, 1008}, {8, 64, 1009},   {14, 127, 1014},
+                                {5, 0, 1005},   {15, 127, 0},    {2, 127, 1002}};
+    ExpectControllersNotify(params, editor, ins);
     FilterProgram p = prog();
     EXPECT_EQ(p.mode, 3);
     EXPECT_EQ(p.lfoShape, 3);

@@ -23,16 +23,10 @@ TEST(FlangerGraph, SweepAndTailInWinesGraph) {
         data[n] = static_cast<int16_t>(step * (n % 4096));
     const std::wstring wav = WriteWav16(L"zeph_flanger_ramp", 1, rate, data);
 
-    IBaseFilter* filter = CreatePluginFilter(L"ZephFlanger.dll", kZephFlanger.filterClsid);
-    ASSERT_NE(filter, nullptr);
     // 0 dB, all wet, 2 Hz, no feedback, 180 degrees, stereo, triangle.
     FlangerProgram program{0.5f, 1.0f, 1.0f, 0.2f, 0.5f, 1.0f, {1, 0, 0, 0}, 0};
-    ASSERT_EQ(SetProgramRecord(filter, kZephFlanger.paramsIid, program), S_OK);
-
-    const GraphRun run = RunWavThroughFilter(filter, wav);
+    const GraphRun run = RunPluginProgram(kZephFlanger, wav, "sweep", program);
     ASSERT_EQ(run.built, S_OK);
-    EXPECT_EQ(run.completion, S_OK);
-    EXPECT_EQ(run.endOfStreamCount, 1);
     ASSERT_EQ(run.channels, 2);
 
     const flanger_model::Values v = flanger_model::FromProgram(program, rate);
@@ -66,6 +60,4 @@ TEST(FlangerGraph, SweepAndTailInWinesGraph) {
         }
     EXPECT_GT(checked, inFrames);
     EXPECT_GT(inTail, 10) << "the delayed copy plays on after the end of the stream";
-    EXPECT_EQ(filter->Release(), 0u);
-    DeleteFileW(wav.c_str());
 }

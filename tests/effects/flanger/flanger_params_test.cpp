@@ -18,12 +18,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 class FlangerParamsTest : public paramtest::EffectParamsTest<FlangerParams, IFlangerParams, FlangerProgram> {
 protected:
@@ -50,11 +47,8 @@ long long expectedTail(const flanger_model::Values& v) {
 } // namespace
 
 TEST_F(FlangerParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 39, 44, 49, 54, 57, 60};
-    for (int row = 0; row < FlangerParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 63);
+    expectGroupSlots(InterfaceLayout::A, first, 63);
     EXPECT_TRUE(kZephFlanger.paramsIid == ClassIdOffset(kZephFlanger.filterClsid, 2));
     EXPECT_EQ(kZephFlanger.fxpParamCount, 9);
 }
@@ -74,25 +68,18 @@ TEST_F(FlangerParamsTest, FactoryProgramsAndTheirTexts) {
     HRESULT(STDMETHODCALLTYPE IFlangerParams::*formats[6])
     (char*) = {&IFlangerParams::FormatGain,  &IFlangerParams::FormatMix,      &IFlangerParams::FormatSpeed,
                &IFlangerParams::FormatDelay, &IFlangerParams::FormatFeedback, &IFlangerParams::FormatPhase};
-    ASSERT_EQ(params.FactoryProgramCount(), 4);
-    for (int i = 0; i < 4; ++i) {
-        const Row& r = rows[i];
-        EXPECT_STREQ(params.FactoryProgramName(i), r.name);
-        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        for (int k = 0; k < 6; ++k) {
-            char buffer[kParamTextChars] = "";
-            EXPECT_EQ((f->*formats[k])(buffer), S_OK);
-            EXPECT_STREQ(buffer, r.texts[k]) << "case " << r.name << " group " << k;
-        }
-        BYTE b = 9;
-        f->GetOutput(&b);
-        EXPECT_EQ(b, r.output) << "case " << r.name;
-        f->GetFxPhase(&b);
-        EXPECT_EQ(b, r.fxPhase) << "case " << r.name;
-        int shape = 9;
-        f->GetLfoShape(&shape);
-        EXPECT_EQ(shape, r.shape) << "case " << r.name;
-    }
+    ExpectFactoryPrograms(
+        params, rows, [&](int k) { return FormattedText(f, formats[k]); },
+        [&](const Row& r) {
+            BYTE b = 9;
+            f->GetOutput(&b);
+            EXPECT_EQ(b, r.output) << "case " << r.name;
+            f->GetFxPhase(&b);
+            EXPECT_EQ(b, r.fxPhase) << "case " << r.name;
+            int shape = 9;
+            f->GetLfoShape(&shape);
+            EXPECT_EQ(shape, r.shape) << "case " << r.name;
+        });
 }
 
 TEST_F(FlangerParamsTest, TypedTextsAndSetters) {
@@ -157,15 +144,8 @@ TEST_F(FlangerParamsTest, SwitchesShareWordSixByteByByte) {
 TEST_F(FlangerParamsTest, LoadedProgramsAreClamped) {
     FlangerProgram p{kNaN, -1.0f, 2.0f, 0.5f, 0.25f, 1.5f, {3, 200, 0, 0}, 7};
     f->SetProgram(&p);
-    const FlangerProgram got = prog();
-    EXPECT_EQ(got.gain, 0.0f);
-    EXPECT_EQ(got.mix, 0.0f);
-    EXPECT_EQ(got.speed, 1.0f);
-    EXPECT_EQ(got.delay, 0.5f);
-    EXPECT_EQ(got.phase, 1.0f);
-    EXPECT_EQ(got.mode[0], 1);
-    EXPECT_EQ(got.mode[1], 1);
-    EXPECT_EQ(got.lfoShape, 1) << "case shape 7 loads as Sine";
+    // Any switch byte but 0 is on; shape 7 loads as Sine.
+    ExpectProgramWords(prog(), FlangerProgram{0.0f, 0.0f, 1.0f, 0.5f, 0.25f, 1.0f, {1, 1, 0, 0}, 1});
     p.lfoShape = -1;
     f->SetProgram(&p);
     EXPECT_EQ(prog().lfoShape, 0) << "case a negative shape loads as Triangle";
@@ -198,17 +178,11 @@ TEST_F(FlangerParamsTest, ControllersMoveTheirGroups) {
         f->GetProgram(words);
         EXPECT_EQ(words[c.word], c.expect) << "case controller " << c.controller << " value " << c.value;
     }
-    const FlangerProgram before = prog();
-    EXPECT_EQ(f->SetMidiController(9, 1.0f), S_OK);
-    const FlangerProgram after = prog();
-    EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller 9";
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {9}, 1.0f);
 }
 
 TEST_F(FlangerParamsTest, SendMidiValues) {
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(3);
+    LoopbackMidi& midi = recordMidi(3);
     f->SetSpeed(0.999f);
     f->SendMidiSpeed();
     f->SetFxPhase(1);
@@ -223,7 +197,6 @@ TEST_F(FlangerParamsTest, SendMidiValues) {
                                             ControlChangeMessage(3, 7, 127), ControlChangeMessage(3, 7, 0),
                                             ControlChangeMessage(3, 8, 31), ControlChangeMessage(3, 8, 95)};
     EXPECT_EQ(midi.sent, expected);
-    params.SetMidiOut(nullptr);
 }
 
 // Frames after the end of the stream, by tail calls, per program and rate.

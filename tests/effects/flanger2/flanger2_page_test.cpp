@@ -21,15 +21,7 @@ using RecordingAmbrotFlangerParams = RecordingEffect<AmbrotFlangerParams, IAmbro
 
 class AmbrotFlangerPageTest : public EffectPageTest<RecordingAmbrotFlangerParams, 0> {
 protected:
-    void SetUp() override {
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
-        EffectPageTest::SetUp();
-    }
-    void TearDown() override {
-        EffectPageTest::TearDown();
-        SetWinHelpHandler(nullptr);
-    }
+    RecordedHelpRequests help;
 };
 
 } // namespace

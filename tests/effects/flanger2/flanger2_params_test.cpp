@@ -18,9 +18,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
-namespace {
+using namespace paramtest;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+namespace {
 
 class AmbrotFlangerParamsTest
     : public paramtest::EffectParamsTest<AmbrotFlangerParams, IAmbrotFlangerParams, AmbrotFlangerProgram> {
@@ -37,11 +37,8 @@ using P = IAmbrotFlangerParams;
 } // namespace
 
 TEST_F(AmbrotFlangerParamsTest, GroupsSitAtTheirSlotsInLayoutC) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {21, 25, 29, 33, 37, 41, 45, 49, 53, 55, 57};
-    for (int row = 0; row < AmbrotFlangerParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::C), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::C), 59);
+    expectGroupSlots(InterfaceLayout::C, first, 59);
     // The last slot of the view is the interface's last operation.
     void** table = *reinterpret_cast<void***>(params.privateInterface());
     int shape = 9;

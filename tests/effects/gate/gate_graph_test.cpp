@@ -39,13 +39,8 @@ TEST(GateGraph, ToneBurstThroughWinesGraph) {
         }
         const std::wstring wav = WriteWav16(L"zeph_gate_burst", c.channels, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephGate.dll", kZephGate.filterClsid);
-        ASSERT_NE(filter, nullptr);
-        ASSERT_EQ(SetProgramRecord(filter, kZephGate.paramsIid, c.program), S_OK);
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run = RunPluginProgram(kZephGate, wav, c.name, c.program);
         ASSERT_EQ(run.built, S_OK);
-        EXPECT_EQ(run.completion, S_OK);
-        EXPECT_EQ(run.endOfStreamCount, 1);
         ASSERT_EQ(run.channels, c.channels);
         ASSERT_EQ(run.samples.size(), data.size());
 
@@ -57,19 +52,12 @@ TEST(GateGraph, ToneBurstThroughWinesGraph) {
         ASSERT_TRUE(dsp.prepare(rate, c.channels, c.channels));
         dsp.configure(Derive(c.program, rate));
         dsp.process(in.data(), out.data(), frames);
-        int mismatches = 0;
-        for (size_t i = 0; i < data.size() && mismatches < 5; ++i)
-            if (std::fabs(run.samples[i] - out[i] * 32768.0) > 1.0) {
-                ++mismatches;
-                ADD_FAILURE() << "sample " << i << ": " << run.samples[i] << ", expected "
-                              << out[i] * 32768.0;
-            }
+        ExpectSamplesNear(run, 1.0, c.name,
+                          [&](size_t n, int ch) { return out[n * c.channels + ch] * 32768.0; });
         // Shut over the hiss and after the release, open over the tone.
         for (int n = 0; n < quiet; ++n)
             ASSERT_EQ(run.samples[n * c.channels], 0.0f) << n;
         EXPECT_EQ(run.samples[(frames - 1) * c.channels], 0.0f);
         EXPECT_GT(std::fabs(run.samples[(quiet + 300) * c.channels]), 0.0f);
-        EXPECT_EQ(filter->Release(), 0u);
-        DeleteFileW(wav.c_str());
     }
 }

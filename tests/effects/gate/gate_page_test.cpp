@@ -9,16 +9,11 @@
 #include "gate_page.h"
 #include "gate_params.h"
 #include "help/help.h"
-#include "message_box.h"
 #include "page_test_support.h"
 
 using namespace pagetest;
 
 namespace {
-
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
 
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
@@ -26,17 +21,8 @@ using RecordingGateParams = RecordingEffect<GateParams, IGateParams, 2>;
 
 class GatePageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        SetWinHelpHandler(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
+    void SetUp() override { params.SetMidiOut(&midi); }
+    void TearDown() override { params.SetMidiOut(nullptr); }
     float open() {
         float v = -1;
         params.face()->GetOpen(&v);
@@ -65,6 +51,8 @@ protected:
         EXPECT_EQ(FaderText(fader, 0), closeText()) << what;
     }
 
+    OkMessageBoxes boxes;
+    RecordedHelpRequests help;
     RecordingGateParams params;
     RecordingMidiOut midi;
 };
@@ -239,12 +227,7 @@ TEST_F(GatePageTest, HelpOverAFaderOpensItsPopupAndElsewhereThePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         g_help.clear();
-        HELPINFO help{};
-        help.cbSize = sizeof(help);
-        help.iContextType = HELPINFO_WINDOW;
-        help.iCtrlId = c.id;
-        help.hItemHandle = page.control(c.id);
-        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        page.help(c.id);
         ASSERT_EQ(g_help.size(), 1u);
         EXPECT_EQ(g_help[0].path, L"C:\\help\\ZephLine.HLP");
         if (c.popup) {

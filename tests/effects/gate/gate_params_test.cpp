@@ -21,10 +21,9 @@
 #include "param_interface.h"
 #include "params_test_support.h"
 
-namespace {
+using namespace paramtest;
 
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
+namespace {
 
 using P = IGateParams;
 struct Group : paramtest::GroupMembers<P> {
@@ -89,8 +88,6 @@ protected:
         ASSERT_EQ(d->SetProgram(&p), S_OK);
     }
 };
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
@@ -219,15 +216,7 @@ TEST_F(GateParamsTest, FactoryProgramsAndTheirTexts) {
         {"Fade In", {"0.0", "57.0", "60.0", "1000", "100.0", "100.0", "50.00", "0.0"}},
         {"Reject Noise", {"0.0", "30.0", "45.0", "5.00", "100.0", "100.0", "50.00", "0.0"}},
     };
-    ASSERT_EQ(params.FactoryProgramCount(), 3);
-    for (int i = 0; i < 3; ++i) {
-        const Row& r = rows[i];
-        SCOPED_TRACE(r.name);
-        EXPECT_STREQ(params.FactoryProgramName(i), r.name);
-        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        for (int g = 0; g < 8; ++g)
-            EXPECT_EQ(text(g), r.texts[g]) << kGroups[g].name;
-    }
+    expectFactoryTexts(rows);
 }
 
 TEST_F(GateParamsTest, SetProgramClampsEveryWordAndKeepsTheThresholdsUnordered) {
@@ -264,20 +253,11 @@ TEST_F(GateParamsTest, ControllersMoveTheirGroupsAndSendMidi) {
             EXPECT_EQ(get(c), values[c]);
         }
     }
-    const GateProgram before = prog();
-    for (int controller : {8, 9, 127, 128, -1}) {
-        EXPECT_EQ(d->SetMidiController(controller, 0.5f), S_OK);
-        const GateProgram after = prog();
-        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << controller;
-    }
-    EXPECT_TRUE(w.controls().empty());
+    expectControllersMoveNothing(w, {8, 9, 127, 128, -1}, 0.5f);
 
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(5);
+    LoopbackMidi& midi = recordMidi(5);
     for (int g = 0; g < 8; ++g)
         EXPECT_EQ((d->*kGroups[g].sendMidi)(), S_OK);
-    params.SetMidiOut(nullptr);
     ASSERT_EQ(midi.sent.size(), 8u);
     const GateProgram now = prog();
     for (int g = 0; g < 8; ++g) {

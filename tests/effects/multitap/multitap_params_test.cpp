@@ -19,13 +19,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 // The grid snap from its definition: c = floor(steps v tempo / 240 + 0.5) steps of
 // 240 / (steps tempo) s, one step fewer when that exceeds a second.
@@ -61,11 +57,8 @@ protected:
 } // namespace
 
 TEST_F(MultiTapParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 37, 42, 47, 52, 57, 60, 65, 70, 75, 78, 81};
-    for (int row = 0; row < MultiTapParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 86);
+    expectGroupSlots(InterfaceLayout::A, first, 86);
 }
 
 TEST_F(MultiTapParamsTest, FactoryPrograms) {

@@ -48,36 +48,23 @@ TEST(EqGraph, ChannelsFollowTheInputThroughTheCascade) {
             v = static_cast<int16_t>(u(gen));
         const std::wstring wav = WriteWav16(L"zeph_parameq_noise", c.channels, c.rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephParamEQ.dll", kZephParamEQ.filterClsid);
-        ASSERT_NE(filter, nullptr);
         // "Warm Accoustic" with Bass on too; Treble at 16 kHz, capped by 11,025 Hz where it streams.
         EqProgram program = kEqPresets[4].program;
         program.bandOn[0] = 1;
         program.bandGain[0] = 0.6f;
         program.bandFrequency[3] = 1.0f;
-        ASSERT_EQ(SetProgramRecord(filter, kZephParamEQ.paramsIid, program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav);
-        ASSERT_EQ(run.built, S_OK) << c.name;
-        EXPECT_EQ(run.completion, S_OK) << c.name;
-        ASSERT_EQ(run.channels, c.channels) << c.name;
-        ASSERT_EQ(run.samples.size(), data.size()) << c.name;
+        const GraphRun run = RunPluginProgram(kZephParamEQ, wav, c.name, program);
+        ASSERT_EQ(run.built, S_OK) << "case " << c.name;
+        ASSERT_EQ(run.channels, c.channels) << "case " << c.name;
+        ASSERT_EQ(run.samples.size(), data.size()) << "case " << c.name;
         const EqSettings s = Derive(program, c.rate);
+        std::vector<std::vector<double>> y;
         for (int ch = 0; ch < c.channels; ++ch) {
             std::vector<double> x(frames);
             for (int n = 0; n < frames; ++n)
                 x[n] = data[static_cast<size_t>(n) * c.channels + ch];
-            const std::vector<double> y = cascade(s, x);
-            int mismatches = 0;
-            for (int n = 0; n < frames && mismatches < 5; ++n)
-                if (std::fabs(run.samples[static_cast<size_t>(n) * c.channels + ch] - y[n]) > 1.5) {
-                    ++mismatches;
-                    ADD_FAILURE() << c.name << " channel " << ch << " frame " << n << ": "
-                                  << run.samples[static_cast<size_t>(n) * c.channels + ch] << ", expected "
-                                  << y[n];
-                }
+            y.push_back(cascade(s, x));
         }
-        EXPECT_EQ(filter->Release(), 0u) << c.name;
-        DeleteFileW(wav.c_str());
+        ExpectSamplesNear(run, 1.5, c.name, [&](size_t n, int ch) { return y[ch][n]; });
     }
 }

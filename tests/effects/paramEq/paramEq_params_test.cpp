@@ -15,10 +15,9 @@
 #include "params_test_support.h"
 #include "wave_formats.h"
 
-namespace {
+using namespace paramtest;
 
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
+namespace {
 
 class EqParamsTest : public paramtest::EffectParamsTest<EqParams, IEqParams, EqProgram> {
 protected:
@@ -48,11 +47,8 @@ protected:
 } // namespace
 
 TEST_F(EqParamsTest, GroupsHandlesAndPlotOperationsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 32, 39, 46};
-    for (int row = 0; row < EqParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 53);
+    expectGroupSlots(InterfaceLayout::A, first, 53);
     // The handles sit before Format and Parse inside their groups.
     void** vtbl = *reinterpret_cast<void***>(f);
     using GetBand = HRESULT(STDMETHODCALLTYPE*)(void*, float*, int);
@@ -210,21 +206,10 @@ TEST_F(EqParamsTest, SetProgramMakesSwitchesZeroOrOne) {
 TEST_F(EqParamsTest, ControllersAndMidiBytes) {
     MessageWindow editor;
     ASSERT_EQ(params.RegisterEditorWindow(editor.hwnd, 7), S_OK);
-    struct In {
-        int controller, data;
-        int control; // the control notified, 0: none
-    };
-    const In ins[] = {{0, 127, 1000}, {1, 0, 1002},    {4, 127, 1013}, {5, 127, 1003},
-                      {8, 0, 1014},   {9, 127, 1007},  {10, 0, 1011},  {11, 127, 1001},
-                      {12, 64, 1004}, {14, 127, 1012}, {15, 127, 0},   {13, 127, 1008}};
-    for (const In& in : ins) {
-        EXPECT_EQ(params.SetMidiController(in.controller, in.data / 127.0f), S_OK);
-        const std::vector<int> got = editor.controls();
-        if (in.control)
-            EXPECT_EQ(got, std::vector<int>{in.control}) << in.controller;
-        else
-            EXPECT_TRUE(got.empty()) << in.controller;
-    }
+    const ControllerIn ins[] = {{0, 127, 1000}, {1, 0, 1002},    {4, 127, 1013}, {5, 127, 1003},
+                                {8, 0, 1014},   {9, 127, 1007},  {10, 0, 1011},  {11, 127, 1001},
+                                {12, 64, 1004}, {14, 127, 1012}, {15, 127, 0},   {13, 127, 1008}};
+    ExpectControllersNotify(params, editor, ins);
     EqProgram p = prog();
     EXPECT_EQ(p.gain, 1.0f);
     EXPECT_EQ(p.bandGain[0], 0.0f);
@@ -237,9 +222,7 @@ TEST_F(EqParamsTest, ControllersAndMidiBytes) {
     params.SetMidiController(12, 63 / 127.0f);
     EXPECT_EQ(prog().bandOn[1], 0);
 
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(2);
+    LoopbackMidi& midi = recordMidi(2);
     f->SendMidiBandOn(2);
     f->SetBandOn(0, 2);
     f->SendMidiBandOn(2);
@@ -257,7 +240,6 @@ TEST_F(EqParamsTest, ControllersAndMidiBytes) {
     f->SetBandGainHandle(0.6f, 0);
     f->SetBandFrequencyHandle(0.6f, 0);
     EXPECT_TRUE(midi.sent.empty());
-    params.SetMidiOut(nullptr);
 }
 
 TEST_F(EqParamsTest, HandlesInvertTheirGettersAndStopAtTheRange) {

@@ -62,40 +62,26 @@ TEST(PhaserGraph, FrozenCascadeAndChannelsInWinesGraph) {
             v = static_cast<int16_t>(u(gen));
         const std::wstring wav = WriteWav16(L"zeph_phaser_noise", c.inChannels, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephPhaser.dll", kZephPhaser.filterClsid);
-        ASSERT_NE(filter, nullptr);
-        PhaserProgram program;
-        ASSERT_EQ(GetProgramRecord(filter, kZephPhaser.paramsIid, &program), S_OK);
-        program.gain = 0.5f; // 0 dB
-        program.mix = 0.5f;
-        program.frequency = 0.5f; // 400 Hz
-        program.notch = 0.5f;
-        program.stages = 3;
-        program.freqInt = program.notchInt = 0.0f;
-        program.output = c.output;
-        ASSERT_EQ(SetProgramRecord(filter, kZephPhaser.paramsIid, program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run =
+            RunPluginCase<PhaserProgram>(kZephPhaser, wav, c.name, [&](PhaserProgram& program) {
+                program.gain = 0.5f; // 0 dB
+                program.mix = 0.5f;
+                program.frequency = 0.5f; // 400 Hz
+                program.notch = 0.5f;
+                program.stages = 3;
+                program.freqInt = program.notchInt = 0.0f;
+                program.output = c.output;
+            });
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
         ASSERT_EQ(run.channels, c.outChannels) << "case " << c.name;
         ASSERT_EQ(run.samples.size(), static_cast<size_t>(frames) * c.outChannels) << "case " << c.name;
+        std::vector<std::vector<double>> y;
         for (int ch = 0; ch < c.outChannels; ++ch) {
             std::vector<double> x(frames);
             for (int n = 0; n < frames; ++n)
                 x[n] = data[static_cast<size_t>(n) * c.inChannels + (c.inChannels == 1 ? 0 : ch)];
-            const std::vector<double> y = frozenPhaser(x, rate, 400.0, std::sqrt(10.0), 4, 0.5);
-            int mismatches = 0;
-            for (int n = 0; n < frames && mismatches < 5; ++n)
-                if (std::fabs(run.samples[static_cast<size_t>(n) * c.outChannels + ch] - y[n]) > 1.5) {
-                    ++mismatches;
-                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
-                                  << run.samples[static_cast<size_t>(n) * c.outChannels + ch] << ", expected "
-                                  << y[n];
-                }
+            y.push_back(frozenPhaser(x, rate, 400.0, std::sqrt(10.0), 4, 0.5));
         }
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        DeleteFileW(wav.c_str());
+        ExpectSamplesNear(run, 1.5, c.name, [&](size_t n, int ch) { return y[ch][n]; });
     }
 }

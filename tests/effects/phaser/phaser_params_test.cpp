@@ -14,10 +14,9 @@
 #include "phaser_interface.h"
 #include "phaser_params.h"
 
-namespace {
+using namespace paramtest;
 
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
+namespace {
 
 class PhaserParamsTest : public paramtest::EffectParamsTest<PhaserParams, IPhaserParams, PhaserProgram> {
 protected:
@@ -31,11 +30,8 @@ using Get = HRESULT (STDMETHODCALLTYPE IPhaserParams::*)(float*);
 } // namespace
 
 TEST_F(PhaserParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 39, 44, 47, 52, 57, 62, 67, 70};
-    for (int row = 0; row < PhaserParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 73);
+    expectGroupSlots(InterfaceLayout::A, first, 73);
     // Called by index: slot 44 GetStages, 47 GetSpeed, 70 GetShape, 67 GetOutput.
     void** vtbl = *reinterpret_cast<void***>(p);
     int stages = -1, shape = -1;
@@ -190,9 +186,7 @@ TEST_F(PhaserParamsTest, ControllersReachTheirGroupsAndNotifyTheirControls) {
 }
 
 TEST_F(PhaserParamsTest, SentBytesFollowTheEncodings) {
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(3);
+    LoopbackMidi& midi = recordMidi(3);
     struct Case {
         const char* name;
         int stages, shape;
@@ -229,7 +223,6 @@ TEST_F(PhaserParamsTest, SentBytesFollowTheEncodings) {
                   0xB3u | (static_cast<uint32_t>(c.controller) << 8) | (static_cast<uint32_t>(c.data) << 16))
             << "case " << c.name;
     }
-    params.SetMidiOut(nullptr);
 }
 
 TEST_F(PhaserParamsTest, LoadClampsEveryWord) {

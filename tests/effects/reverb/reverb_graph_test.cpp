@@ -31,16 +31,10 @@ TEST(ReverbGraph, ReflectionsOutputChannelsAndTailInWinesGraph) {
             data[clickAt * c.inChannels + ch] = click;
         const std::wstring wav = WriteWav16(L"zeph_reverb_click", c.inChannels, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephReverb.dll", kZephReverb.filterClsid);
-        ASSERT_NE(filter, nullptr);
         // 0 dB, all wet, "Room 1", 1000 ms, the rest at half.
         const ReverbProgram program{0.5f, 1.0f, 1, 900.0f / 4900.0f, 0.5f, 0.5f, 0.5f, c.output};
-        ASSERT_EQ(SetProgramRecord(filter, kZephReverb.paramsIid, program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run = RunPluginProgram(kZephReverb, wav, c.name, program);
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
         ASSERT_EQ(run.channels, c.outChannels) << "case " << c.name;
         const int out = c.outChannels;
         const size_t frames = run.samples.size() / out;
@@ -66,7 +60,5 @@ TEST(ReverbGraph, ReflectionsOutputChannelsAndTailInWinesGraph) {
         }
         EXPECT_GT(loud, 1000) << "case " << c.name;
         EXPECT_LT(last, loud / 100) << "case " << c.name;
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        DeleteFileW(wav.c_str());
     }
 }

@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "message_box.h"
 #include "page_test_support.h"
 #include "reverb_interface.h"
 #include "reverb_page.h"
@@ -17,37 +16,13 @@ namespace {
 
 using RecordingReverbParams = RecordingEffect<ReverbParams, IReverbParams, 0>;
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
 uint32_t ControlChange(int controller, int value) {
     return 0xB0u | (static_cast<uint32_t>(controller) << 8) | (static_cast<uint32_t>(value) << 16);
 }
 
-class ReverbPageTest : public ::testing::Test {
+class ReverbPageTest : public EffectPageTest<RecordingReverbParams> {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        params.SetMidiOut(&midi);
-    }
-    void TearDown() override {
-        params.SetMidiOut(nullptr);
-        params.SetWaveFormat(nullptr, 0);
-        SetMessageBoxHandler(nullptr);
-    }
-    void connectInput(const WAVEFORMATEX& format) {
-        m_input = format;
-        params.SetWaveFormat(&m_input, 0);
-        params.NotifyEditors(0);
-        Pump();
-    }
-    IReverbParams* p() { return params.face(); }
-
-    ShowMeterSetting meter{1};
-    RecordingReverbParams params;
-    RecordingMidiOut midi;
-    WAVEFORMATEX m_input{};
+    OkMessageBoxes boxes;
 };
 
 } // namespace

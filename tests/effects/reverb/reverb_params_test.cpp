@@ -18,13 +18,9 @@
 #include "reverb_params.h"
 #include "wave_formats.h"
 
+using namespace paramtest;
+
 namespace {
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 class ReverbParamsTest : public paramtest::EffectParamsTest<ReverbParams, IReverbParams, ReverbProgram> {
 protected:
@@ -52,11 +48,8 @@ protected:
 } // namespace
 
 TEST_F(ReverbParamsTest, GroupsSitAtTheirSlots) {
-    const ParamTable& t = params.paramTable();
     const int first[] = {24, 29, 34, 37, 42, 47, 52, 57};
-    for (int row = 0; row < ReverbParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::A), first[row]) << "case " << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::A), 60);
+    expectGroupSlots(InterfaceLayout::A, first, 60);
 }
 
 TEST_F(ReverbParamsTest, FactoryPrograms) {
@@ -142,18 +135,11 @@ TEST_F(ReverbParamsTest, SettersTextsAndControllers) {
     const ReverbProgram all = prog();
     const ReverbProgram expect{1.0f, 1.0f, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1};
     EXPECT_EQ(memcmp(&all, &expect, sizeof all), 0);
-    for (int c : {8, 9, 100, 127, 128, -1}) {
-        EXPECT_EQ(r->SetMidiController(c, 0.0f), S_OK);
-        const ReverbProgram after = prog();
-        EXPECT_EQ(memcmp(&after, &expect, sizeof after), 0) << "case controller " << c;
-    }
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {8, 9, 100, 127, 128, -1}, 0.0f);
 }
 
 TEST_F(ReverbParamsTest, SendMidiValues) {
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(0);
+    LoopbackMidi& midi = recordMidi(0);
     r->SetType(3);
     r->SendMidiType(); // (3 + 0.5) / 6 * 127 = 74.08
     r->SetType(4);
@@ -165,7 +151,6 @@ TEST_F(ReverbParamsTest, SendMidiValues) {
     const std::vector<uint32_t> expected = {ControlChangeMessage(0, 2, 74), ControlChangeMessage(0, 2, 95),
                                             ControlChangeMessage(0, 7, 127), ControlChangeMessage(0, 3, 63)};
     EXPECT_EQ(midi.sent, expected);
-    params.SetMidiOut(nullptr);
 }
 
 TEST_F(ReverbParamsTest, HostileProgramsAreClampedAndStreamFinite) {

@@ -34,32 +34,15 @@ TEST(StereoGraph, ClickThroughWinesGraph) {
             data[c.channels * clickAt + ch] = click;
         const std::wstring wav = WriteWav16(L"zeph_stereo_click", c.channels, rate, data);
 
-        IBaseFilter* filter = CreatePluginFilter(L"ZephStereo.dll", kZephStereo.filterClsid);
-        ASSERT_NE(filter, nullptr);
-        ASSERT_EQ(SetProgramRecord(filter, kZephStereo.paramsIid, c.program), S_OK);
-
-        const GraphRun run = RunWavThroughFilter(filter, wav);
+        const GraphRun run = RunPluginProgram(kZephStereo, wav, c.name, c.program);
         ASSERT_EQ(run.built, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.completion, S_OK) << "case " << c.name;
-        EXPECT_EQ(run.endOfStreamCount, 1) << "case " << c.name;
         ASSERT_EQ(run.channels, 2) << "case " << c.name << ": always two channels out";
 
         const StereoReference ref(c.program, rate, inFrames + 4000);
-        const size_t outFrames = run.samples.size() / 2;
-        EXPECT_EQ(static_cast<long long>(outFrames), inFrames + ref.tail) << "case " << c.name;
-        for (int ch = 0; ch < 2; ++ch) {
-            int mismatches = 0;
-            for (size_t n = 0; n < outFrames && mismatches < 5; ++n) {
-                const long long since = static_cast<long long>(n) - clickAt;
-                const double expected = since >= 0 ? click * ref.side[ch][since] : 0.0;
-                if (std::fabs(run.samples[2 * n + ch] - expected) > 1.0) {
-                    ++mismatches;
-                    ADD_FAILURE() << "case " << c.name << " channel " << ch << " frame " << n << ": "
-                                  << run.samples[2 * n + ch] << ", expected " << expected;
-                }
-            }
-        }
-        EXPECT_EQ(filter->Release(), 0u) << "case " << c.name;
-        DeleteFileW(wav.c_str());
+        EXPECT_EQ(static_cast<long long>(run.samples.size() / 2), inFrames + ref.tail) << "case " << c.name;
+        ExpectSamplesNear(run, 1.0, c.name, [&](size_t n, int ch) {
+            const long long since = static_cast<long long>(n) - clickAt;
+            return since >= 0 ? click * ref.side[ch][since] : 0.0;
+        });
     }
 }

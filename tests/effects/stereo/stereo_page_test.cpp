@@ -22,12 +22,7 @@ std::vector<HelpRecord>& g_help = RecordedHelp();
 using RecordingStereoParams = RecordingEffect<StereoParams, IStereoParams, 3>;
 
 using P = IStereoParams;
-struct Fader {
-    int id;
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    int controller;
+struct Fader : FaderGroup<P> {
     int popup;
 };
 const Fader kFaders[] = {
@@ -40,24 +35,7 @@ const Fader kFaders[] = {
 
 class StereoPageTest : public EffectPageTest<RecordingStereoParams> {
 protected:
-    void SetUp() override {
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
-        EffectPageTest::SetUp();
-    }
-    void TearDown() override {
-        EffectPageTest::TearDown();
-        SetWinHelpHandler(nullptr);
-    }
-    // The last message on the loopback: controller and data on MIDI channel 1.
-    void expectSent(int controller, float stored, const char* what) {
-        ASSERT_FALSE(midi.messages.empty()) << what;
-        const uint32_t last = midi.messages.back();
-        EXPECT_EQ(last & 0xFF, 0xB0u) << what;
-        EXPECT_EQ((last >> 8) & 0x7F, static_cast<uint32_t>(controller)) << what;
-        EXPECT_EQ((last >> 16) & 0x7F, static_cast<uint32_t>(stored * 127)) << what;
-    }
-
+    RecordedHelpRequests help;
     OkMessageBoxes boxes;
 };
 
@@ -75,25 +53,8 @@ TEST_F(StereoPageTest, MovesAndTypedValuesAreStoredAndSent) {
         {0, 0.7f, L"-6", -6.0 / 30 + 0.5}, {1, 0.25f, L"-100", 0.0}, {2, 0.9f, L"2", 0.25},
         {3, 0.1f, L"2", 2.0 / 60 + 0.5},   {4, 0.33f, L"400", 0.75},
     };
-    for (const Case& c : cases) {
-        const Fader& f = kFaders[c.fader];
-        HWND control = page.control(f.id);
-        ASSERT_TRUE(control) << "case " << f.name;
-        midi.messages.clear();
-        page.notify(f.id, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(c.moved)));
-        EXPECT_EQ(value(f), c.moved) << "case " << f.name << " moved";
-        expectSent(f.controller, c.moved, f.name);
-        EXPECT_EQ(FaderValue(control, 0), c.moved)
-            << "case " << f.name << ": the page shows the stored value";
-        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name;
-
-        page.notify(f.id, FDN_TEXT0, reinterpret_cast<WPARAM>(c.typed));
-        EXPECT_EQ(value(f), static_cast<float>(c.stored)) << "case " << f.name << " typed";
-        expectSent(f.controller, static_cast<float>(c.stored), f.name);
-        EXPECT_EQ(midi.messages.size(), 2u) << "case " << f.name;
-        EXPECT_EQ(FaderValue(control, 0), static_cast<float>(c.stored)) << "case " << f.name;
-        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name;
-    }
+    for (const Case& c : cases)
+        expectMovedAndTyped(page, kFaders[c.fader], c.moved, c.typed, static_cast<float>(c.stored));
 }
 
 TEST_F(StereoPageTest, OutsideChangesReachTheFaders) {
@@ -120,12 +81,7 @@ TEST_F(StereoPageTest, HelpOverEachFaderOpensItsPopup) {
     OpenPage page(1, params.privateInterface());
     for (const Fader& f : kFaders) {
         g_help.clear();
-        HELPINFO help{};
-        help.cbSize = sizeof(help);
-        help.iContextType = HELPINFO_WINDOW;
-        help.iCtrlId = f.id;
-        help.hItemHandle = page.control(f.id);
-        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        page.help(f.id);
         ASSERT_EQ(g_help.size(), 1u) << "case " << f.name;
         EXPECT_EQ(g_help[0].command, static_cast<UINT>(HELP_WM_HELP)) << "case " << f.name;
         EXPECT_EQ(g_help[0].window, page.control(f.id)) << "case " << f.name;

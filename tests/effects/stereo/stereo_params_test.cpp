@@ -17,12 +17,11 @@
 #include "stereo_interface.h"
 #include "stereo_params.h"
 
+using namespace paramtest;
+
 namespace {
 
 using testkit::bits;
-
-using paramtest::LoopbackMidi;
-using paramtest::MessageWindow;
 
 using P = IStereoParams;
 struct Group : paramtest::GroupMembers<P> {
@@ -120,15 +119,7 @@ TEST_F(StereoParamsTest, FactoryPrograms) {
         {"Git", {"0.0", "50.0", "2.00", "0.0", "200.0"}},
         {"Pads", {"0.0", "100.0", "5.00", "0.0", "100.0"}},
     };
-    ASSERT_EQ(params.FactoryProgramCount(), 6);
-    EXPECT_EQ(params.FactoryProgramName(6), nullptr);
-    for (int i = 0; i < 6; ++i) {
-        const Row& r = rows[i];
-        EXPECT_STREQ(params.FactoryProgramName(i), r.name);
-        ASSERT_EQ(params.LoadFactoryProgram(i), S_OK);
-        for (int w = 0; w < 5; ++w)
-            EXPECT_EQ(text(w), r.texts[w]) << "case " << r.name << " word " << w;
-    }
+    expectFactoryTexts(rows);
 }
 
 TEST_F(StereoParamsTest, SetProgramAndSettersClampEveryWord) {
@@ -159,24 +150,15 @@ TEST_F(StereoParamsTest, ControllersAndMidiOut) {
             << "case controller " << c;
         EXPECT_EQ(get(c), values[c]) << "case controller " << c;
     }
-    const StereoProgram before = prog();
-    for (int controller : {5, 6, 31, 127, 128, -1}) {
-        EXPECT_EQ(d->SetMidiController(controller, 0.5f), S_OK);
-        const StereoProgram after = prog();
-        EXPECT_EQ(memcmp(&before, &after, sizeof before), 0) << "case controller " << controller;
-    }
-    EXPECT_TRUE(w.commands().empty());
+    expectControllersMoveNothing(w, {5, 6, 31, 127, 128, -1}, 0.5f);
 
     // Each group sends its own controller, value x 127 truncated, on the MIDI-Out channel.
-    LoopbackMidi midi;
-    params.SetMidiOut(&midi);
-    params.SetMidiOutChannel(3);
+    LoopbackMidi& midi = recordMidi(3);
     const float sent[5] = {0.999f, 0.5f, 0.0f, 1.0f, 0.3f};
     for (int g = 0; g < 5; ++g) {
         (d->*kGroups[g].set)(sent[g]);
         EXPECT_EQ((d->*kGroups[g].sendMidi)(), S_OK);
     }
-    params.SetMidiOut(nullptr);
     ASSERT_EQ(midi.sent.size(), 5u);
     for (int g = 0; g < 5; ++g) {
         const uint32_t data = static_cast<uint32_t>(static_cast<int>(sent[g] * 127.0));

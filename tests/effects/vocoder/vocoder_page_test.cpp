@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "help/help.h"
-#include "message_box.h"
 #include "page_test_support.h"
 #include "vocoder_page.h"
 #include "vocoder_params.h"
@@ -17,25 +16,14 @@ using namespace pagetest;
 
 namespace {
 
-int RecordBox(HWND, const wchar_t*, const wchar_t*, UINT) {
-    return IDOK;
-}
-
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
 using RecordingVocoderParams = RecordingEffect<VocoderParams, IVocoderParams, 0>;
 
 class VocoderPageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
-    }
-    void TearDown() override {
-        SetWinHelpHandler(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
+    OkMessageBoxes boxes;
+    RecordedHelpRequests help;
     RecordingVocoderParams params;
 };
 

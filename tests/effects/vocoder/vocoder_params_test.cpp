@@ -20,30 +20,24 @@
 #include "vocoder_interface.h"
 #include "vocoder_params.h"
 
+using namespace paramtest;
+
 namespace {
 
 using P = IVocoderParams;
-struct Group {
-    const char* name;
-    HRESULT (STDMETHODCALLTYPE P::*get)(float*);
-    HRESULT (STDMETHODCALLTYPE P::*set)(float);
-    HRESULT (STDMETHODCALLTYPE P::*format)(char*);
-    HRESULT (STDMETHODCALLTYPE P::*parse)(const char*);
-};
+// The interface sends no controller by hand: no group has a sendMidi member.
 // clang-format off
-const Group kGroups[6] = {
-    // name             get                       set                       format                       parse
-    {"Gain",             &P::GetGain,             &P::SetGain,             &P::FormatGain,             &P::ParseGain},
-    {"DryLevel",         &P::GetDryLevel,         &P::SetDryLevel,         &P::FormatDryLevel,         &P::ParseDryLevel},
-    {"CarrierLevel",     &P::GetCarrierLevel,     &P::SetCarrierLevel,     &P::FormatCarrierLevel,     &P::ParseCarrierLevel},
-    {"VocodedLevel",     &P::GetVocodedLevel,     &P::SetVocodedLevel,     &P::FormatVocodedLevel,     &P::ParseVocodedLevel},
-    {"UnvoicedLevel",    &P::GetUnvoicedLevel,    &P::SetUnvoicedLevel,    &P::FormatUnvoicedLevel,    &P::ParseUnvoicedLevel},
-    {"CarrierFrequency", &P::GetCarrierFrequency, &P::SetCarrierFrequency, &P::FormatCarrierFrequency, &P::ParseCarrierFrequency},
+const paramtest::GroupMembers<P> kGroups[6] = {
+    // name             get                       set                       sendMidi  format                       parse
+    {"Gain",             &P::GetGain,             &P::SetGain,             nullptr,  &P::FormatGain,             &P::ParseGain},
+    {"DryLevel",         &P::GetDryLevel,         &P::SetDryLevel,         nullptr,  &P::FormatDryLevel,         &P::ParseDryLevel},
+    {"CarrierLevel",     &P::GetCarrierLevel,     &P::SetCarrierLevel,     nullptr,  &P::FormatCarrierLevel,     &P::ParseCarrierLevel},
+    {"VocodedLevel",     &P::GetVocodedLevel,     &P::SetVocodedLevel,     nullptr,  &P::FormatVocodedLevel,     &P::ParseVocodedLevel},
+    {"UnvoicedLevel",    &P::GetUnvoicedLevel,    &P::SetUnvoicedLevel,    nullptr,  &P::FormatUnvoicedLevel,    &P::ParseUnvoicedLevel},
+    {"CarrierFrequency", &P::GetCarrierFrequency, &P::SetCarrierFrequency, nullptr,  &P::FormatCarrierFrequency, &P::ParseCarrierFrequency},
 };
 // clang-format on
 enum { kGain, kDry, kCarrier, kVocoded, kUnvoiced, kFrequency, kBand = 6 };
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class VocoderParamsTest : public paramtest::EffectParamsTest<VocoderParams, P, VocoderProgram> {
 protected:
@@ -195,11 +189,8 @@ TEST_F(VocoderParamsTest, LoadedProgramsAreClamped) {
 }
 
 TEST_F(VocoderParamsTest, SlotsOfLayoutC) {
-    const ParamTable& t = params.paramTable();
-    const int first[VocoderParams::kRowCount] = {21, 25, 29, 33, 37, 41, 45, 47};
-    for (int row = 0; row < VocoderParams::kRowCount; ++row)
-        EXPECT_EQ(GroupFirstSlot(t, row, InterfaceLayout::C), first[row]) << t.rows[row].name;
-    EXPECT_EQ(InterfaceSlotCount(t, InterfaceLayout::C), 51);
+    const int first[] = {21, 25, 29, 33, 37, 41, 45, 47};
+    expectGroupSlots(InterfaceLayout::C, first, 51);
     void** vtbl = *reinterpret_cast<void***>(d);
     float gain = -1, band = -1;
     EXPECT_EQ(reinterpret_cast<HRESULT(STDMETHODCALLTYPE*)(void*, float*)>(vtbl[21])(d, &gain), S_OK);

@@ -169,4 +169,30 @@ GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD
     return run;
 }
 
+GraphRun RunPluginCaseBytes(const PluginDescriptor& plugin, const std::wstring& wav, const std::string& label,
+                            void* program, void (*edit)(void* program, void* context), void* context,
+                            bool seekAfterEnd) {
+    GraphRun run;
+    IBaseFilter* filter =
+        CreatePluginFilter((std::wstring(plugin.name) + L".dll").c_str(), plugin.filterClsid);
+    if (!filter) {
+        ADD_FAILURE() << "case " << label << ": no filter from the plug-in's DLL";
+    } else if (GetProgramBytes(filter, plugin.paramsIid, program) != S_OK) {
+        ADD_FAILURE() << "case " << label << ": GetProgram failed";
+    } else {
+        edit(program, context);
+        const HRESULT set = SetProgramBytes(filter, plugin.paramsIid, program);
+        EXPECT_EQ(set, S_OK) << "case " << label << ": SetProgram";
+        if (set == S_OK) run = RunWavThroughFilter(filter, wav, 10000, seekAfterEnd);
+        if (run.built == S_OK) {
+            EXPECT_EQ(run.seekAfterEnd, seekAfterEnd ? S_OK : S_FALSE) << "case " << label;
+            EXPECT_EQ(run.completion, S_OK) << "case " << label;
+            EXPECT_EQ(run.endOfStreamCount, seekAfterEnd ? 2 : 1) << "case " << label;
+        }
+    }
+    if (filter) EXPECT_EQ(filter->Release(), 0u) << "case " << label;
+    DeleteFileW(wav.c_str());
+    return run;
+}
+
 } // namespace testkit

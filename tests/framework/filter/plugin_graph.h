@@ -6,10 +6,14 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "framework/plugin_descriptor.h"
 #include "platform/dshow/graph_stop.h"
 
 // GetProgram and SetProgram are the first operations of IEffectParams in every layout. Declared
@@ -66,5 +70,52 @@ struct GraphRun {
 // moves nothing, as StopGraph sends to a parser whose stop hangs, after the end and before the stop.
 GraphRun RunWavThroughFilter(IBaseFilter* filter, const std::wstring& wav, DWORD timeoutMs = 10000,
                              bool seekAfterEnd = false);
+
+// One case's run of a plug-in in Wine's graph: a new filter of `plugin` (its DLL, named after it,
+// next to the test program) whose program, read from the filter, `edit` changes before it is
+// written back; the run of `wav` (with the seek after the end when `seekAfterEnd`); the run's end
+// checked when the graph ran (completed, one end of stream, two with the seek, the seek taken); the
+// filter's last reference released and the file removed. `label` names the case in the messages;
+// the caller asserts `built` before it reads the samples.
+GraphRun RunPluginCaseBytes(const PluginDescriptor& plugin, const std::wstring& wav, const std::string& label,
+                            void* program, void (*edit)(void* program, void* context), void* context,
+                            bool seekAfterEnd);
+template <class Program, class Edit>
+GraphRun RunPluginCase(const PluginDescriptor& plugin, const std::wstring& wav, const std::string& label,
+                       Edit edit, bool seekAfterEnd = false) {
+    Program program;
+    return RunPluginCaseBytes(
+        plugin, wav, label, &program,
+        [](void* p, void* context) { (*static_cast<Edit*>(context))(*static_cast<Program*>(p)); }, &edit,
+        seekAfterEnd);
+}
+// The same with `program` written as it is.
+template <class Program>
+GraphRun RunPluginProgram(const PluginDescriptor& plugin, const std::wstring& wav, const std::string& label,
+                          const Program& program) {
+    return RunPluginCase<Program>(plugin, wav, label, [&](Program& p) { p = program; });
+}
+
+// Checks the interleaved 16-bit output of `run` against `expected(frame, channel)` within
+// `tolerance` over its first `frames` frames (all of them when 0), and names at most five
+// mismatches a channel.
+template <class Expected>
+void ExpectSamplesNear(const GraphRun& run, double tolerance, const std::string& label, Expected expected,
+                       size_t frames = 0) {
+    const size_t channels = static_cast<size_t>(run.channels);
+    if (frames == 0) frames = run.samples.size() / channels;
+    for (size_t ch = 0; ch < channels; ++ch) {
+        int mismatches = 0;
+        for (size_t n = 0; n < frames && mismatches < 5; ++n) {
+            const double want = expected(n, static_cast<int>(ch));
+            const int16_t got = run.samples[n * channels + ch];
+            if (std::fabs(got - want) > tolerance) {
+                ++mismatches;
+                ADD_FAILURE() << "case " << label << " channel " << ch << " frame " << n << ": " << got
+                              << ", expected " << want;
+            }
+        }
+    }
+}
 
 } // namespace testkit

@@ -15,37 +15,22 @@ using namespace pagetest;
 
 namespace {
 
-std::vector<std::wstring> g_boxes;
-int RecordBox(HWND, const wchar_t* text, const wchar_t*, UINT) {
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
-
+std::vector<std::wstring>& g_boxes = RecordedBoxTexts();
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
 class PageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        g_boxes.clear();
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
         TestView::sends.clear();
         TestView::trim = 0.0f;
         params.SetMidiOut(&midi);
     }
-    void TearDown() override {
-        SetWinHelpHandler(nullptr);
-        SetMessageBoxHandler(nullptr);
-        params.SetMidiOut(nullptr);
-    }
+    void TearDown() override { params.SetMidiOut(nullptr); }
+    RecordedMessageBoxes boxes;
+    RecordedHelpRequests help;
     RecordingTestEffect params;
     RecordingMidiOut midi;
 };
-
-WPARAM Command(WORD id) {
-    return MAKEWPARAM(id, 1);
-}
 
 } // namespace
 
@@ -249,15 +234,8 @@ TEST_F(PageTest, HelpCommandPopupsAndClosing) {
         EXPECT_EQ(g_help[0].path, L"C:\\help\\ZephLine.HLP");
 
         // F1 over the right fader: its popup; over the trim fader (not in the table): the page topic.
-        HELPINFO help{};
-        help.cbSize = sizeof(help);
-        help.iContextType = HELPINFO_WINDOW;
-        help.iCtrlId = kIdcRight;
-        help.hItemHandle = page.control(kIdcRight);
-        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
-        help.iCtrlId = kIdcTrimFader;
-        help.hItemHandle = page.control(kIdcTrimFader);
-        page.send(WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+        page.help(kIdcRight);
+        page.help(kIdcTrimFader);
         ASSERT_EQ(g_help.size(), 3u);
         EXPECT_EQ(g_help[1].command, static_cast<UINT>(HELP_WM_HELP));
         EXPECT_EQ(g_help[1].window, page.control(kIdcRight));

@@ -160,6 +160,15 @@ LRESULT OpenPage::notify(int id, UINT message, WPARAM wParam) const {
     return send(message, wParam, reinterpret_cast<LPARAM>(control(id)));
 }
 
+LRESULT OpenPage::help(int id) const {
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = id;
+    info.hItemHandle = control(id);
+    return send(WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 void Pump(DWORD milliseconds) {
     ctrltest::Pump(milliseconds);
 }
@@ -318,6 +327,19 @@ void ExpectChildren(IUnknown* object, const ChildCase* cases, size_t count) {
 std::vector<HelpRecord>& RecordedHelp() {
     static std::vector<HelpRecord> calls;
     return calls;
+}
+
+std::vector<std::wstring>& RecordedBoxTexts() {
+    static std::vector<std::wstring> texts;
+    return texts;
+}
+
+RecordedMessageBoxes::RecordedMessageBoxes() {
+    SetMessageBoxHandler([](HWND, const wchar_t* text, const wchar_t*, UINT) {
+        RecordedBoxTexts().emplace_back(text ? text : L"");
+        return IDOK;
+    });
+    RecordedBoxTexts().clear();
 }
 
 BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data) {

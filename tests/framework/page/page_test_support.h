@@ -123,6 +123,22 @@ private:
     MessageBoxHandler m_old;
 };
 
+// Message boxes answered IDOK without showing, their texts recorded in RecordedBoxTexts() from
+// an empty record, for one test; no handler afterwards.
+std::vector<std::wstring>& RecordedBoxTexts();
+class RecordedMessageBoxes {
+public:
+    RecordedMessageBoxes();
+    ~RecordedMessageBoxes() { SetMessageBoxHandler(nullptr); }
+    RecordedMessageBoxes(const RecordedMessageBoxes&) = delete;
+    RecordedMessageBoxes& operator=(const RecordedMessageBoxes&) = delete;
+};
+
+// The WM_COMMAND wParam of menu command `id`.
+inline WPARAM Command(WORD id) {
+    return MAKEWPARAM(id, 1);
+}
+
 // A hidden top-level window.
 class HiddenParent {
 public:
@@ -151,6 +167,8 @@ public:
     LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) const;
     // Sends notification `message` as control `id` would.
     LRESULT notify(int id, UINT message, WPARAM wParam) const;
+    // Sends WM_HELP as F1 over control `id` does.
+    LRESULT help(int id) const;
     TestPageSite site;
 
 private:
@@ -181,6 +199,17 @@ struct HelpRecord {
 std::vector<HelpRecord>& RecordedHelp();
 // Installs with SetWinHelpHandler: appends to RecordedHelp().
 BOOL RecordHelp(HWND window, const wchar_t* path, UINT command, ULONG_PTR data);
+// The help viewer as RecordHelp for one test, from an empty record; the real viewer afterwards.
+class RecordedHelpRequests {
+public:
+    RecordedHelpRequests() {
+        SetWinHelpHandler(RecordHelp);
+        RecordedHelp().clear();
+    }
+    ~RecordedHelpRequests() { SetWinHelpHandler(nullptr); }
+    RecordedHelpRequests(const RecordedHelpRequests&) = delete;
+    RecordedHelpRequests& operator=(const RecordedHelpRequests&) = delete;
+};
 
 // "HelpDir" of the pack's series key (HKEY_LOCAL_MACHINE) for one test, put back afterwards. The
 // page tests that set it are desktop tests, so the desktop lock keeps them one at a time.
@@ -259,6 +288,17 @@ inline constexpr OutputEnableCase kOutputSwitchCases[] = {
     {"mono input, switch stereo", 1, 1, true, true, true},
 };
 
+// A fader of a page and the group of the interface `Face` it moves: its control id and name, the
+// group's get and format operations (as EffectPageTest's value and text read them) and its
+// controller. A test's row derives from it to add what it checks the fader against.
+template <class Face> struct FaderGroup {
+    int id;
+    const char* name;
+    HRESULT (STDMETHODCALLTYPE Face::*get)(float*);
+    HRESULT (STDMETHODCALLTYPE Face::*format)(char*);
+    int controller;
+};
+
 // A page test's fixture: `Recording` (a RecordingParams with `face()`, its private interface) with
 // the recording MIDI output, "ShowMeter" set to `kShowMeter` for each test, and the filter's part of
 // a new input.
@@ -291,6 +331,32 @@ protected:
         char buffer[kParamTextChars] = {};
         (p()->*f.format)(buffer);
         return Widen(buffer);
+    }
+
+    // The fader of row `f` (a FaderGroup) moved to `moved` on channel 0, then the text `typed`
+    // into it: each stores its value (`stored` for the text, the group's inverse mapping of it),
+    // sends it as the row's controller on MIDI channel 1, and the fader shows the stored value and
+    // the group's text.
+    template <class Row>
+    void expectMovedAndTyped(OpenPage& page, const Row& f, float moved, const wchar_t* typed, float stored) {
+        HWND control = page.control(f.id);
+        ASSERT_TRUE(control) << "case " << f.name;
+        midi.messages.clear();
+        page.notify(f.id, FDN_VALUE0, static_cast<WPARAM>(ZephFloatToBits(moved)));
+        EXPECT_EQ(value(f), moved) << "case " << f.name << " moved";
+        EXPECT_EQ(FaderValue(control, 0), moved) << "case " << f.name << ": the page shows the stored value";
+        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name << " moved";
+        page.notify(f.id, FDN_TEXT0, reinterpret_cast<WPARAM>(typed));
+        EXPECT_EQ(value(f), stored) << "case " << f.name << " typed";
+        EXPECT_EQ(FaderValue(control, 0), stored) << "case " << f.name << " typed";
+        EXPECT_EQ(FaderText(control, 0), text(f)) << "case " << f.name << " typed";
+        ASSERT_EQ(midi.messages.size(), 2u) << "case " << f.name;
+        for (int sent = 0; sent < 2; ++sent) {
+            const int data = static_cast<int>((sent == 0 ? moved : stored) * 127);
+            EXPECT_EQ(midi.messages[sent],
+                      0xB0u | static_cast<uint32_t>(f.controller) << 8 | static_cast<uint32_t>(data) << 16)
+                << "case " << f.name << " message " << sent;
+        }
     }
 
     // Each case sets the Output switch (control `outputId`), connects its input and reads the switch

@@ -19,33 +19,16 @@ using namespace pagetest;
 
 namespace {
 
-std::vector<std::wstring> g_boxes;
-int RecordBox(HWND, const wchar_t* text, const wchar_t*, UINT) {
-    g_boxes.emplace_back(text ? text : L"");
-    return IDOK;
-}
-
+std::vector<std::wstring>& g_boxes = RecordedBoxTexts();
 std::vector<HelpRecord>& g_help = RecordedHelp();
 
 class SeriesPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { UseSeriesPlugin(); }
-    void SetUp() override {
-        SetMessageBoxHandler(RecordBox);
-        SetWinHelpHandler(RecordHelp);
-        g_help.clear();
-        g_boxes.clear();
-    }
-    void TearDown() override {
-        SetWinHelpHandler(nullptr);
-        SetMessageBoxHandler(nullptr);
-    }
+    RecordedMessageBoxes boxes;
+    RecordedHelpRequests help;
     RecordingSeriesEffect params;
 };
-
-WPARAM Command(WORD id) {
-    return MAKEWPARAM(id, 1);
-}
 
 std::vector<HWND> Children(HWND window) {
     std::vector<HWND> children;

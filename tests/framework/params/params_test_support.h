@@ -1,6 +1,7 @@
-// What the parameter-object tests share: a message-only window that collects the editor
-// notifications posted to it, a MIDI output that records what is sent, a fixture over a table of
-// parameter groups, and a file's bytes.
+// What the parameter-object tests share (a test file takes them with `using namespace paramtest`):
+// the non-finite values, a message-only window that collects the editor notifications posted to
+// it, a MIDI output that records what is sent, a fixture over a table of parameter groups, and a
+// file's bytes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,14 +13,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "files/persisted_state.h"
 #include "midi_out.h"
+#include "param_interface.h"
 #include "param_mapping.h"
 
 namespace paramtest {
+
+// Values that no parameter may take, for the clamping cases.
+inline const float kNaN = std::numeric_limits<float>::quiet_NaN();
+inline const float kInf = std::numeric_limits<float>::infinity();
 
 // A message-only window that collects the WM_COMMAND wParams posted to it.
 struct MessageWindow {
@@ -46,6 +55,26 @@ struct MessageWindow {
         return got;
     }
 };
+
+// One controller's data (0..127) into the parameter object and the editor control it notifies
+// (0: none).
+struct ControllerIn {
+    int controller, data;
+    int control;
+};
+// Each case's controller through `params`'s MIDI input, and the controls the editor window
+// `editor` was told of after it: the case's alone, or none.
+template <class Params, size_t N>
+void ExpectControllersNotify(Params& params, MessageWindow& editor, const ControllerIn (&ins)[N]) {
+    for (const ControllerIn& in : ins) {
+        EXPECT_EQ(params.SetMidiController(in.controller, in.data / 127.0f), S_OK);
+        const std::vector<int> got = editor.controls();
+        if (in.control)
+            EXPECT_EQ(got, std::vector<int>{in.control}) << "case controller " << in.controller;
+        else
+            EXPECT_TRUE(got.empty()) << "case controller " << in.controller;
+    }
+}
 
 // A MIDI output loopback: every short message sent while `open`.
 struct LoopbackMidi : MidiOut {
@@ -103,6 +132,41 @@ void ExpectSwitchBytesOfTheModeWord(Params& params, Face* face, int modeWord) {
     }
 }
 
+// Each factory program of `params` by its name and what it shows: `rows` holds a row a program in
+// the table's order, {name, texts[]}; `text(k)` is the text the program shows for its k-th entry
+// of texts, `rest(row)` checks what else the row says. No program follows the last.
+template <class Params, class Row, size_t N, class Text, class Rest>
+void ExpectFactoryPrograms(Params& params, const Row (&rows)[N], Text text, Rest rest) {
+    ASSERT_EQ(params.FactoryProgramCount(), static_cast<int>(N));
+    EXPECT_EQ(params.FactoryProgramName(static_cast<int>(N)), nullptr);
+    for (size_t i = 0; i < N; ++i) {
+        const Row& r = rows[i];
+        EXPECT_STREQ(params.FactoryProgramName(static_cast<int>(i)), r.name);
+        ASSERT_EQ(params.LoadFactoryProgram(static_cast<int>(i)), S_OK) << "case " << r.name;
+        for (size_t k = 0; k < std::size(r.texts); ++k)
+            EXPECT_EQ(text(static_cast<int>(k)), r.texts[k]) << "case " << r.name << " text " << k;
+        rest(r);
+    }
+}
+
+// The program record `got` against `expected`, word by word to the bit.
+template <class Program> void ExpectProgramWords(const Program& got, const Program& expected) {
+    static_assert(sizeof(Program) % 4 == 0, "a program is whole 32-bit words");
+    uint32_t a[sizeof(Program) / 4], b[sizeof(Program) / 4];
+    std::memcpy(a, &got, sizeof a);
+    std::memcpy(b, &expected, sizeof b);
+    for (size_t w = 0; w < sizeof(Program) / 4; ++w)
+        EXPECT_EQ(a[w], b[w]) << "word " << w;
+}
+
+// The text the operation `format` of `face` shows.
+template <class Face>
+std::string FormattedText(Face* face, HRESULT (STDMETHODCALLTYPE Face::*format)(char*)) {
+    char buffer[kParamTextChars] = "unset";
+    EXPECT_EQ((face->*format)(buffer), S_OK);
+    return buffer;
+}
+
 // The members of one group of an effect's interface `Face` that holds one value, with its name: a
 // test's row of a group derives from it and adds what it checks the group against.
 template <class Face> struct GroupMembers {
@@ -119,12 +183,42 @@ template <class Face> struct GroupMembers {
 template <class Params, class Face, class Program> class EffectParamsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(params.LoadFactoryProgram(0), S_OK); }
+    void TearDown() override { params.SetMidiOut(nullptr); }
+    // The object's MIDI output from here on: what it sends, on `channel`.
+    LoopbackMidi& recordMidi(int channel) {
+        params.SetMidiOut(&m_midi);
+        params.SetMidiOutChannel(channel);
+        return m_midi;
+    }
     Program prog() {
         Program p;
         EXPECT_EQ(face->GetProgram(&p), S_OK);
         return p;
     }
 
+    // Controllers the object has no parameter for: each of `controllers` through the MIDI input
+    // (data `value`) leaves the program as it was, and the editor window `editor` hears nothing.
+    void expectControllersMoveNothing(MessageWindow& editor, std::initializer_list<int> controllers,
+                                      float value) {
+        const Program before = prog();
+        for (int controller : controllers) {
+            EXPECT_EQ(face->SetMidiController(controller, value), S_OK) << "case controller " << controller;
+            const Program after = prog();
+            EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "case controller " << controller;
+        }
+        EXPECT_TRUE(editor.commands().empty());
+    }
+
+    // Each row's group at its first slot `first[row]` of `layout`, and `slotCount` slots in all.
+    template <size_t N> void expectGroupSlots(InterfaceLayout layout, const int (&first)[N], int slotCount) {
+        const ParamTable& t = params.paramTable();
+        for (size_t row = 0; row < N; ++row)
+            EXPECT_EQ(GroupFirstSlot(t, static_cast<int>(row), layout), first[row])
+                << "case " << t.rows[row].name;
+        EXPECT_EQ(InterfaceSlotCount(t, layout), slotCount);
+    }
+
+    LoopbackMidi m_midi; // outlives the object that sends to it
     Params params;
     Face* face = reinterpret_cast<Face*>(params.privateInterface());
 };
@@ -140,10 +234,11 @@ protected:
         EXPECT_EQ((d->*kGroupTable[group].get)(&v), S_OK);
         return v;
     }
-    std::string text(int group) {
-        char buffer[kParamTextChars] = "unset";
-        EXPECT_EQ((d->*kGroupTable[group].format)(buffer), S_OK);
-        return buffer;
+    std::string text(int group) { return FormattedText(d, kGroupTable[group].format); }
+    // ExpectFactoryPrograms with the texts of the groups, in the table's order.
+    template <class Row, size_t N> void expectFactoryTexts(const Row (&rows)[N]) {
+        ExpectFactoryPrograms(
+            this->params, rows, [&](int group) { return text(group); }, [](const Row&) {});
     }
 };
 
