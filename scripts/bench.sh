@@ -424,7 +424,7 @@ print("times in one sox process on the whole input, less a plain copy run right 
 print("block size: it stands at 4096 and not at 64).")
 print("Ours / best: per round, against the best peer (by median) of the same round and block size.")
 print("Block cost: a block of 64 beyond what the 4096 rate predicts, less the same of our source and sink")
-print("connected directly (the framework's own cost per block), ns.")
+print("connected directly: the cost per block of the framework and of the plug-in's own DSP, ns.")
 print()
 print("Silence: the block routine on silence right after noise, at 4096, as a share of its figure on noise")
 print("(1.00 or more: silence costs no more).")
@@ -457,8 +457,9 @@ if base:
           % tuple(mfps(median(base.get(n, {}).values())) for n in (64, 512, 4096)))
     print("%s ns a block of 64." % spread(base_block, 1.0, "%.0f"))
 if costs:
-    print("The framework's own cost per block of 64 over the plug-ins (their medians): median %.0f ns, %.0f-%.0f ns."
-          % (median(costs), min(costs), max(costs)))
+    print("Block cost over the plug-ins (their medians): lowest %.0f ns (the framework's own cost, with the least of a"
+          % min(costs))
+    print("DSP's own), median %.0f ns, highest %.0f ns." % (median(costs), max(costs)))
 print()
 print("| effect | peer | kind | settings | 4096 | 64 |")
 print("|---|---|---|---|---|---|")
