@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Benchmark of the plug-ins against their closest open peers (not part of the tests). Installs
-# sox and the LADSPA packages, builds, registers the plug-ins, makes a seeded input of pink noise
+# sox and the LADSPA and LV2 packages, builds, registers the plug-ins, makes a seeded input of pink noise
 # and a swept sine (stereo, 44.1 kHz, 32-bit float) and prints one table, all measured in this run.
 # Every figure is the CPU time of the work itself on its own thread, so that other load on the
 # machine (which preempts a process) does not count; the measurements are taken in rounds, each
@@ -9,13 +9,16 @@
 #   - each plug-in's block routine, frames per second per channel, float stereo, factory program
 #     0, blocks of 64, 512 and 4096 frames, on the first BENCH_BLOCK_SECONDS of the input
 #     (tools/bench_blocks; the delay's every factory program too);
-#   - the LADSPA peers' run() alone, in a process of our own, on the same samples in blocks of 4096
-#     (tools/bench_blocks/bench_ladspa.cpp);
+#   - the LADSPA and LV2 peers' run() alone, in a process of our own, on the same samples in blocks
+#     of 4096 and 64, with settings that make each do the work ours does, said in the table
+#     (tools/bench_blocks/bench_ladspa.cpp, bench_lv2.cpp);
 #   - sox's own effects, which run only inside sox, as the effect chained K times in one sox process
 #     on the whole input, net of a plain sox copy run beside it in the same round: (T_K - T_copy) / K,
 #     with K chosen once so that the effect's share is about a second of CPU, far above the copy's
 #     noise;
-#   - the ratio of each plug-in to its best peer (per round, then the median);
+#   - the ratio of each plug-in to its best peer at 4096 and at 64 (per round, then the median), and
+#     the framework's own cost per block of 64: what a block costs beyond the 4096 rate, less the
+#     same of the benchmark's source and sink;
 #   - each plug-in's block routine on silence right after noise against the same on noise;
 #   - the host's graph on the whole input with and without ZephDelay, as the CPU time of its
 #     streaming thread (zephhost --stream-time: the file read, the plug-in and the writer, none of
@@ -47,7 +50,10 @@ main_runs=${BENCH_MAIN_RUNS:-3}
 main_only=0
 [ "${1:-}" = --main-job ] && main_only=1
 
-peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt python3 bc g++)
+# The peers: LADSPA sets old and new, LV2 sets with lilv to host them, and sox.
+peer_packages=(sox ladspa-sdk swh-plugins tap-plugins caps cmt lsp-plugins-ladspa zam-plugins
+  invada-studio-plugins-ladspa calf-plugins x42-plugins dragonfly-reverb-lv2 liblilv-dev pkg-config python3
+  bc g++)
 zeph_apt_install --no-install-recommends -- "${peer_packages[@]}"
 
 # Build, prefix and registration are the main job's; the block benchmark is built here.
@@ -61,7 +67,9 @@ export LADSPA_PATH=${LADSPA_PATH:-/usr/lib/ladspa}
 export ZEPH_WINEPREFIX=${ZEPH_WINEPREFIX:-$BUILD_DIR/wineprefix}
 results=$work/results.tsv
 : >"$results"
-c++ -O2 -o "$work/bench_ladspa" "$root/tools/bench_blocks/bench_ladspa.cpp" -ldl
+c++ -O2 -std=c++17 -o "$work/bench_ladspa" "$root/tools/bench_blocks/bench_ladspa.cpp" -ldl
+# shellcheck disable=SC2046
+c++ -O2 -std=c++17 -o "$work/bench_lv2" "$root/tools/bench_blocks/bench_lv2.cpp" $(pkg-config --cflags --libs lilv-0)
 
 # make_input SECONDS: the path of the seeded input of that length, made once.
 make_input() {
@@ -79,7 +87,7 @@ short_input=$(make_input "$short_seconds")
 frames=$((seconds * 44100))
 short_frames=$((short_seconds * 44100))
 block_frames=$(( (block_seconds < seconds ? block_seconds : seconds) * 44100 ))
-# The samples the block routines run, raw, for the LADSPA peers.
+# The samples the block routines run, raw, for the LADSPA and LV2 peers.
 block_raw=$work/input-${seconds}s-first-${block_seconds}s.f32
 [ -f "$block_raw" ] || sox "$input" -t raw -e floating-point -b 32 "$block_raw" trim 0 "$block_seconds"
 
@@ -91,35 +99,65 @@ cpu_time() {
   echo "$t" | awk '{print $1 + $2}'
 }
 
-# effect|peer name|sox effect arguments (labels as analyseplugin shows them)
+# effect|peer name|sox effect arguments, "ladspa ..." or "lv2 URI ..."|the settings as the table says
+# them. LADSPA rows take sox's ladspa arguments (labels as analyseplugin shows them) or PORT=VALUE
+# with the port's name in letters and digits; LV2 rows SYMBOL=VALUE (tools/bench_blocks/peer_bench.h).
 peers=(
-  "delay|sox echo|echo 0.8 0.9 500 0.5"
-  "delay|tap_stereo_echo|ladspa tap_echo tap_stereo_echo 500 50 500 50 0 0 0 0 0 0"
-  "delay|cmt fbdelay_1s|ladspa -r cmt fbdelay_1s 0.5 0.5 0.5"
-  "multitap|sox echos|echos 0.8 0.7 100 0.25 200 0.3 300 0.25 400 0.2"
-  "multitap|swh lcrDelay|ladspa lcr_delay_1436 lcrDelay"
-  "chorus|sox chorus|chorus 0.7 0.9 55 0.4 0.25 2 -t"
-  "chorus|tap_chorusflanger|ladspa tap_chorusflanger tap_chorusflanger"
-  "flanger|sox flanger|flanger"
-  "flanger|swh flanger|ladspa -r flanger_1191 flanger"
-  "flanger|swh djFlanger|ladspa -r dj_flanger_1438 djFlanger 0 1 4 0"
-  "phaser|sox phaser|phaser 0.89 0.85 1 0.24 2 -t"
-  "phaser|swh lfoPhaser|ladspa -r phasers_1217 lfoPhaser"
-  "reverb|sox reverb|reverb 50 50 100"
-  "reverb|cmt freeverb3|ladspa cmt freeverb3"
-  "reverb|caps PlateX2|ladspa caps PlateX2"
-  "stereo|sox remix M/S|remix 1v0.5,2v0.5 1v0.5,2v-0.5"
-  "stereo|swh matrixSpatialiser|ladspa matrix_spatialiser_1422 matrixSpatialiser"
-  "filter|caps AutoFilter|ladspa -r caps AutoFilter"
-  "equaliser|sox equalizer x4|equalizer 100 1q 3 equalizer 500 1q -3 equalizer 2000 1q 3 equalizer 8000 1q -3"
-  "equaliser|caps EqFA4p|ladspa -r caps EqFA4p 1 100 1 3 1 500 1 -3 1 2000 1 3 1 8000 1 -3 0"
-  "vocoder|swh vocoder|ladspa vocoder_1337 vocoder 16 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"
-  "compressor|sox compand|compand 0.01,0.2 -60,-60,-30,-20,0,-10 -5"
-  "compressor|swh sc4|ladspa sc4_1882 sc4 0 10 100 -20 4 3 0 0 0"
-  "gate|swh gate|ladspa -r gate_1410 gate"
-  "distortion|sox overdrive|overdrive 20 20"
-  "distortion|swh foverdrive|ladspa -r foverdrive_1196 foverdrive 2"
+  "delay|sox echo|echo 0.8 0.9 500 0.5|500 ms, decay 0.5"
+  "delay|tap_stereo_echo|ladspa tap_echo tap_stereo_echo 500 50 500 50 0 0 0 0 0 0|500 ms both sides, feedback 50 %"
+  "delay|cmt fbdelay_1s|ladspa -r cmt fbdelay_1s 0.5 0.5 0.5|0.5 s, feedback 0.5"
+  "delay|ZamDelay|ladspa ZamDelay-ladspa ZamDelay time=500 feedback=0.5 drywet=0.5|500 ms, feedback 0.5"
+  "delay|Calf VintageDelay|lv2 http://calf.sourceforge.net/plugins/VintageDelay timing=1 ms=500 subdiv=4 time_l=4 time_r=4|500 ms both sides"
+  "multitap|sox echos|echos 0.8 0.7 100 0.25 200 0.3 300 0.25 400 0.2|4 taps 100-400 ms"
+  "multitap|swh lcrDelay|ladspa lcr_delay_1436 lcrDelay 100 25 200 25 300 25 0 50 50 25 0.5|taps 100, 200, 300 ms, dry/wet 0.5"
+  "multitap|LSP slap_delay|ladspa lsp-plugins-ladspa-1.2.5 http://lsp-plug.in/plugins/ladspa/slap_delay_stereo delay0mode=1 delay0timems=100 delay1mode=1 delay1timems=200 delay2mode=1 delay2timems=300 delay3mode=1 delay3timems=400|4 lines 100-400 ms"
+  "chorus|sox chorus|chorus 0.7 0.9 55 0.4 0.25 2 -t|one voice, 55 ms, triangle"
+  "chorus|tap_chorusflanger|ladspa tap_chorusflanger tap_chorusflanger|defaults"
+  "chorus|Calf MultiChorus|lv2 http://calf.sourceforge.net/plugins/MultiChorus|defaults: 4 voices"
+  "flanger|sox flanger|flanger|defaults"
+  "flanger|swh flanger|ladspa -r flanger_1191 flanger|defaults"
+  "flanger|swh djFlanger|ladspa -r dj_flanger_1438 djFlanger 0 1 4 0|sync off, period 1 s, depth 4 ms"
+  "flanger|Calf Flanger|lv2 http://calf.sourceforge.net/plugins/Flanger|defaults"
+  "phaser|sox phaser|phaser 0.89 0.85 1 0.24 2 -t|triangle"
+  "phaser|swh lfoPhaser|ladspa -r phasers_1217 lfoPhaser|defaults"
+  "phaser|Calf Phaser|lv2 http://calf.sourceforge.net/plugins/Phaser|defaults: 6 stages"
+  "reverb|sox reverb|reverb 50 50 100|reverberance 50 %, room 100 %"
+  "reverb|cmt freeverb3|ladspa cmt freeverb3|defaults"
+  "reverb|caps PlateX2|ladspa caps PlateX2|defaults"
+  "reverb|Calf Reverb|lv2 http://calf.sourceforge.net/plugins/Reverb|defaults"
+  "reverb|Dragonfly Plate|lv2 urn:dragonfly:plate|defaults"
+  "reverb|Dragonfly Early|lv2 urn:dragonfly:early|defaults"
+  "stereo|sox remix M/S|remix 1v0.5,2v0.5 1v0.5,2v-0.5|mid/side matrix"
+  "stereo|swh matrixSpatialiser|ladspa matrix_spatialiser_1422 matrixSpatialiser 256|width 256"
+  "stereo|Calf HaasEnhancer|lv2 http://calf.sourceforge.net/plugins/HaasEnhancer|defaults: 2 ms side delays"
+  "filter|caps AutoFilter|ladspa -r caps AutoFilter|defaults"
+  "filter|Calf EnvelopeFilter|lv2 http://calf.sourceforge.net/plugins/EnvelopeFilter|defaults, its side-chain off"
+  "equaliser|sox equalizer x4|equalizer 100 1q 3 equalizer 500 1q -3 equalizer 2000 1q 3 equalizer 8000 1q -3|4 peaks +-3 dB"
+  "equaliser|caps EqFA4p|ladspa -r caps EqFA4p 1 100 1 3 1 500 1 -3 1 2000 1 3 1 8000 1 -3 0|4 bands on"
+  "equaliser|LSP para_equalizer|ladspa lsp-plugins-ladspa-1.2.5 http://lsp-plug.in/plugins/ladspa/para_equalizer_x16_stereo filtertype0=1 frequency0hz=100 gain0g=1.41 qualityfactor0=1 filtertype1=1 frequency1hz=500 gain1g=0.71 qualityfactor1=1 filtertype2=1 frequency2hz=2000 gain2g=1.41 qualityfactor2=1 filtertype3=1 frequency3hz=8000 gain3g=0.71 qualityfactor3=1|4 bells on (IIR), +-3 dB"
+  "equaliser|ZamEQ2|ladspa ZamEQ2-ladspa ZamEQ2 boostcut1=3 frequency1=500 boostcut2=-3 frequency2=2000 boostcutl=3 frequencyl=100 boostcuth=-3 frequencyh=8000|its 4 bands (2 peaks, 2 shelves), +-3 dB"
+  "equaliser|Calf Equalizer5Band|lv2 http://calf.sourceforge.net/plugins/Equalizer5Band ls_active=1 ls_level=1.41 p1_active=1 p1_level=0.71 p2_active=1 p2_level=1.41 hs_active=1 hs_level=0.71|4 bands on (2 shelves, 2 peaks), +-3 dB"
+  "equaliser|x42 fil4|lv2 http://gareus.org/oss/lv2/fil4#stereo LSgain=3 gain1=-3 gain2=3 sec3=0 sec4=0 HSgain=-3|4 sections on (2 shelves, 2 peaks), +-3 dB, its high- and low-pass off"
+  "vocoder|swh vocoder|ladspa vocoder_1337 vocoder --carrier 200 12 0 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1|12 bands, 200 Hz triangle carrier, one instance a channel"
+  "vocoder|Calf Vocoder|lv2 http://calf.sourceforge.net/plugins/Vocoder --carrier 200 --carrier-ports in_l,in_r bands=2 order=2|12 bands, order 2, 200 Hz triangle carrier"
+  "compressor|sox compand|compand 0.01,0.2 -60,-60,-30,-20,0,-10 -5|3 segments"
+  "compressor|swh sc4|ladspa sc4_1882 sc4 0 10 100 -20 4 3 0 0 0|-20 dB, 4:1"
+  "compressor|LSP compressor|ladspa lsp-plugins-ladspa-1.2.5 http://lsp-plug.in/plugins/ladspa/compressor_stereo|defaults, its side-chain filters off"
+  "compressor|ZamCompX2|ladspa ZamCompX2-ladspa ZamCompX2 threshold=-20 ratio=4|-20 dB, 4:1, side-chain input off"
+  "compressor|invada compressor|ladspa inv_compressor invada_stereo_compressor_module_0_1 thresholddb=-20 ratio=4|-20 dB, 4:1"
+  "compressor|Calf Compressor|lv2 http://calf.sourceforge.net/plugins/Compressor|defaults"
+  "gate|swh gate|ladspa -r gate_1410 gate|defaults"
+  "gate|LSP gate|ladspa lsp-plugins-ladspa-1.2.5 http://lsp-plug.in/plugins/ladspa/gate_stereo|defaults, its side-chain filters off"
+  "gate|ZamGateX2|ladspa ZamGateX2-ladspa ZamGateX2 threshold=-40|-40 dB, side-chain input off"
+  "gate|Calf Gate|lv2 http://calf.sourceforge.net/plugins/Gate|defaults"
+  "distortion|sox overdrive|overdrive 20 20|gain 20, colour 20"
+  "distortion|swh foverdrive|ladspa -r foverdrive_1196 foverdrive 2|drive 2"
+  "distortion|ZamAutoSat|ladspa ZamAutoSat-ladspa ZamAutoSat|no controls"
+  "distortion|invada tube|ladspa inv_tube invada_stereo_tube_module_0_1 drivedb=9|drive 9 dB"
+  "distortion|Calf Saturator|lv2 http://calf.sourceforge.net/plugins/Saturator|defaults"
 )
+# Left out, with the reason the table gives.
+left_out="LSP art_delay_stereo (multi-tap): hangs in its cleanup() with one line on"
 
 # --- the main job against sox: whole commands, wall time, pair by pair --------------------------
 # wall CMD...: seconds from start to exit of one run (its output thrown away; a failure fails).
@@ -221,8 +259,13 @@ calibrate() {
     print (k < 1 ? 1 : (k > 64 ? 64 : k)) }'
 }
 for entry in "${peers[@]}"; do
-  IFS='|' read -r effect name args <<<"$entry"
-  case "$args" in ladspa\ *) continue ;; esac
+  IFS='|' read -r effect name args settings <<<"$entry"
+  printf 'settings\t%s\t%s\n' "$name" "$settings" >>"$results"
+done
+printf 'leftout\t%s\n' "$left_out" >>"$results"
+for entry in "${peers[@]}"; do
+  IFS='|' read -r effect name args _ <<<"$entry"
+  case "$args" in ladspa\ * | lv2\ *) continue ;; esac
   echo "calibrating $name" >&2
   # shellcheck disable=SC2086
   if k=$(calibrate $args); then
@@ -238,17 +281,23 @@ for round in $(seq "$runs"); do
   c=$(cpu_time sox_run) && printf 'copy\t%s\t%s\n' "$round" "$c" >>"$results"
   c=$(cpu_time sox_short) && printf 'copyshort\t%s\t%s\n' "$round" "$c" >>"$results"
   for entry in "${peers[@]}"; do
-    IFS='|' read -r effect name args <<<"$entry"
+    IFS='|' read -r effect name args _ <<<"$entry"
     case "$args" in
-      ladspa\ *)
-        # ladspa [-l] [-r] MODULE [LABEL] [VALUE...] as sox takes it; the in-process bench runs a
-        # one-input plug-in once per channel, as -r does.
-        read -r -a words <<<"${args#ladspa }"
-        while [ "${words[0]:-}" = -r ] || [ "${words[0]:-}" = -l ]; do words=("${words[@]:1}"); done
-        if line=$("$work/bench_ladspa" "$block_raw" 3 4096 "$name" "${words[@]}"); then
-          printf 'ladspa\t%s\t%s\t%s\n' "$round" "$effect" "$line" >>"$results"
+      ladspa\ * | lv2\ *)
+        # ladspa [-l] [-r] MODULE [LABEL] [SETTING...] as sox takes it (the in-process bench runs a
+        # one-input plug-in once per channel, as -r does); lv2 URI [SETTING...].
+        read -r -a words <<<"${args#* }"
+        runner=$work/bench_lv2
+        if [ "${args%% *}" = ladspa ]; then
+          runner=$work/bench_ladspa
+          while [ "${words[0]:-}" = -r ] || [ "${words[0]:-}" = -l ]; do words=("${words[@]:1}"); done
+        fi
+        if lines=$("$runner" "$block_raw" 3 4096,64 "$name" "${words[@]}"); then
+          while IFS= read -r line; do
+            printf 'peer\t%s\t%s\t%s\t%s\n' "$round" "$effect" "${args%% *}" "$line" >>"$results"
+          done <<<"$lines"
         elif [ "$round" = 1 ]; then
-          printf 'absent\t%s\t%s\t%s\n' "$effect" "$name" "$(echo "$line" | cut -f3)" >>"$results"
+          printf 'absent\t%s\t%s\t%s\n' "$effect" "$name" "$(echo "$lines" | tail -1 | cut -f3)" >>"$results"
         fi
         ;;
       *)
@@ -295,8 +344,8 @@ ours = {  # effect -> plug-ins
     "distortion": ["PyrelDistortion"],
 }
 copies, copies_short = [], []
-peers = {}          # effect -> name -> {round: fps}
-peer_kind, chains = {}, {}
+peers = {}          # effect -> name -> block -> {round: fps}; sox's whole-input figure stands at 4096
+peer_kind, chains, settings, left_out = {}, {}, {}, []
 absent, block_absent, host, host_failed, programs = {}, {}, {}, {}, {}
 blocks = {}         # plug-in -> block or "silence" -> {round: fps}
 every = {}          # ZephDelay's factory programs: label -> {round: fps}
@@ -305,14 +354,17 @@ for line in open(path):
     f = line.rstrip("\n").split("\t")
     if f[0] == "copy": copies.append(float(f[2]))
     elif f[0] == "copyshort": copies_short.append(float(f[2]))
+    elif f[0] == "settings": settings[f[1]] = f[2]
+    elif f[0] == "leftout": left_out.append(f[1])
     elif f[0] == "sox":
         r, effect, name, k, t, c = f[1], f[2], f[3], int(f[4]), float(f[5]), float(f[6])
         net = (t - c) / k
-        peers.setdefault(effect, {}).setdefault(name, {})[r] = frames / net if net > 0 else None
-        peer_kind[name], chains[name] = "sox", k
-    elif f[0] == "ladspa" and len(f) >= 6:
-        peers.setdefault(f[2], {}).setdefault(f[3], {})[f[1]] = float(f[5])
-        peer_kind[f[3]] = "ladspa"
+        peers.setdefault(effect, {}).setdefault(name, {}).setdefault(4096, {})[r] = frames / net if net > 0 else None
+        peer_kind[name], chains[name] = "S, K=%d" % k, k
+    elif f[0] == "peer" and len(f) >= 8:
+        r, effect, kind, name, block = f[1], f[2], f[3], f[4], int(f[5])
+        peers.setdefault(effect, {}).setdefault(name, {}).setdefault(block, {})[r] = float(f[6])
+        peer_kind[name] = "L" if kind == "ladspa" else "LV2"
     elif f[0] == "absent": absent.setdefault(f[1], []).append((f[2], f[3]))
     elif f[0] == "block" and len(f) >= 5:
         r, name, what = f[1], f[2], f[3]
@@ -338,9 +390,27 @@ def spread(by_round, scale=1e6, form="%.1f"):
     if len(v) == 1: return form % (v[0] / scale)
     return (form + " (" + form + "-" + form + ")") % (median(v) / scale, min(v) / scale, max(v) / scale)
 
-rounds = max([len(r) for e in peers.values() for r in e.values()] + [len(copies)], default=0)
+# The cost of a block of 64 beyond what the 4096 rate predicts, ns, by round.
+def over_rate(b):
+    return {r: 64e9 * (1.0 / b[64][r] - 1.0 / b[4096][r]) for r in b.get(64, {}) if b.get(4096, {}).get(r)}
+
+def best_peer(effect, block):
+    """(median fps, name, {round: fps}) of the effect's fastest peer at `block`, or None"""
+    found = [(median(by_block[block].values()), name, by_block[block])
+             for name, by_block in peers.get(effect, {}).items() if by_block.get(block)]
+    return max((x for x in found if x[0]), default=None)
+
+def ratio_to(b, best, block):
+    if not b or not b.get(block) or not best: return "-"
+    per = {r: b[block][r] / best[2][r] for r in b[block] if best[2].get(r)}
+    return spread(per, 1.0, "%.2f") if per else "-"
+
+rounds = max([len(r) for e in peers.values() for n in e.values() for r in n.values()] + [len(copies)], default=0)
 copy = median(copies)
 copy_short = median(copies_short)
+base = blocks.get("(no plug-in)")
+base_over = over_rate(base) if base else {}
+base_block = {r: 64e9 / base[64][r] for r in base.get(64, {})} if base else {}
 print()
 print("Input: %g s stereo 44.1 kHz float (%d frames); sox copy of it %.2f s CPU. %d rounds; every figure is"
       % (seconds, frames, copy or 0.0, rounds))
@@ -348,57 +418,68 @@ print("the median over the rounds, in brackets its lowest-highest. Millions of f
 print("(real time = 0.044), each on the CPU time of the work's own thread (ours: %s clock)." % clock)
 print("Ours: the block routine through the filter (float stereo, factory program 0 unless named, own source ->")
 print("plug-in -> null sink, first %g s of the input, median of 3 passes a round)." % (block_frames / 44100))
-print("Peers: LADSPA (L): run() alone in a process of ours, on the same samples in blocks of 4096, one instance")
-print("per channel for a one-input plug-in, median of 3 passes a round; sox (S): the effect chained K times")
-print("in one sox process on the whole input, less a plain copy run right after it, divided by K.")
-print("Ours / best: per round, against the best peer (by median) of the same round.")
+print("Peers: LADSPA (L) and LV2: run() alone in a process of ours, on the same samples in blocks of 4096 and 64,")
+print("one instance per channel for a one-input plug-in, median of 3 passes a round; sox (S): the effect chained K")
+print("times in one sox process on the whole input, less a plain copy run right after it, divided by K (it has no")
+print("block size: it stands at 4096 and not at 64).")
+print("Ours / best: per round, against the best peer (by median) of the same round and block size.")
+print("Block cost: a block of 64 beyond what the 4096 rate predicts, less the same of our source and sink")
+print("connected directly: the cost per block of the framework and of the plug-in's own DSP, ns.")
 print()
 print("Silence: the block routine on silence right after noise, at 4096, as a share of its figure on noise")
 print("(1.00 or more: silence costs no more).")
 print()
-print("| effect | plug-in | 64 | 512 | 4096 | silence / noise | peers | best peer | ours / best at 4096 |")
-print("|---|---|---|---|---|---|---|---|---|")
+print("| effect | plug-in | 64 | 512 | 4096 | silence / noise | block cost ns | best peer at 4096 | ours / best at 4096 | best peer at 64 | ours / best at 64 |")
+print("|---|---|---|---|---|---|---|---|---|---|---|")
+framework_cost = {}
 for effect, names in ours.items():
-    plist = []
-    for name, by_round in peers.get(effect, {}).items():
-        plist.append((name, by_round, median(by_round.values())))
-    best = max(((m, n, b) for n, b, m in plist if m), default=None)
-    cells = []
-    for n, b, m in plist:
-        tag = "S, K=%d" % chains[n] if peer_kind[n] == "sox" else "L"
-        cells.append("%s (%s) %s" % (n, tag, spread(b)))
-    cells += ["%s absent (%s)" % (n, r) for n, r in absent.get(effect, [])]
+    best = best_peer(effect, 4096)
+    best64 = best_peer(effect, 64)
     for name in names:
         b = blocks.get(name)
         if b and b.get(4096):
-            ours_cells = [mfps(median(b.get(n, {}).values())) for n in (64, 512)] + [spread(b[4096])]
+            ours_cells = [mfps(median(b.get(64, {}).values())), mfps(median(b.get(512, {}).values())), spread(b[4096])]
             sil = {r: b["silence"][r] / b[4096][r] for r in b.get("silence", {}) if r in b[4096]}
             ours_cells.append(spread(sil, 1.0, "%.2f") if sil else "-")
+            cost = {r: v - base_over[r] for r, v in over_rate(b).items() if r in base_over}
+            framework_cost[name] = cost
+            ours_cells.append(spread(cost, 1.0, "%.0f") if cost else "-")
         else:
-            ours_cells = ["absent (%s)" % block_absent.get(name, "not measured"), "", "", ""]
-        ratio = "-"
-        if b and b.get(4096) and best:
-            per = {r: b[4096][r] / best[2][r] for r in b[4096] if best[2].get(r)}
-            ratio = spread(per, 1.0, "%.2f") if per else "-"
+            ours_cells = ["absent (%s)" % block_absent.get(name, "not measured"), "", "", "", ""]
         shown = "%s (%s)" % (name, programs[name]) if name in programs else name
-        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (effect, shown, *ours_cells, "; ".join(cells) or "-",
-              "%s %s" % (best[1], mfps(best[0])) if best else "-", ratio))
-base = blocks.get("(no plug-in)")
+        print("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            effect, shown, *ours_cells, "%s %s" % (best[1], mfps(best[0])) if best else "-", ratio_to(b, best, 4096),
+            "%s %s" % (best64[1], mfps(best64[0])) if best64 else "-", ratio_to(b, best64, 64)))
+costs = [median(c.values()) for c in framework_cost.values() if c]
 if base:
     print()
-    print("Our source and sink connected directly (the benchmark's own cost per block): %s / %s / %s M frames/s at 64 / 512 / 4096."
+    print("Our source and sink connected directly (the benchmark's own cost per block): %s / %s / %s M frames/s at 64 / 512 / 4096,"
           % tuple(mfps(median(base.get(n, {}).values())) for n in (64, 512, 4096)))
+    print("%s ns a block of 64." % spread(base_block, 1.0, "%.0f"))
+if costs:
+    print("Block cost over the plug-ins (their medians): lowest %.0f ns (the framework's own cost, with the least of a"
+          % min(costs))
+    print("DSP's own), median %.0f ns, highest %.0f ns." % (median(costs), max(costs)))
+print()
+print("| effect | peer | kind | settings | 4096 | 64 |")
+print("|---|---|---|---|---|---|")
+for effect in ours:
+    for name, by_block in peers.get(effect, {}).items():
+        print("| %s | %s | %s | %s | %s | %s |" % (effect, name, peer_kind.get(name, "?"), settings.get(name, "-"),
+              spread(by_block.get(4096, {})), spread(by_block.get(64, {})) if by_block.get(64) else "-"))
+    for name, why in absent.get(effect, []):
+        print("| %s | %s | | %s | absent (%s) | |" % (effect, name, settings.get(name, "-"), why))
+for line in left_out:
+    print("Left out: %s." % line)
 if every:
-    delay_best = max(((median(b.values()), n) for n, b in peers.get("delay", {}).items() if median(b.values())),
-                     default=None)
+    delay_best = best_peer("delay", 4096)
     print()
     print("ZephDelay's factory programs at 4096 (best delay peer %s):" % (
         "%s %s" % (delay_best[1], mfps(delay_best[0])) if delay_best else "-"))
     for label, by_round in sorted(every.items(), key=lambda kv: int(kv[0].split(":")[0])):
         ratio = ""
         if delay_best:
-            best_rounds = peers["delay"][delay_best[1]]
-            per = {r: v / best_rounds[r] for r, v in by_round.items() if best_rounds.get(r)}
+            per = {r: v / delay_best[2][r] for r, v in by_round.items() if delay_best[2].get(r)}
             ratio = ", ours / best %s" % spread(per, 1.0, "%.2f")
         print("  %-24s %s%s" % (label, spread(by_round), ratio))
 print()

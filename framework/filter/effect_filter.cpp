@@ -106,7 +106,10 @@ bool EffectFilter::OutputSwitchOn() {
 }
 
 bool EffectFilter::OutputChannelsAllowed(const WAVEFORMATEX& input, const WAVEFORMATEX& output) {
-    return ::OutputChannelsAllowed(m_plugin.channelRule, input.nChannels, output.nChannels, OutputSwitchOn());
+    // The switch decides for a mono input alone: a stereo one spares the read under the lock
+    // (Receive asks at every sample).
+    const bool switchOn = input.nChannels == 1 && OutputSwitchOn();
+    return ::OutputChannelsAllowed(m_plugin.channelRule, input.nChannels, output.nChannels, switchOn);
 }
 
 int EffectFilter::ProposedOutputChannels(int inputChannels) {

@@ -8,7 +8,8 @@
 //             tests and native tools as well as from the streaming thread;
 //   Dsp       bool prepare(double sampleRateHz, int inChannels, int outChannels) (may allocate;
 //                  false with nothing held when out of memory), void release(), bool prepared(),
-//             void configure(const Settings&), void setOutChannels(int), int inChannels(),
+//             void configure(const Settings&), void setOutChannels(int) (called only with a
+//                  count other than outChannels()), int inChannels(),
 //             int outChannels(), void process(const float* in, float* out, int frames)
 //                  (in == nullptr: silence, the tail; interleaved, the input with inChannels(),
 //                  the output with outChannels(), which may differ: output channel c takes input
@@ -31,7 +32,8 @@
 //               place besides construction where memory is taken; E_OUTOFMEMORY with the DSP
 //               released. Snapshot, derive, configure, arm the tail; the coefficients are valid.
 //   Process     streaming thread, receive lock held. Never allocates, never waits on anything but
-//               the parameter lock inside SnapshotProgram (held only for the copy). E_POINTER for
+//               the parameter lock inside SnapshotProgram (taken only when the program changed,
+//               held only for the copy). E_POINTER for
 //               a null count or a null buffer with room; E_UNEXPECTED before PrepareDsp. Frames:
 //               min(in, room) with input, min(room, tail left) in the tail call (in == nullptr).
 //               A changed program (or invalid coefficients) is derived and configured before the
@@ -134,8 +136,11 @@ public:
             frames = m_dsp.takeTail(room);
         }
 
-        Program snapshot;
-        if (SnapshotProgram(&snapshot) || !m_coefficientsValid.load(std::memory_order_relaxed)) {
+        // The lock and the copy only when the program changed: a change made while this block
+        // looks reaches the next one.
+        if (IsChanged() || !m_coefficientsValid.load(std::memory_order_relaxed)) {
+            Program snapshot;
+            SnapshotProgram(&snapshot);
             m_dsp.configure(Derive(snapshot, m_sampleRateHz));
             m_coefficientsValid.store(true, std::memory_order_relaxed);
         }
@@ -145,7 +150,8 @@ public:
         // follow a new input; then the counts differ and the stream goes on: the DSP reads its
         // input with inChannels() and writes its output with outChannels(), output channel c
         // taking input channel InputChannelOf(c, inChannels()) (channel_map.h).
-        if (const WAVEFORMATEX* format = outputFormat()) m_dsp.setOutChannels(format->nChannels);
+        const WAVEFORMATEX* format = outputFormat();
+        if (format && format->nChannels != m_dsp.outChannels()) m_dsp.setOutChannels(format->nChannels);
         if (in) m_dsp.armTail();
 
         // The meters: the framework meter row, or the effect's own input and output records

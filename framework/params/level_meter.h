@@ -35,7 +35,10 @@ public:
     // The same update from the block's peaks (its largest magnitudes, from 0, never NaN), where the
     // block routine measured them on its way: the levels come out as update gives them.
     void updatePeaks(float blockLeft, float blockRight, MeterForm form) {
-        const bool read = m_read.exchange(false, std::memory_order_relaxed);
+        // A plain load, and a store only when a read left the mark: a read between the two is of
+        // the levels before this block, which starts from 0 all the same.
+        const bool read = m_read.load(std::memory_order_relaxed);
+        if (read) m_read.store(false, std::memory_order_relaxed);
         const bool fromZero = form == MeterForm::PerBlock || read;
         const float left =
             fromZero ? blockLeft : larger(m_level[0].load(std::memory_order_relaxed), blockLeft);

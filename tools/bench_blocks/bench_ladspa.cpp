@@ -2,20 +2,17 @@
 // plug-in's run() alone, in this process, on the same samples in the same blocks, so that a light
 // peer's figure is not the small difference of two whole processes. A native Linux program
 // (scripts/bench.sh builds it with the host compiler against the system's ladspa.h).
-//   bench_ladspa INPUT.f32 RUNS BLOCK NAME MODULE [LABEL] [VALUE...]
-// INPUT.f32: raw interleaved stereo float at 44.1 kHz. MODULE is found on LADSPA_PATH as sox finds
-// it (MODULE.so); LABEL defaults to the library's first plug-in. VALUEs set the input control
-// ports in order, the rest take their hinted defaults (the arguments sox's ladspa effect takes,
-// with the same meaning). A plug-in with one audio input runs one instance per channel, as sox
-// runs it with -r. Each run instantiates and activates afresh, then the passage in blocks of BLOCK
-// frames is timed on this thread's CPU clock (wall time beside it). Prints
-//   NAME<TAB>BLOCK<TAB>median fps<TAB>lowest fps<TAB>highest fps<TAB>median wall fps
-// in frames per second per channel, or "NAME<TAB>absent<TAB>reason" (exit status 1).
+//   bench_ladspa INPUT.f32 RUNS BLOCKS NAME MODULE [LABEL] [SETTING...]
+// INPUT.f32: raw interleaved stereo float at 44.1 kHz; BLOCKS: block sizes, "4096,64". MODULE is
+// found on LADSPA_PATH as sox finds it (MODULE.so); LABEL defaults to the library's first plug-in.
+// SETTINGs (peer_bench.h): VALUEs set the input control ports in order, as sox's ladspa effect
+// takes them, PORT=VALUE the port of that name (PortKey); the rest take their hinted defaults. Inputs,
+// instances, timing and output as peer_bench.h says.
 #include <dlfcn.h>
 #include <ladspa.h>
-#include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,19 +20,19 @@
 #include <string>
 #include <vector>
 
+#include "peer_bench.h"
+
 namespace {
 
-constexpr unsigned long kRate = 44100;
+using peer_bench::kRate;
 
-double Clock(clockid_t id) {
-    timespec t;
-    clock_gettime(id, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
-
-int Fail(const std::string& name, const std::string& why) {
-    std::printf("%s\tabsent\t%s\n", name.c_str(), why.c_str());
-    return 1;
+// A port's name as a setting gives it: its letters and digits, lower case ("Gain 0 (G)": gain0g).
+std::string PortKey(const std::string& name) {
+    std::string key;
+    for (char ch : name)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            key += char(std::tolower(static_cast<unsigned char>(ch)));
+    return key;
 }
 
 // The hinted default of a control port, as the LADSPA header defines it; 0 without a hint.
@@ -99,64 +96,75 @@ const LADSPA_Descriptor* Find(const std::string& module, const char* label, std:
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr, "usage: bench_ladspa INPUT.f32 RUNS BLOCK NAME MODULE [LABEL] [VALUE...]\n");
+        std::fprintf(stderr, "usage: bench_ladspa INPUT.f32 RUNS BLOCKS NAME MODULE [LABEL] [SETTING...]\n");
         return 2;
     }
     const std::string name = argv[4];
     const int runs = std::max(1, std::atoi(argv[2]));
-    const unsigned long block = std::max(1L, std::atol(argv[3]));
-    // A LABEL is any argument after MODULE that is not a number.
+    // A LABEL is the argument after MODULE when it is neither a number nor a setting.
     int next = 6;
     const char* label = nullptr;
     if (next < argc) {
         char* end = nullptr;
         std::strtod(argv[next], &end);
-        if (*end != '\0') label = argv[next++];
+        if (*end != '\0' && argv[next][0] != '-' && !std::strchr(argv[next], '=')) label = argv[next++];
     }
     std::string why;
+    peer_bench::Settings settings;
+    if (!peer_bench::ParseSettings(argc, argv, next, argv[3], &settings, &why))
+        return peer_bench::Fail(name, why);
     const LADSPA_Descriptor* d = Find(argv[5], label, &why);
-    if (!d) return Fail(name, why);
-
-    FILE* file = std::fopen(argv[1], "rb");
-    if (!file) return Fail(name, std::string("cannot open ") + argv[1]);
-    std::vector<float> interleaved;
-    float chunk[8192];
-    for (size_t n; (n = std::fread(chunk, sizeof(float), 8192, file)) > 0;)
-        interleaved.insert(interleaved.end(), chunk, chunk + n);
-    std::fclose(file);
-    const size_t frames = interleaved.size() / 2;
-    if (frames == 0) return Fail(name, "empty input");
-    std::vector<float> planar[2] = {std::vector<float>(frames), std::vector<float>(frames)};
-    for (size_t i = 0; i < frames; ++i) {
-        planar[0][i] = interleaved[2 * i];
-        planar[1][i] = interleaved[2 * i + 1];
-    }
+    if (!d) return peer_bench::Fail(name, why);
+    peer_bench::Input input;
+    if (!peer_bench::LoadInput(argv[1], &input, &why)) return peer_bench::Fail(name, why);
+    if (settings.carrierHz > 0.0) peer_bench::MakeCarrier(&input, settings.carrierHz);
 
     std::vector<unsigned long> audioIn, audioOut;
+    std::vector<std::vector<std::string>> inputNames;
     std::vector<LADSPA_Data> controls(d->PortCount, 0.0f);
+    size_t inOrder = 0;
     for (unsigned long p = 0; p < d->PortCount; ++p) {
         const LADSPA_PortDescriptor pd = d->PortDescriptors[p];
         if (LADSPA_IS_PORT_AUDIO(pd)) {
-            (LADSPA_IS_PORT_INPUT(pd) ? audioIn : audioOut).push_back(p);
+            if (LADSPA_IS_PORT_INPUT(pd)) {
+                audioIn.push_back(p);
+                inputNames.push_back({d->PortNames[p]});
+            } else {
+                audioOut.push_back(p);
+            }
         } else if (LADSPA_IS_PORT_INPUT(pd)) {
-            controls[p] =
-                next < argc ? LADSPA_Data(std::atof(argv[next++])) : DefaultOf(d->PortRangeHints[p]);
+            controls[p] = inOrder < settings.inOrder.size() ? settings.inOrder[inOrder++]
+                                                            : DefaultOf(d->PortRangeHints[p]);
         }
     }
-    if (audioIn.empty() || audioIn.size() > 2 || audioOut.empty())
-        return Fail(name, "takes " + std::to_string(audioIn.size()) + " audio inputs");
-    const int instances = audioIn.size() == 1 ? 2 : 1;
+    for (const auto& [port, value] : settings.named) {
+        unsigned long p = 0;
+        while (p < d->PortCount &&
+               (LADSPA_IS_PORT_AUDIO(d->PortDescriptors[p]) || !LADSPA_IS_PORT_INPUT(d->PortDescriptors[p]) ||
+                PortKey(port) != PortKey(d->PortNames[p])))
+            ++p;
+        if (p == d->PortCount) return peer_bench::Fail(name, "no control port " + port);
+        controls[p] = value;
+    }
+    const peer_bench::AudioInputs inputs = peer_bench::AssignRoles(inputNames, settings);
+    if (inputs.instances == 0 || audioOut.empty())
+        return peer_bench::Fail(name, "takes " + std::to_string(inputs.mains) + " main audio inputs");
+    const int instances = inputs.instances;
     // Block-sized outputs, one per output port and instance, reused from block to block.
+    const unsigned long largest = *std::max_element(settings.blocks.begin(), settings.blocks.end());
     std::vector<std::vector<LADSPA_Data>> outs(size_t(instances) * audioOut.size(),
-                                               std::vector<LADSPA_Data>(block));
+                                               std::vector<LADSPA_Data>(largest));
+    std::vector<LADSPA_Data> ports(size_t(instances) * d->PortCount);
+    LADSPA_Handle h[2] = {};
 
-    std::vector<double> cpu, wall;
-    for (int r = 0; r < runs; ++r) {
-        LADSPA_Handle h[2] = {};
-        std::vector<LADSPA_Data> ports(size_t(instances) * d->PortCount);
+    peer_bench::Passes passes;
+    passes.start = [&](std::string* failure) {
         for (int k = 0; k < instances; ++k) {
-            h[k] = d->instantiate(d, kRate);
-            if (!h[k]) return Fail(name, "does not instantiate");
+            h[k] = d->instantiate(d, peer_bench::kRate);
+            if (!h[k]) {
+                *failure = "does not instantiate";
+                return false;
+            }
             for (unsigned long p = 0; p < d->PortCount; ++p) {
                 if (LADSPA_IS_PORT_AUDIO(d->PortDescriptors[p])) continue;
                 LADSPA_Data* cell = &ports[size_t(k) * d->PortCount + p];
@@ -167,26 +175,22 @@ int main(int argc, char** argv) {
                 d->connect_port(h[k], audioOut[o], outs[size_t(k) * audioOut.size() + o].data());
             if (d->activate) d->activate(h[k]);
         }
-        const double cpu0 = Clock(CLOCK_THREAD_CPUTIME_ID), wall0 = Clock(CLOCK_MONOTONIC);
-        for (size_t at = 0; at < frames; at += block) {
-            const unsigned long n = (unsigned long)std::min<size_t>(block, frames - at);
-            for (int k = 0; k < instances; ++k) {
-                for (size_t i = 0; i < audioIn.size(); ++i)
-                    d->connect_port(h[k], audioIn[i], planar[(instances == 2 ? k : int(i)) & 1].data() + at);
-                d->run(h[k], n);
+        return true;
+    };
+    passes.run = [&](size_t at, unsigned long frames) {
+        for (int k = 0; k < instances; ++k) {
+            for (size_t i = 0; i < audioIn.size(); ++i) {
+                const float* source = peer_bench::SourceOf(input, inputs, i, k);
+                d->connect_port(h[k], audioIn[i], const_cast<LADSPA_Data*>(source) + at);
             }
+            d->run(h[k], frames);
         }
-        cpu.push_back(Clock(CLOCK_THREAD_CPUTIME_ID) - cpu0);
-        wall.push_back(Clock(CLOCK_MONOTONIC) - wall0);
+    };
+    passes.stop = [&] {
         for (int k = 0; k < instances; ++k) {
             if (d->deactivate) d->deactivate(h[k]);
             d->cleanup(h[k]);
         }
-    }
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(wall.begin(), wall.end());
-    const double f = double(frames);
-    std::printf("%s\t%lu\t%.0f\t%.0f\t%.0f\t%.0f\n", name.c_str(), block, f / cpu[cpu.size() / 2],
-                f / cpu.back(), f / cpu.front(), f / wall[wall.size() / 2]);
-    return 0;
+    };
+    return peer_bench::TimeAndPrint(name, input, runs, settings, passes);
 }
