@@ -4,6 +4,7 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 #include "sweep_tail.h"
 
 namespace chorus {
@@ -37,7 +38,7 @@ ChorusSettings Derive(const ChorusProgram& p, double sampleRateHz) {
     using R = ChorusRows;
     const ParamRow* rows = chorus::kRows;
     ChorusSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     s.lineFrames = chorus::LineFrames(fs);
     s.voiceCount = ClampValue(p.voices, 0, chorus::kMaxVoices - 1) + 1;

@@ -1,4 +1,5 @@
 #include "chorus_dsp.h"
+#include "stream_rate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,7 @@ const float kSilence[2] = {0.0f, 0.0f};
 
 bool ChorusDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
-    const int frames = chorus::LineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
+    const int frames = chorus::LineFrames(StreamRateHz(sampleRateHz));
     if (!m_storage[0].allocate(frames) || !m_storage[1].allocate(frames)) {
         release();
         return false;

@@ -9,11 +9,11 @@
 
 #include "chorus_derive.h"
 #include "delay_line.h"
+#include "dsp_stream.h"
 #include "folding_lfo.h"
 #include "simd/simd_level.h"
-#include "tail_counter.h"
 
-class ChorusDsp {
+class ChorusDsp : public RingingDspStream<ChorusSettings> {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2); every LFO starts at position 0, rising, and takes its signed depth from the first
@@ -25,8 +25,6 @@ public:
     // streaming).
     void reset();
     bool prepared() const { return m_line[0] != nullptr; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     int lineFrames() const { return m_length; }
     // Streams on the caller's lines in place of its own from now on: two cleared buffers of
     // lineFrames() floats that outlive the stream (a test reads them between guard pages).
@@ -40,13 +38,8 @@ public:
     // next fold), except right after prepare, where every LFO takes the new depth rising; channel
     // 1's channel voices are re-aligned to channel 0's. The tail counter is left as it is.
     void configure(const ChorusSettings& settings);
-    const ChorusSettings& settings() const { return m_settings; }
     const FoldingLfo& channelLfo(int channel, int voice) const { return m_channelLfo[channel][voice]; }
     const FoldingLfo& pannedLfo(int voice) const { return m_pannedLfo[voice]; }
-
-    void armTail() { m_tail.arm(m_settings.tailFrames); }
-    int64_t tailLeft() const { return m_tail.left(); }
-    int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no library call.
@@ -71,11 +64,7 @@ private:
     int m_write = 0;
     FoldingLfo m_channelLfo[2][2];
     FoldingLfo m_pannedLfo[2];
-    ChorusSettings m_settings{};
     bool m_fresh = false;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 block routine
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    TailCounter m_tail;
 };

@@ -3,10 +3,11 @@
 #include <cmath>
 
 #include "clamp.h"
-#include "cpu_features.h"
 #include "decibels.h"
 #include "fast_exp2.h"
 #include "fast_log2.h"
+#include "simd/target.h"
+#include "stream_rate.h"
 
 namespace compressor {
 
@@ -45,8 +46,8 @@ namespace {
 // The loop of StaticGains, for the baseline, the AVX2 and the AVX-512 build of it alike. The wide
 // forms take four and eight frames a step with the same operations (no fused multiply-add is
 // enabled for them), so all give the same gains to the bit.
-__attribute__((always_inline)) inline void StaticGainsLoop(const CompressorCurve& curve, double loLevel,
-                                                           const double* level, double* gain, int count) {
+ZEPH_SIMD_INLINE void StaticGainsLoop(const CompressorCurve& curve, double loLevel, const double* level,
+                                      double* gain, int count) {
     // 20 log10 2 and its inverse: dB from a logarithm to base 2 and back through a power of two.
     constexpr double kDbPerOctave = 6.02059991327962390427;
     constexpr double kOctavesPerDb = 0.16609640474436811739;
@@ -57,33 +58,31 @@ __attribute__((always_inline)) inline void StaticGainsLoop(const CompressorCurve
     }
 }
 
-__attribute__((target("avx2"))) void StaticGainsAvx2(const CompressorCurve& curve, double loLevel,
-                                                     const double* level, double* gain, int count) {
+ZEPH_TARGET_AVX2 void StaticGainsAvx2(const CompressorCurve& curve, double loLevel, const double* level,
+                                      double* gain, int count) {
     StaticGainsLoop(curve, loLevel, level, gain, count);
 }
 
-__attribute__((target("avx512f"))) void StaticGainsAvx512(const CompressorCurve& curve, double loLevel,
-                                                          const double* level, double* gain, int count) {
+ZEPH_TARGET_AVX512 void StaticGainsAvx512(const CompressorCurve& curve, double loLevel, const double* level,
+                                          double* gain, int count) {
     StaticGainsLoop(curve, loLevel, level, gain, count);
 }
 
 } // namespace
 
-bool StaticGainsOfWidth(int width, const CompressorCurve& curve, double loLevel, const double* level,
-                        double* gain, int count) {
-    if (width == 8 && CpuHasAvx512())
+void StaticGains(SimdLevel widest, const CompressorCurve& curve, double loLevel, const double* level,
+                 double* gain, int count) {
+    switch (WidestBuild(widest, {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512})) {
+    case SimdLevel::Avx512:
         StaticGainsAvx512(curve, loLevel, level, gain, count);
-    else if (width == 4 && CpuHasAvx2())
+        break;
+    case SimdLevel::Avx2:
         StaticGainsAvx2(curve, loLevel, level, gain, count);
-    else if (width == 2)
+        break;
+    default:
         StaticGainsLoop(curve, loLevel, level, gain, count);
-    else
-        return false;
-    return true;
-}
-
-void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count) {
-    StaticGainsOfWidth(CpuHasAvx512() ? 8 : CpuHasAvx2() ? 4 : 2, curve, loLevel, level, gain, count);
+        break;
+    }
 }
 
 int LookaheadFrames(double sampleRateHz) {
@@ -98,7 +97,7 @@ CompressorSettings Derive(const CompressorProgram& p, double sampleRateHz) {
     using R = CompressorRows;
     const ParamRow* rows = compressor::kRows;
     CompressorSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.gainDb = compressor::GainDb(p.gain);
     s.depthDb = compressor::ThresholdDepthDb(p.gain, p.threshold);
     s.ratio = RowValue(rows[R::kRowRatio], p.ratio);

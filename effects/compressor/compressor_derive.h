@@ -5,6 +5,7 @@
 
 #include "biquad.h"
 #include "compressor_program.h"
+#include "simd/simd_level.h"
 
 // The static gain computer in the log domain, levels in dB of the input before the Gain.
 struct CompressorCurve {
@@ -59,11 +60,9 @@ inline double StaticGainDb(const CompressorCurve& c, double xDb) {
 // The gains 10^(StaticGainDb(20 log10 y) / 20) of `count` smoothed levels y, 1 for y <= loLevel
 // (zero and negative levels included), through one branch-free logarithm and power of two each.
 // A loop over independent frames: it vectorises, and the frame loop's recursions stay out of it.
-void StaticGains(const CompressorCurve& curve, double loLevel, const double* level, double* gain, int count);
-// StaticGains through one build of its loop, by the frames it takes a step: 2 the baseline, 4 the
-// AVX2 and 8 the AVX-512 build, all giving the same gains; false, with nothing written, when the
-// processor lacks the build. StaticGains takes the widest the processor has.
-bool StaticGainsOfWidth(int width, const CompressorCurve& curve, double loLevel, const double* level,
-                        double* gain, int count);
+// Built for the baseline, AVX2 and AVX-512, all giving the same gains to the bit; it runs the
+// widest of them up to `widest` (the DSP's width hook, simd/simd_level.h).
+void StaticGains(SimdLevel widest, const CompressorCurve& curve, double loLevel, const double* level,
+                 double* gain, int count);
 
 } // namespace compressor

@@ -1,8 +1,9 @@
 #include "compressor_dsp.h"
+#include "stream_rate.h"
 
 bool CompressorDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
-    const int frames = compressor::LookaheadFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
+    const int frames = compressor::LookaheadFrames(StreamRateHz(sampleRateHz));
     if (!m_lines[0].allocate(frames) || !m_lines[1].allocate(frames)) {
         release();
         return false;
@@ -27,10 +28,6 @@ void CompressorDsp::release() {
     m_lines[0].release();
     m_lines[1].release();
     m_reduction.store(1.0f, std::memory_order_relaxed);
-}
-
-void CompressorDsp::setOutChannels(int outChannels) {
-    if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
 }
 
 void CompressorDsp::configure(const CompressorSettings& settings) {

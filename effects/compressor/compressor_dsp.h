@@ -10,10 +10,11 @@
 #include "biquad.h"
 #include "compressor_derive.h"
 #include "delay_line.h"
+#include "dsp_stream.h"
 #include "simd/simd_level.h"
 #include "simd/target.h"
 
-class CompressorDsp {
+class CompressorDsp : public DspStream<CompressorSettings>, public NoTail {
 public:
     // Streaming set-up: allocates and clears the two look-ahead lines for `sampleRateHz` and starts
     // the detector, the smoother and the gain from rest (attack, gain 1). Channel counts 1 or 2.
@@ -24,25 +25,19 @@ public:
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
     bool prepared() const { return m_lines[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
-    void setOutChannels(int outChannels);
 
     // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
     // lines are kept; the smoothing coefficient follows the flag.
     void configure(const CompressorSettings& settings);
-    const CompressorSettings& settings() const { return m_settings; }
 
-    // No tail: the look-ahead is not played out after the end of the stream.
-    void armTail() {}
-    int64_t tailLeft() const { return 0; }
-    int takeTail(int) { return 0; }
+    // No tail (NoTail): the look-ahead is not played out after the end of the stream.
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. No allocation, no lock; at most one logarithm and one exponential per frame.
     void process(const float* in, float* out, int frames);
-    // The width hook (simd/simd_level.h): the frame loop has a baseline and an AVX-512 build,
-    // which give the same output and state to the bit.
+    // The width hook (simd/simd_level.h): the frame loop has a baseline and an AVX-512 build and
+    // its static gains a baseline, an AVX2 and an AVX-512 one, which give the same output and state
+    // to the bit.
     void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
     // The smallest smoothed gain of the last block, linear; 1.0 (no reduction) while no stream
@@ -63,14 +58,11 @@ private:
     void runWith(bool avx512, const float* in, float* out, int frames);
 
     DelayLine m_lines[2]; // walked together: one position
-    CompressorSettings m_settings{};
     BiquadState m_smoother{};
     double m_envelope = 0.0;
     double m_coeff = 0.0;
     double m_gPrev = 1.0, m_gs = 1.0;
     bool m_attack = true;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     std::atomic<float> m_reduction{1.0f};
 };

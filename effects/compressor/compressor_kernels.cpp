@@ -66,14 +66,14 @@ public:
     };
 
     ZEPH_SIMD_INLINE FrameLoop(const CompressorSettings& s, const Start& start, float* line0, float* line1,
-                               int length, int position)
-        : m_curve(s.curve), m_loLevel(s.loLevel), m_attackStep(-s.attackStep), m_releaseStep(s.releaseStep),
-          m_line0(line0), m_line1(line1), m_length(length), m_p(position), m_attack(start.attack),
-          m_gPrev(start.gPrev), m_b0(LaneOf(s.smoother.b0)), m_b1(LaneOf(s.smoother.b1)),
-          m_b2(LaneOf(s.smoother.b2)), m_a1(LaneOf(s.smoother.a1)), m_a2(LaneOf(s.smoother.a2)),
-          m_e(LaneOf(start.envelope)), m_x1(LaneOf(start.smoother.x1)), m_x2(LaneOf(start.smoother.x2)),
-          m_y1(LaneOf(start.smoother.y1)), m_y2(LaneOf(start.smoother.y2)), m_cA(LaneOf(s.attackCoeff)),
-          m_cR(LaneOf(s.releaseCoeff)), m_restA(LaneOf(1.0 - s.attackCoeff)),
+                               int length, int position, SimdLevel gainsSimd)
+        : m_curve(s.curve), m_gainsSimd(gainsSimd), m_loLevel(s.loLevel), m_attackStep(-s.attackStep),
+          m_releaseStep(s.releaseStep), m_line0(line0), m_line1(line1), m_length(length), m_p(position),
+          m_attack(start.attack), m_gPrev(start.gPrev), m_b0(LaneOf(s.smoother.b0)),
+          m_b1(LaneOf(s.smoother.b1)), m_b2(LaneOf(s.smoother.b2)), m_a1(LaneOf(s.smoother.a1)),
+          m_a2(LaneOf(s.smoother.a2)), m_e(LaneOf(start.envelope)), m_x1(LaneOf(start.smoother.x1)),
+          m_x2(LaneOf(start.smoother.x2)), m_y1(LaneOf(start.smoother.y1)), m_y2(LaneOf(start.smoother.y2)),
+          m_cA(LaneOf(s.attackCoeff)), m_cR(LaneOf(s.releaseCoeff)), m_restA(LaneOf(1.0 - s.attackCoeff)),
           m_restR(LaneOf(1.0 - s.releaseCoeff)), m_c(LaneOf(start.coeff)), m_rest(LaneOf(1.0 - start.coeff)),
           m_gs(LaneOf(start.gs)), m_factor(LaneOf(s.outFactor)) {
         m_e95 = _mm_mul_sd(Lane95(), m_e);
@@ -210,7 +210,7 @@ private:
     // the gain is 1, and a chunk that stays there needs no logarithm.
     ZEPH_SIMD_INLINE void gains(int count, double loudest, const double* level, double* gain) {
         if (loudest > m_loLevel) {
-            compressor::StaticGains(m_curve, m_loLevel, level, gain, count);
+            compressor::StaticGains(m_gainsSimd, m_curve, m_loLevel, level, gain, count);
         } else {
             for (int k = 0; k < count; ++k)
                 gain[k] = 1.0;
@@ -218,6 +218,7 @@ private:
     }
 
     const CompressorCurve& m_curve; // the settings' own: no address of this loop's state is taken
+    const SimdLevel m_gainsSimd;    // the widest build of the static gains it may run
     const double m_loLevel, m_attackStep, m_releaseStep;
     float* const m_line0;
     float* const m_line1;
@@ -241,7 +242,7 @@ ZEPH_SIMD_INLINE void CompressorDsp::runFrames(const float* in, float* out, int 
     using Loop = FrameLoop<InChannels, OutChannels>;
     const int length = m_lines[0].length();
     Loop loop(m_settings, typename Loop::Start{m_envelope, m_coeff, m_gPrev, m_gs, m_attack, m_smoother},
-              m_lines[0].data(), m_lines[1].data(), length, m_lines[0].writePosition());
+              m_lines[0].data(), m_lines[1].data(), length, m_lines[0].writePosition(), m_widestSimd);
     loop.run(in, out, frames);
     const typename Loop::Start end = loop.end();
     m_envelope = end.envelope;

@@ -5,8 +5,9 @@
 #include "clamp.h"
 #include "corner_limit.h"
 #include "decibels.h"
-#include "tone_sections.h"
+#include "stream_rate.h"
 #include "tempo_grid.h"
+#include "tone_sections.h"
 
 namespace delay {
 
@@ -38,7 +39,7 @@ DelaySettings Derive(const DelayProgram& p, double sampleRateHz) {
     using R = DelayRows;
     const ParamRow* rows = delay::kRows;
     DelaySettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     s.lineFrames = delay::LineFrames(fs);
     const double maxTail = 60.0 * fs;

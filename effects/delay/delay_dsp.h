@@ -8,21 +8,27 @@
 #include "biquad.h"
 #include "delay_derive.h"
 #include "delay_line.h"
+#include "dsp_stream.h"
+#include "toned_lines.h"
 #include "tail_counter.h"
 #include "simd/simd_level.h"
 
-class DelayDsp {
+namespace delay {
+
+// Below these a line's input and a section's output are flushed to zero.
+constexpr double kLineFlush = 1e-9;
+constexpr double kSectionFlush = 1e-12;
+
+} // namespace delay
+
+class DelayDsp : public DspStream<DelaySettings>, public TonedLines {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2). False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release();
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-    bool prepared() const { return m_line[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // Follows a change of the output channel count while streaming (the Output switch). Widening a
     // mono output gives the right channel the left one's ring and filter state, so the echoes
     // already under way continue on both sides.
@@ -30,7 +36,6 @@ public:
 
     // New coefficients; the tail counter is left as it is.
     void configure(const DelaySettings& settings);
-    const DelaySettings& settings() const { return m_settings; }
 
     // Sets the tail counter from the settings: the left channel's tail for a mono output, the
     // longer one for stereo.
@@ -48,16 +53,11 @@ public:
     void limitSimd(SimdLevel widest);
 
 private:
-    // Both channels of a stereo output in one pass.
+    // Both channels of a stereo output in one pass (delay_kernels.cpp).
     void processPair(const float* in, float* out, int frames);
     // The same without feedback sections, four frames at a time.
     void processQuads(const float* in, float* out, int frames);
 
-    DelayLine m_line[2];
-    BiquadState m_state[2][2] = {};
-    DelaySettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
     TailCounter m_tail;

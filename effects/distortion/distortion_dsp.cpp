@@ -22,10 +22,6 @@ bool DistortionDsp::prepare(double sampleRateHz, int inChannels, int outChannels
     return true;
 }
 
-void DistortionDsp::setOutChannels(int outChannels) {
-    if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
-}
-
 namespace distortion {
 
 namespace {

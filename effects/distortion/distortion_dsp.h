@@ -9,7 +9,7 @@
 #include "distortion_derive.h"
 #include "finite_or_zero.h"
 #include "peak_scan.h"
-#include "tail_counter.h"
+#include "dsp_stream.h"
 #include "simd/simd_level.h"
 
 namespace distortion {
@@ -68,27 +68,16 @@ inline float ShapeSingle(const SingleCurve& k, float x) {
 
 } // namespace distortion
 
-class DistortionDsp {
+class DistortionDsp : public FixedDspStream<DistortionSettings>, public NoTail {
 public:
     static constexpr bool kReadsNonFiniteAsZero = true;
 
     // Nothing to allocate: records the channel counts (1 or 2 each).
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
-    // The shaping keeps no state: only the tail goes (a flush while streaming).
-    void reset() { m_tail.arm(0); }
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
-    void setOutChannels(int outChannels);
+    // The shaping keeps no state and rings for nothing: nothing to do (a flush while streaming).
+    void reset() {}
 
     void configure(const DistortionSettings& settings);
-    const DistortionSettings& settings() const { return m_settings; }
-
-    // No tail: the counter stays at 0.
-    void armTail() { m_tail.arm(0); }
-    int64_t tailLeft() const { return m_tail.left(); }
-    int takeTail(int frames) { return m_tail.take(frames); }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to shape, and the
     // block adapter asks for no frames then), out has outChannels. A NaN or infinite input sample
@@ -108,12 +97,7 @@ private:
     using ShapeRoutine = void (*)(const distortion::SingleCurve&, const float*, float*, int, int, float*);
     void run(ShapeRoutine shape, const float* in, float* out, int frames, BlockPeaks* peaks);
 
-    DistortionSettings m_settings{};
     distortion::SingleCurve m_single{};
     bool m_transitions = false; // the settings have transition ranges: Shape<true> per sample
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    bool m_prepared = false;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
-    TailCounter m_tail;
 };

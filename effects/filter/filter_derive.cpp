@@ -6,6 +6,7 @@
 #include "bilinear_sections.h"
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ double LfoValue(int shape, double ph, double period, double half) {
 
 FilterSettings Derive(const FilterProgram& p, double sampleRateHz) {
     FilterSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     s.mode = ClampValue(p.mode, 0, 3);
     s.poles = ClampValue(p.poles, 0, 3);

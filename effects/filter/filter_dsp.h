@@ -10,34 +10,25 @@
 #include "biquad.h"
 #include "biquad_pair.h"
 #include "double_pair.h"
+#include "dsp_stream.h"
 #include "filter_derive.h"
 #include "simd/simd_level.h"
 
-class FilterDsp {
+class FilterDsp : public FixedDspStream<FilterSettings>, public NoTail {
 public:
     // Clears the histories, levels and envelopes and restarts the update count; the LFO phase runs
     // on across stream restarts. Allocates nothing.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
     // The state of a new filter's first stream (a flush while streaming): the histories and levels
     // as prepare clears them, and the LFO phase at 0, where a restart lets it run on. No allocation.
     void reset();
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // A channel widened while streaming starts from channel 0's sections, history and tracking.
     void setOutChannels(int outChannels);
 
     // New static sections for both channels (the modulation redesigns them from the next update).
     void configure(const FilterSettings& settings);
-    const FilterSettings& settings() const { return m_settings; }
     const BiquadSection* channelSections(int c) const { return m_sections[c]; }
     double lfoPhase() const { return m_lfoPhase; }
-
-    // No tail: the end of the stream passes at once.
-    void armTail() {}
-    int64_t tailLeft() const { return 0; }
-    int takeTail(int) { return 0; }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
     // outChannels. No allocation, no lock; transcendental calls only in the modulation update.
@@ -76,16 +67,12 @@ private:
     // The section states, levels and envelopes at 0 and the control counter at its start.
     void clearHistories();
 
-    FilterSettings m_settings{};
     BiquadSection m_sections[2][2] = {};
     BiquadState m_state[2][2] = {};
     double m_level[2] = {};
     double m_envelope[2] = {};
     double m_lfoPhase = 0.0;
     int m_counter = 4;
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    bool m_prepared = false;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "flange_rows.h"
 #include "corner_limit.h"
 #include "sweep_tail.h"
 
@@ -22,12 +23,7 @@ AmbrotFlangerSettings Derive(const AmbrotFlangerProgram& p, double sampleRateHz)
     using R = AmbrotFlangerRows;
     const ParamRow* rows = flanger2::kRows;
     AmbrotFlangerSettings s{};
-    const LfoShape shape = ClampValue(p.lfoShape, 0, 1) == 1 ? LfoShape::Sine : LfoShape::Triangle;
-    static_cast<FlangeLoop&>(s) =
-        MakeFlangeLoop(RowValue(rows[R::kRowGain], p.gain), RowValue(rows[R::kRowMix], p.mix),
-                       p.mode[flanger2::kByteFxPhase] != 0, RowValue(rows[R::kRowFeedback], p.feedback),
-                       RowValue(rows[R::kRowDelay], p.delay), RowValue(rows[R::kRowSpeed], p.speed),
-                       RowValue(rows[R::kRowPhase], p.phase), shape, sampleRateHz);
+    static_cast<FlangeLoop&>(s) = FlangeLoopOfProgram<R>(rows, p, flanger2::kByteFxPhase, sampleRateHz);
     const double fs = s.sampleRateHz;
     // From the normalised word, clamped: Distortion 0 gives exactly 1, the unchanged signal.
     s.shapeExponent = 1.0 - 0.3 * static_cast<double>(ClampStored(rows[R::kRowDistortion], p.distortion));

@@ -4,6 +4,7 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 
 namespace gate {
 
@@ -22,7 +23,7 @@ GateSettings Derive(const GateProgram& p, double sampleRateHz) {
     using R = GateRows;
     using gate::DisplayFloat;
     GateSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
 
     // The display values as the parameter object holds them (32-bit floats), then doubles.

@@ -124,10 +124,6 @@ void GateDsp::reset() {
     m_env = 0.0;
 }
 
-void GateDsp::setOutChannels(int outChannels) {
-    if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
-}
-
 GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double origin) {
     switch (stage) {
     case GateStage::Attack:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "dsp_stream.h"
 #include "gate_derive.h"
 
 enum class GateStage : int { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
@@ -43,20 +44,14 @@ private:
     std::atomic<bool> m_read{false};
 };
 
-class GateDsp {
+class GateDsp : public FixedDspStream<GateSettings>, public NoTail {
 public:
     // Streaming set-up: the envelope starts idle at level 0; the detector keeps its value from an
     // earlier stream. Channel counts 1 or 2. Nothing is allocated.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
     // The state of a new gate's first stream (a flush while streaming): the envelope idle at 0 as
     // prepare leaves it, and the detector at 0, where a restart keeps it. No allocation.
     void reset();
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
-    // The output follows the input; a host may still hand a different count (1 or 2).
-    void setOutChannels(int outChannels);
 
     // New settings. A running attack, decay or release whose segment they change goes on from the
     // level it has reached towards its new target, in steps no larger than those of its new
@@ -67,12 +62,6 @@ public:
     // gain. The sustain level follows sustainGain at once. A change that leaves the running
     // segment as it was leaves it untouched.
     void configure(const GateSettings& settings);
-    const GateSettings& settings() const { return m_settings; }
-
-    // The gate rings for nothing after its input.
-    void armTail() {}
-    int64_t tailLeft() const { return 0; }
-    int takeTail(int) { return 0; }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. Output channel c takes input channel InputChannelOf(c, inChannels()). No
@@ -104,13 +93,9 @@ private:
     // The envelope idle at level 0 (the detector stays).
     void restartEnvelope();
 
-    GateSettings m_settings{};
     GateStage m_stage = GateStage::Idle;
     int m_position = 0;
     double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0, m_origin = 0.0;
     double m_env = 0.0;
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    bool m_prepared = false;
     GateStageLights m_lights;
 };

@@ -5,6 +5,7 @@
 #include "clamp.h"
 #include "corner_limit.h"
 #include "decibels.h"
+#include "stream_rate.h"
 #include "tone_sections.h"
 
 namespace multitap {
@@ -35,7 +36,7 @@ MultiTapSettings Derive(const MultiTapProgram& p, double sampleRateHz) {
     constexpr double kHalfPi = 1.57079632679489661923;
     constexpr double kSqrt2 = 1.41421356237309504880;
     MultiTapSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     // Clamped in floating point before the conversion, so no rate can overflow the integer.
     s.lineFrames = static_cast<int>(ClampValue(std::floor(fs), 1.0, static_cast<double>(1 << 30)));

@@ -70,13 +70,8 @@ constexpr ChannelLoop kLoops[3] = {RunChannel<0>, RunChannel<1>, RunChannel<2>};
 } // namespace
 
 bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
-    release();
     MultiTapProgram silent{};
-    const int frames = Derive(silent, sampleRateHz).lineFrames;
-    if (!m_line[0].allocate(frames) || !m_line[1].allocate(frames)) {
-        release();
-        return false;
-    }
+    if (!allocateLines(Derive(silent, sampleRateHz).lineFrames)) return false;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     reset();
@@ -84,17 +79,8 @@ bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) 
 }
 
 void MultiTapDsp::reset() {
-    m_line[0].clear();
-    m_line[1].clear();
-    for (auto& channel : m_state)
-        for (BiquadState& st : channel)
-            st = BiquadState{};
+    clearLines();
     m_tail.arm(0);
-}
-
-void MultiTapDsp::release() {
-    m_line[0].release();
-    m_line[1].release();
 }
 
 void MultiTapDsp::configure(const MultiTapSettings& settings) {
@@ -107,13 +93,7 @@ void MultiTapDsp::configure(const MultiTapSettings& settings) {
 }
 
 void MultiTapDsp::setOutChannels(int outChannels) {
-    if (outChannels < 1 || outChannels > 2 || outChannels == m_outChannels) return;
-    if (outChannels == 2 && m_inChannels == 1) {
-        m_line[1].copyFrom(m_line[0]);
-        for (int k = 0; k < 2; ++k)
-            m_state[1][k] = m_state[0][k];
-    }
-    m_outChannels = outChannels;
+    m_outChannels = followOutChannels(m_inChannels, m_outChannels, outChannels);
 }
 
 void MultiTapDsp::process(const float* in, float* out, int frames) {

@@ -8,21 +8,18 @@
 
 #include "biquad.h"
 #include "delay_line.h"
+#include "dsp_stream.h"
+#include "toned_lines.h"
 #include "multitap_derive.h"
-#include "tail_counter.h"
 
-class MultiTapDsp {
+class MultiTapDsp : public RingingDspStream<MultiTapSettings>, public TonedLines {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2). False, with nothing held, when out of memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release();
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-    bool prepared() const { return m_line[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // Follows a change of the output channel count while streaming (the Output switch). Widening a
     // mono output gives the right channel the left one's line and filter state, so the taps already
     // under way sound on both sides.
@@ -30,23 +27,9 @@ public:
 
     // New coefficients; the lines, filter states and the tail counter are left as they are.
     void configure(const MultiTapSettings& settings);
-    const MultiTapSettings& settings() const { return m_settings; }
-
-    // Sets the tail counter to the longest of the eight tap delays.
-    void armTail() { m_tail.arm(m_settings.tailFrames); }
-    int64_t tailLeft() const { return m_tail.left(); }
-    int takeTail(int frames) { return m_tail.take(frames); }
+    // The tail (armTail): the longest of the eight tap delays.
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
-
-private:
-    DelayLine m_line[2];
-    // One state per cascade place and channel: the high-pass (when on) first.
-    BiquadState m_state[2][2] = {};
-    MultiTapSettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    TailCounter m_tail;
 };

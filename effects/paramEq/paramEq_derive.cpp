@@ -6,6 +6,7 @@
 #include "boost_cut.h"
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ double QValue(float word) {
 
 EqSettings Derive(const EqProgram& p, double sampleRateHz) {
     EqSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     double g = DecibelsToGain(eq::GainDb(p.gain));
     int n = 0;

@@ -11,30 +11,24 @@
 #include <cstdint>
 
 #include "biquad.h"
+#include "dsp_stream.h"
 #include "paramEq_derive.h"
 
-class EqDsp {
+class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:
+    // One section passing its input through, no band on, until the first configure.
+    EqDsp() : FixedDspStream<EqSettings>({44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}, {-1, -1, -1, -1}}) {}
+
     // Clears the histories. Allocates nothing.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // A channel widened while streaming starts from channel 0's history.
     void setOutChannels(int outChannels);
 
     // New sections; a change of the bands that are on regroups the histories by band (above).
     void configure(const EqSettings& settings);
-    const EqSettings& settings() const { return m_settings; }
-
-    // No tail: the end of the stream passes at once.
-    void armTail() {}
-    int64_t tailLeft() const { return 0; }
-    int takeTail(int) { return 0; }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
     // outChannels; output channel c filters input channel InputChannelOf(c, inChannels). No
@@ -57,14 +51,10 @@ private:
         double x1, x2, y1, y2;
     };
 
-    EqSettings m_settings{44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}, {-1, -1, -1, -1}};
     // [channel][position]: the newest and the one before.
     double m_last[2][kPositions] = {};
     double m_before[2][kPositions] = {};
     // While m_ownFrames > 0 the sections run on these (the input's history stays at position 0).
     SectionHistory m_own[2][eq::kBandCount] = {};
     int m_ownFrames = 0;
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    bool m_prepared = false;
 };

@@ -4,6 +4,7 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ PhaserSettings Derive(const PhaserProgram& p, double sampleRateHz) {
     using R = PhaserRows;
     const ParamRow* rows = phaser::kRows;
     PhaserSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     const double g = DecibelsToGain(RowValue(rows[R::kRowGain], p.gain));
     const double mix = RowValue(rows[R::kRowMix], p.mix) * 0.01;

@@ -8,22 +8,19 @@
 #include <cstdint>
 
 #include "biquad.h"
+#include "dsp_stream.h"
 #include "phaser_derive.h"
 #include "simd/simd_level.h"
 
-class PhaserDsp {
+class PhaserDsp : public FixedDspStream<PhaserSettings>, public NoTail {
 public:
     // Stream start: the first sweep update falls on the first frame; channel 0's LFO starts at
     // phase 0 in direction 0 (so two runs of one input agree); the sections are cleared.
     // Allocates nothing; always true.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // Widening a mono output while streaming re-derives channel 1's LFO from channel 0's and gives
     // its sections channel 0's coefficients and states, so the sweep continues on both sides.
     void setOutChannels(int outChannels);
@@ -35,12 +32,8 @@ public:
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
     // running run on; sections added to the cascade start cleared.
     void configure(const PhaserSettings& settings);
-    const PhaserSettings& settings() const { return m_settings; }
 
     // No tail: end of stream passes at once.
-    void armTail() {}
-    int takeTail(int) { return 0; }
-    int64_t tailLeft() const { return 0; }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. A mono input feeds both output channels. No allocation, no lock; one tangent
@@ -75,13 +68,9 @@ private:
     template <int N, bool Shared> void runBlock(const float* in, float* out, int frames);
     template <int N> void processCascade(const float* in, float* out, int frames);
 
-    PhaserSettings m_settings{};
     Lfo m_lfo[2] = {};
     BiquadState m_state[2][phaser::kMaxSections] = {};
-    int m_counter = 1; // frames left until the next sweep update
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    bool m_prepared = false;
+    int m_counter = 1;                           // frames left until the next sweep update
     SimdLevel m_simdLevel = SimdLevel::Baseline; // the block routine's build
     SimdLevel m_widestSimd = SimdLevel::Avx512;
 };

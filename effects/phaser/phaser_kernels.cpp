@@ -3,7 +3,7 @@
 //
 // The block routine's four-lane vectors never cross a call: everything that takes them is inlined
 // (before the headers: the sweep's polynomials take them too).
-#include "vector_kernel.h"
+#include "simd/vector_kernel.h"
 #include "phaser_dsp.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "double_pair.h"
 #include "fast_tan.h"
 #include "simd/lanes.h"
+#include "simd/target.h"
 
 namespace {
 
@@ -31,16 +32,9 @@ using V4 = Double4;
 using V4i = Double4Mask;
 
 // The block routine's body is inlined into a baseline (SSE2), an AVX2 and an AVX-512 function (the
-// last for its twice as many registers, so the cascade's histories stay in them; GCC keeps its
-// vectors to 256 bits, which no processor slows its clock for): the same operations lane by lane,
-// no fused multiply-add in any (the file is built without contraction), so which runs does not
-// change the output.
-#define PHASER_INLINE inline __attribute__((always_inline))
-#if defined(__clang__)
-#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl")))
-#else
-#define PHASER_TARGET_AVX512 __attribute__((target("avx512f,avx512vl,prefer-vector-width=256")))
-#endif
+// last for its twice as many registers, so the cascade's histories stay in them, at 256 bits:
+// ZEPH_TARGET_AVX512_YMM): the same operations lane by lane, no fused multiply-add in any (the file
+// is built without contraction), so which runs does not change the output.
 
 // Frames of one chunk of the frame loop, and the sweep updates that fall on it at the most, in
 // pairs.
@@ -61,8 +55,8 @@ using V4Lanes = double __attribute__((vector_size(32), may_alias, aligned(8)));
 //   b0 = (d^2 - w n d + n^2) / (d^2 + w n d + n^2),  b1 = 2 (n^2 - d^2) / (d^2 + w n d + n^2).
 // The centre is positive (Frequency >= 100 Hz, and Ea > 0.2 for the LFO's |a| <= 1.0046), so the
 // tangent's argument needs no sign.
-PHASER_INLINE void DesignSweep(const PhaserSettings& s, const double* freqExponent,
-                               const double* notchExponent, int count, double* b0, double* b1) {
+ZEPH_SIMD_INLINE void DesignSweep(const PhaserSettings& s, const double* freqExponent,
+                                  const double* notchExponent, int count, double* b0, double* b1) {
     const int pairs = (count + 1) / 2;
     const V4 maxF = V4{} + s.maxFrequencyHz;
     const V4 quarterPi = V4{} + kFastTanQuarterPi;
@@ -90,7 +84,7 @@ PHASER_INLINE void DesignSweep(const PhaserSettings& s, const double* freqExpone
 
 // `n` frames of the input from frame `done` as doubles, both channels side by side: a silent block
 // reads zeros, a mono input feeds both lanes.
-PHASER_INLINE void ReadChunk(const float* in, int inCh, int done, int n, V2* xs) {
+ZEPH_SIMD_INLINE void ReadChunk(const float* in, int inCh, int done, int n, V2* xs) {
     if (!in) {
         for (int i = 0; i < n; ++i)
             xs[i] = V2{0.0, 0.0};
@@ -108,8 +102,8 @@ PHASER_INLINE void ReadChunk(const float* in, int inCh, int done, int n, V2* xs)
 
 // The output of `n` frames from frame `done`: dry x + wet y; a mono output's one sample is channel
 // 0's.
-PHASER_INLINE void WriteChunk(float* out, int outCh, int done, int n, V2 dry, const V2* xs, V2 wet,
-                              const V2* ys) {
+ZEPH_SIMD_INLINE void WriteChunk(float* out, int outCh, int done, int n, V2 dry, const V2* xs, V2 wet,
+                                 const V2* ys) {
     if (outCh == 2) {
         float* frameOut = out + static_cast<ptrdiff_t>(done) * 2;
         for (int i = 0; i < n; ++i) {
@@ -140,7 +134,7 @@ bool PhaserDsp::historiesShared(int sections) const {
 
 // The sweep's updates that fall on `n` frames from the chunk's frame `first` on, designed into the
 // tables; the LFOs' sections take the last. Returns the count.
-PHASER_INLINE int PhaserDsp::designChunk(int first, int n, double* tableB0, double* tableB1) {
+ZEPH_SIMD_INLINE int PhaserDsp::designChunk(int first, int n, double* tableB0, double* tableB1) {
     alignas(32) double freqExponent[kPairs * 2][2], notchExponent[kPairs * 2][2];
     const int updates = advanceChunk(first, n, freqExponent, notchExponent);
     if (updates > 0) {
@@ -169,7 +163,7 @@ PHASER_INLINE int PhaserDsp::designChunk(int first, int n, double* tableB0, doub
 // value, which makes the histories shared. With a mono output the second lane runs channel 0's
 // coefficients and is neither written out nor stored.
 template <int N, bool Shared>
-PHASER_INLINE void PhaserDsp::runSections(const float* in, float* out, int frames) {
+ZEPH_SIMD_INLINE void PhaserDsp::runSections(const float* in, float* out, int frames) {
     const int outCh = m_outChannels, inCh = m_inChannels;
     const V2 dry = {m_settings.dryGain, m_settings.dryGain};
     const V2 wet = {m_settings.wetGain, m_settings.wetGain};
@@ -274,12 +268,12 @@ template <int N, bool Shared> void PhaserDsp::processSections(const float* in, f
 }
 
 template <int N, bool Shared>
-__attribute__((target("avx2"))) void PhaserDsp::processSectionsAvx2(const float* in, float* out, int frames) {
+ZEPH_TARGET_AVX2 void PhaserDsp::processSectionsAvx2(const float* in, float* out, int frames) {
     runSections<N, Shared>(in, out, frames);
 }
 
 template <int N, bool Shared>
-PHASER_TARGET_AVX512 void PhaserDsp::processSectionsAvx512(const float* in, float* out, int frames) {
+ZEPH_TARGET_AVX512_YMM void PhaserDsp::processSectionsAvx512(const float* in, float* out, int frames) {
     runSections<N, Shared>(in, out, frames);
 }
 

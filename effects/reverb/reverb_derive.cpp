@@ -6,6 +6,7 @@
 #include "corner_limit.h"
 #include "decibels.h"
 #include "shelf.h"
+#include "stream_rate.h"
 
 namespace reverb {
 
@@ -72,7 +73,7 @@ ReverbSettings Derive(const ReverbProgram& p, double sampleRateHz) {
     using R = ReverbRows;
     using namespace reverb;
     ReverbSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     s.lines = LinesFor(fs);
     const RoomType& room = kRoomTypeTable[ClampValue(p.type, 0, kRoomTypes - 1)];

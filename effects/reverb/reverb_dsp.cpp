@@ -1,6 +1,7 @@
 #include "reverb_dsp.h"
 
 #include "reverb_kernels.h"
+#include "stream_rate.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void setLanes(ReverbDsp::SectionLanes& lanes, const BiquadSection (&s)[4]) {
 
 bool ReverbDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
-    const reverb::LineLengths n = reverb::LinesFor(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
+    const reverb::LineLengths n = reverb::LinesFor(StreamRateHz(sampleRateHz));
     bool ok = true;
     for (int c = 0; c < 2; ++c)
         ok = ok && m_early[c].allocate(n.early) && m_diffuser[c].allocate(n.diffuser) &&

@@ -9,11 +9,11 @@
 
 #include "biquad.h"
 #include "delay_line.h"
+#include "dsp_stream.h"
 #include "reverb_derive.h"
-#include "tail_counter.h"
 #include "simd/simd_level.h"
 
-class ReverbDsp {
+class ReverbDsp : public RingingDspStream<ReverbSettings> {
 public:
     // Streaming set-up: allocates and clears every line for `sampleRateHz` and the channel counts
     // (1 or 2). False, with nothing held, when out of memory.
@@ -23,8 +23,6 @@ public:
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
     bool prepared() const { return m_early[0].allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
     // Follows a change of the output channel count while streaming (the Output switch). Widening
     // gives the right channel the left one's diffuser and output-filter state and starts the
     // cross-feed from silence.
@@ -32,11 +30,6 @@ public:
 
     // New coefficients; the lines, histories and the tail counter are left as they are.
     void configure(const ReverbSettings& settings);
-    const ReverbSettings& settings() const { return m_settings; }
-
-    void armTail() { m_tail.arm(m_settings.tailFrames); }
-    int64_t tailLeft() const { return m_tail.left(); }
-    int takeTail(int frames) { return m_tail.take(frames); }
 
     // The width hook (simd/simd_level.h): the kernel has a baseline and an AVX2 build, which give
     // the same output bit for bit.
@@ -77,8 +70,4 @@ private:
     DelayLine m_comb[reverb::kCombs];
     DelayLine m_diffuser[2];
     DelayLine m_cross[2];
-    ReverbSettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
-    TailCounter m_tail;
 };

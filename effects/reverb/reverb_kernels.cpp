@@ -22,7 +22,6 @@ constexpr double kSectionFlush = 1e-12;
 // GCC and Clang vector extensions: the kernel below is written once over four doubles and compiled
 // for two widths, as two pairs for the x86-64 baseline (SSE2) and as one register for AVX2, with
 // the same operations lane by lane, so which of them runs does not change the output.
-#define REVERB_INLINE ZEPH_SIMD_INLINE
 
 namespace {
 
@@ -32,46 +31,46 @@ using V2 = DoublePair;
 struct Pairs {
     V2 lo, hi;
 };
-REVERB_INLINE Pairs operator+(Pairs a, Pairs b) {
+ZEPH_SIMD_INLINE Pairs operator+(Pairs a, Pairs b) {
     return {a.lo + b.lo, a.hi + b.hi};
 }
-REVERB_INLINE Pairs operator*(Pairs a, Pairs b) {
+ZEPH_SIMD_INLINE Pairs operator*(Pairs a, Pairs b) {
     return {a.lo * b.lo, a.hi * b.hi};
 }
-REVERB_INLINE Pairs operator*(double a, Pairs b) {
+ZEPH_SIMD_INLINE Pairs operator*(double a, Pairs b) {
     return {a * b.lo, a * b.hi};
 }
-REVERB_INLINE Pairs& operator+=(Pairs& a, Pairs b) {
+ZEPH_SIMD_INLINE Pairs& operator+=(Pairs& a, Pairs b) {
     return a = a + b;
 }
-REVERB_INLINE double lane(Pairs v, int k) {
+ZEPH_SIMD_INLINE double lane(Pairs v, int k) {
     return k < 2 ? v.lo[k] : v.hi[k - 2];
 }
-REVERB_INLINE Pairs flush(Pairs v, double threshold) {
+ZEPH_SIMD_INLINE Pairs flush(Pairs v, double threshold) {
     return {FlushBelow(v.lo, threshold), FlushBelow(v.hi, threshold)};
 }
-REVERB_INLINE Pairs widen(Pairs, Float4 f) {
+ZEPH_SIMD_INLINE Pairs widen(Pairs, Float4 f) {
     return {__builtin_convertvector(Float2{f[0], f[1]}, V2), __builtin_convertvector(Float2{f[2], f[3]}, V2)};
 }
-REVERB_INLINE Float4 narrow(Pairs v) {
+ZEPH_SIMD_INLINE Float4 narrow(Pairs v) {
     const Float2 lo = __builtin_convertvector(v.lo, Float2), hi = __builtin_convertvector(v.hi, Float2);
     return Float4{lo[0], lo[1], hi[0], hi[1]};
 }
-REVERB_INLINE Pairs reversed(Pairs v) {
+ZEPH_SIMD_INLINE Pairs reversed(Pairs v) {
     return {__builtin_shufflevector(v.hi, v.hi, 1, 0), __builtin_shufflevector(v.lo, v.lo, 1, 0)};
 }
-REVERB_INLINE void load(Pairs& v, const double* p) {
+ZEPH_SIMD_INLINE void load(Pairs& v, const double* p) {
     memcpy(&v.lo, p, sizeof v.lo);
     memcpy(&v.hi, p + 2, sizeof v.hi);
 }
-REVERB_INLINE void store(double* p, Pairs v) {
+ZEPH_SIMD_INLINE void store(double* p, Pairs v) {
     memcpy(p, &v.lo, sizeof v.lo);
     memcpy(p + 2, &v.hi, sizeof v.hi);
 }
-REVERB_INLINE Pairs broadcast(Pairs, double x) {
+ZEPH_SIMD_INLINE Pairs broadcast(Pairs, double x) {
     return {V2{x, x}, V2{x, x}};
 }
-REVERB_INLINE Pairs quad(Pairs, double a, double b, double c, double d) {
+ZEPH_SIMD_INLINE Pairs quad(Pairs, double a, double b, double c, double d) {
     return {V2{a, b}, V2{c, d}};
 }
 
@@ -79,16 +78,16 @@ REVERB_INLINE Pairs quad(Pairs, double a, double b, double c, double d) {
 #define REVERB_WIDE 1
 // Four doubles in one register (AVX).
 using Mask4 = Double4Mask;
-REVERB_INLINE double lane(Double4 v, int k) {
+ZEPH_SIMD_INLINE double lane(Double4 v, int k) {
     return v[k];
 }
-REVERB_INLINE Double4 flush(Double4 v, double threshold) {
+ZEPH_SIMD_INLINE Double4 flush(Double4 v, double threshold) {
     const Mask4 bits = reinterpret_cast<Mask4>(v);
     const Mask4 magnitude = bits & 0x7fffffffffffffffLL;
     const Mask4 small = reinterpret_cast<Double4>(magnitude) < threshold;
     return reinterpret_cast<Double4>(bits & ~small);
 }
-REVERB_INLINE Double4 widen(Double4, Float4 f) {
+ZEPH_SIMD_INLINE Double4 widen(Double4, Float4 f) {
 #if defined(__clang__)
     return __builtin_convertvector(f, Double4);
 #else
@@ -97,41 +96,41 @@ REVERB_INLINE Double4 widen(Double4, Float4 f) {
     return __builtin_ia32_cvtps2pd256(f);
 #endif
 }
-REVERB_INLINE Float4 narrow(Double4 v) {
+ZEPH_SIMD_INLINE Float4 narrow(Double4 v) {
     return __builtin_convertvector(v, Float4);
 }
-REVERB_INLINE Double4 reversed(Double4 v) {
+ZEPH_SIMD_INLINE Double4 reversed(Double4 v) {
     return __builtin_shufflevector(v, v, 3, 2, 1, 0);
 }
-REVERB_INLINE void load(Double4& v, const double* p) {
+ZEPH_SIMD_INLINE void load(Double4& v, const double* p) {
     memcpy(&v, p, sizeof v);
 }
-REVERB_INLINE void store(double* p, Double4 v) {
+ZEPH_SIMD_INLINE void store(double* p, Double4 v) {
     memcpy(p, &v, sizeof v);
 }
-REVERB_INLINE Double4 broadcast(Double4, double x) {
+ZEPH_SIMD_INLINE Double4 broadcast(Double4, double x) {
     return Double4{x, x, x, x};
 }
-REVERB_INLINE Double4 quad(Double4, double a, double b, double c, double d) {
+ZEPH_SIMD_INLINE Double4 quad(Double4, double a, double b, double c, double d) {
     return Double4{a, b, c, d};
 }
 #endif
 
-REVERB_INLINE Float4 loadFloats(const float* p) {
+ZEPH_SIMD_INLINE Float4 loadFloats(const float* p) {
     Float4 f;
     memcpy(&f, p, sizeof f);
     return f;
 }
-REVERB_INLINE void storeFloats(float* p, Float4 f) {
+ZEPH_SIMD_INLINE void storeFloats(float* p, Float4 f) {
     memcpy(p, &f, sizeof f);
 }
-REVERB_INLINE Float4 reversed(Float4 f) {
+ZEPH_SIMD_INLINE Float4 reversed(Float4 f) {
     return __builtin_shufflevector(f, f, 3, 2, 1, 0);
 }
 
 template <class V> struct Section4 { V b0, b1, b2, a1, a2; };
 
-template <class V> REVERB_INLINE Section4<V> load(const ReverbDsp::SectionLanes& s) {
+template <class V> ZEPH_SIMD_INLINE Section4<V> load(const ReverbDsp::SectionLanes& s) {
     Section4<V> q;
     load(q.b0, s.b0.v);
     load(q.b1, s.b1.v);
@@ -143,7 +142,7 @@ template <class V> REVERB_INLINE Section4<V> load(const ReverbDsp::SectionLanes&
 
 // One sample through four sections, lane by lane, as ProcessBiquadPair: the terms of the frames
 // before and the new input first, a1 y1 last; the output below the section flush is exact zero.
-template <class V> REVERB_INLINE V section(const Section4<V>& s, V x, V x1, V x2, V y1, V y2) {
+template <class V> ZEPH_SIMD_INLINE V section(const Section4<V>& s, V x, V x1, V x2, V y1, V y2) {
     return flush((s.b1 * x1 + s.b2 * x2 + s.a2 * y2 + s.b0 * x) + s.a1 * y1, kSectionFlush);
 }
 
@@ -151,24 +150,24 @@ template <class V> REVERB_INLINE V section(const Section4<V>& s, V x, V x1, V x2
 // first two lanes alone: the baseline width leaves the other pair as it is (the right output
 // filter starts from the left one's state when the output is widened).
 template <bool Stereo, class V>
-REVERB_INLINE V frontSection(const Section4<V>& s, V x, V x1, V x2, V y1, V y2) {
+ZEPH_SIMD_INLINE V frontSection(const Section4<V>& s, V x, V x1, V x2, V y1, V y2) {
     return section(s, x, x1, x2, y1, y2);
 }
 template <>
-REVERB_INLINE Pairs frontSection<false, Pairs>(const Section4<Pairs>& s, Pairs x, Pairs x1, Pairs x2,
-                                               Pairs y1, Pairs y2) {
+ZEPH_SIMD_INLINE Pairs frontSection<false, Pairs>(const Section4<Pairs>& s, Pairs x, Pairs x1, Pairs x2,
+                                                  Pairs y1, Pairs y2) {
     const V2 lo = (s.b1.lo * x1.lo + s.b2.lo * x2.lo + s.a2.lo * y2.lo + s.b0.lo * x.lo) + s.a1.lo * y1.lo;
     return {FlushBelow(lo, kSectionFlush), y1.hi};
 }
 
 // Frames i + 3, i + 2, i + 1, i of a line that runs downwards, `frameI` at frame i.
-REVERB_INLINE Float4 downwardQuad(const float* frameI) {
+ZEPH_SIMD_INLINE Float4 downwardQuad(const float* frameI) {
     return loadFloats(frameI - 3);
 }
 
 // The early reflections on the unfiltered input, four frames at a time, each frame's taps summed in
 // the order of the table; then the input into the early lines.
-template <class V> REVERB_INLINE void earlyReflections(const Run& r) {
+template <class V> ZEPH_SIMD_INLINE void earlyReflections(const Run& r) {
     using reverb::kTapsPerChannel;
     const int n = r.frames;
     const int quads = n & ~3;
@@ -211,7 +210,7 @@ template <class V> REVERB_INLINE void earlyReflections(const Run& r) {
 
 // The combs' delayed samples of the run, frame by frame (no comb delay is shorter than the run, so
 // none of them is written in it).
-REVERB_INLINE void readCombs(const Run& r) {
+ZEPH_SIMD_INLINE void readCombs(const Run& r) {
     const int n = r.frames;
     const int quads = n & ~3;
     Float4* const delayed = r.combFrames;
@@ -232,7 +231,7 @@ REVERB_INLINE void readCombs(const Run& r) {
 }
 
 // The combs' new samples into their lines.
-REVERB_INLINE void writeCombs(const Run& r) {
+ZEPH_SIMD_INLINE void writeCombs(const Run& r) {
     using reverb::kCombs;
     const int n = r.frames;
     const int quads = n & ~3;
@@ -253,7 +252,7 @@ REVERB_INLINE void writeCombs(const Run& r) {
             r.combOut[comb][-i] = fed[i][comb];
 }
 
-template <class V, bool Stereo> REVERB_INLINE void runKernel(const Run& r, const Sections& k) {
+template <class V, bool Stereo> ZEPH_SIMD_INLINE void runKernel(const Run& r, const Sections& k) {
     const int n = r.frames;
     const V zero{};
     earlyReflections<V>(r);

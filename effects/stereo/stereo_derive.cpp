@@ -4,6 +4,7 @@
 
 #include "clamp.h"
 #include "decibels.h"
+#include "stream_rate.h"
 
 namespace stereo {
 
@@ -33,7 +34,7 @@ StereoSettings Derive(const StereoProgram& p, double sampleRateHz) {
     using R = StereoRows;
     const ParamRow* rows = stereo::kRows;
     StereoSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
     s.phaseLineFrames = stereo::PhaseLineFrames(fs);
     s.spatialLineFrames = stereo::SpatialLineFrames(fs);

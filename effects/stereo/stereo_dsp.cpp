@@ -4,6 +4,7 @@
 #include <new>
 
 #include "stereo_kernels.h"
+#include "stream_rate.h"
 
 namespace {
 constexpr int kStep = StereoDsp::kLowpassStep;
@@ -12,7 +13,7 @@ constexpr int kChunk = stereo_kernels::kChunk;
 
 bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     release();
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     const int phaseFrames = stereo::PhaseLineFrames(fs);
     const int spatialFrames = stereo::SpatialLineFrames(fs);
     // A window holds the line's delay (at most its length) and a pass, and a step past it.
@@ -55,10 +56,6 @@ void StereoDsp::release() {
     m_window.reset();
     m_windowFloats = 0;
     m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
-}
-
-void StereoDsp::setOutChannels(int outChannels) {
-    if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
 }
 
 void StereoDsp::configure(const StereoSettings& settings) {

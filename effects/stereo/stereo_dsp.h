@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "delay_line.h"
+#include "dsp_stream.h"
 #include "simd/simd_level.h"
 #include "stereo_derive.h"
-#include "tail_counter.h"
 
-class StereoDsp {
+class StereoDsp : public RingingDspStream<StereoSettings> {
 public:
     // Streaming set-up: allocates and clears the three lines for `sampleRateHz`; channel counts 1
     // or 2. False, with nothing held, when out of memory.
@@ -22,19 +22,13 @@ public:
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
     bool prepared() const { return m_phase.allocated(); }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
-    // The output is two channels by the plug-in's rule; a one-channel output gets the left side.
-    void setOutChannels(int outChannels);
+    // The output is two channels by the plug-in's rule; a one-channel output (setOutChannels)
+    // gets the left side.
 
     // New coefficients; the tail counter and the line contents are left as they are.
     void configure(const StereoSettings& settings);
-    const StereoSettings& settings() const { return m_settings; }
 
-    // Sets the tail counter from the settings: phase delay + spatial delay.
-    void armTail() { m_tail.arm(m_settings.tailFrames); }
-    int64_t tailLeft() const { return m_tail.left(); }
-    int takeTail(int frames) { return m_tail.take(frames); }
+    // The tail (armTail): phase delay + spatial delay.
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail), out
     // has outChannels. A NaN or infinite input sample reads as 0. No allocation, no lock, no
@@ -73,9 +67,5 @@ private:
     Lowpass m_lowpass{};
     // The last values of the input, the sums and the low band, oldest first.
     double m_history[kLowpassStages + 2][kLowpassStep]{};
-    StereoSettings m_settings{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
-    TailCounter m_tail;
 };

@@ -3,7 +3,7 @@
 //
 // The block routine's vectors never cross a call: everything that takes them is inlined (before the
 // headers: the kit's reading of non-finite input takes them too).
-#include "vector_kernel.h"
+#include "simd/vector_kernel.h"
 #include "stereo_kernels.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "clamp.h"
+#include "stream_rate.h"
 
 namespace vocoder {
 
@@ -61,7 +62,7 @@ VocoderSettings Derive(const VocoderProgram& p, double sampleRateHz) {
     using R = VocoderRows;
     const ParamRow* rows = vocoder::kRows;
     VocoderSettings s{};
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     s.sampleRateHz = fs;
 
     // The display values as the parameter object holds them (32-bit floats).

@@ -43,10 +43,6 @@ void VocoderDsp::reset() {
     }
 }
 
-void VocoderDsp::setOutChannels(int outChannels) {
-    if (outChannels == 1 || outChannels == 2) m_outChannels = outChannels;
-}
-
 void VocoderDsp::configure(const VocoderSettings& settings) {
     m_settings = settings;
     loadSections(m_first, m_pairFirst, settings.first);

@@ -15,34 +15,23 @@
 
 #include <cstdint>
 
+#include "dsp_stream.h"
 #include "simd/simd_level.h"
 #include "vocoder_derive.h"
 
-class VocoderDsp {
+class VocoderDsp : public FixedDspStream<VocoderSettings>, public NoTail {
 public:
     static constexpr int kLanes = 12;
 
     // Streaming set-up: phase 0, every history, envelope and smoother state cleared. Channel
     // counts 1 or 2. Nothing is allocated.
     bool prepare(double sampleRateHz, int inChannels, int outChannels);
-    void release() { m_prepared = false; }
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-    bool prepared() const { return m_prepared; }
-    int inChannels() const { return m_inChannels; }
-    int outChannels() const { return m_outChannels; }
-    // The output follows the input; a host may still hand a different count (1 or 2).
-    void setOutChannels(int outChannels);
 
     // New settings; every state goes on from where it is.
     void configure(const VocoderSettings& settings);
-    const VocoderSettings& settings() const { return m_settings; }
-
-    // The vocoder rings for nothing after its input.
-    void armTail() {}
-    int64_t tailLeft() const { return 0; }
-    int takeTail(int) { return 0; }
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. Output channel c analyses input channel InputChannelOf(c, inChannels()). No
@@ -84,7 +73,6 @@ public:
     };
 
 private:
-    VocoderSettings m_settings{};
     Sections m_first{}, m_second{};
     double m_level[kLanes]{};
     PairedSections m_pairFirst{}, m_pairSecond{};
@@ -92,9 +80,6 @@ private:
     double m_phase = 0.0;
     Synthesis m_synthesis{};
     Analysis m_analysis[2]{};
-    int m_inChannels = 2;
-    int m_outChannels = 2;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     int m_latest = 0;
-    bool m_prepared = false;
 };

@@ -11,9 +11,6 @@
 #include "simd/lanes.h"
 #include "simd/target.h"
 
-#define VOCODER_INLINE ZEPH_SIMD_INLINE
-#define VOCODER_AVX512 ZEPH_TARGET_AVX512
-
 namespace {
 
 constexpr int kLanes = VocoderDsp::kLanes;
@@ -26,32 +23,32 @@ template <> struct Narrow<Double4> { using type = Float4; };
 // this it is zero, far under anything the smoother's flushed output can show.
 constexpr double kEnvelopeFlush = 1e-30;
 
-template <class V> VOCODER_INLINE V load(const double* p) {
+template <class V> ZEPH_SIMD_INLINE V load(const double* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-template <class V> VOCODER_INLINE void store(double* p, V v) {
+template <class V> ZEPH_SIMD_INLINE void store(double* p, V v) {
     std::memcpy(p, &v, sizeof v);
 }
-template <class V> VOCODER_INLINE V splat(double x) {
+template <class V> ZEPH_SIMD_INLINE V splat(double x) {
     return V{} + x;
 }
-template <class V> VOCODER_INLINE V absOf(V v) {
+template <class V> ZEPH_SIMD_INLINE V absOf(V v) {
     using Mask = decltype(v < v);
     return reinterpret_cast<V>(reinterpret_cast<Mask>(v) & (Mask{} + 0x7FFFFFFFFFFFFFFFLL));
 }
 // Lanes below `threshold` in magnitude become exact zero.
-template <class V> VOCODER_INLINE V flush(V v, V threshold) {
+template <class V> ZEPH_SIMD_INLINE V flush(V v, V threshold) {
     using Mask = decltype(v < v);
     return reinterpret_cast<V>(reinterpret_cast<Mask>(v) & ~(absOf(v) < threshold));
 }
 // Rounded to single precision and back.
-template <class V> VOCODER_INLINE V single(V v) {
+template <class V> ZEPH_SIMD_INLINE V single(V v) {
     return __builtin_convertvector(__builtin_convertvector(v, typename Narrow<V>::type), V);
 }
 
-VOCODER_INLINE bool allZero(const double* v) {
+ZEPH_SIMD_INLINE bool allZero(const double* v) {
     uint64_t any = 0;
     for (int i = 0; i < kLanes; ++i) {
         uint64_t bits;
@@ -62,7 +59,7 @@ VOCODER_INLINE bool allZero(const double* v) {
 }
 
 // The carrier at phase p; the thresholds 0.1, 0.6 and 0.9 are single-precision values.
-VOCODER_INLINE double carrier(int shape, double p) {
+ZEPH_SIMD_INLINE double carrier(int shape, double p) {
     switch (shape) {
     case 0:
         return p < static_cast<double>(0.9f) ? -1 + 2.2222222222222223 * p : 19 - 20 * p;
@@ -76,7 +73,7 @@ VOCODER_INLINE double carrier(int shape, double p) {
 // One channel's analysis of x, and its band sum with the carrier's band outputs g. L is the slot
 // of the last frame's values (the other one takes this frame's).
 template <class V, int L>
-VOCODER_INLINE double analyse(const Block& b, VocoderDsp::Analysis& a, double x, const double* g) {
+ZEPH_SIMD_INLINE double analyse(const Block& b, VocoderDsp::Analysis& a, double x, const double* g) {
     constexpr int O = 1 - L;
     if (x == 0.0 && a.resting) return 0.0; // every band's envelope is 0
     constexpr int kWidth = sizeof(V) / sizeof(double);
@@ -128,7 +125,8 @@ struct Mix {
 
 // One frame with slot L holding the last frame's values.
 template <class V, int L, int InChannels, int OutChannels>
-VOCODER_INLINE void runFrame(const Block& b, const Mix& mix, double& phase, const float* frame, float* out) {
+ZEPH_SIMD_INLINE void runFrame(const Block& b, const Mix& mix, double& phase, const float* frame,
+                               float* out) {
     constexpr int O = 1 - L;
     constexpr int kWidth = sizeof(V) / sizeof(double);
     const VocoderDsp::Sections &f = b.first, &s = b.second;
@@ -166,7 +164,7 @@ VOCODER_INLINE void runFrame(const Block& b, const Mix& mix, double& phase, cons
 // `InStep` 0 reads one silent frame over and over (the tail call's missing input). Frames go in
 // pairs, so that the slots' roles are constants.
 template <class V, int InChannels, int InStep, int OutChannels>
-VOCODER_INLINE void runFrames(const Block& b, const float* in, float* out, int frames) {
+ZEPH_SIMD_INLINE void runFrames(const Block& b, const float* in, float* out, int frames) {
     const VocoderSettings& s = b.settings;
     const Mix mix{s.dryFactor, s.vocodedFactor, s.carrierFactor, s.phaseStep, s.shape};
     double phase = b.phase;
@@ -199,10 +197,10 @@ struct Octet {
     __m512d a1, a2, b1, b2, env1, env2, e1, e2;
 };
 
-VOCODER_AVX512 VOCODER_INLINE __m512d flush8(__m512d v, __m512d threshold) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m512d flush8(__m512d v, __m512d threshold) {
     return _mm512_maskz_mov_pd(_mm512_cmp_pd_mask(_mm512_abs_pd(v), threshold, _CMP_NLT_UQ), v);
 }
-VOCODER_AVX512 VOCODER_INLINE __m256d flush4(__m256d v, __m256d threshold) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m256d flush4(__m256d v, __m256d threshold) {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
     return _mm256_maskz_mov_pd(_mm256_cmp_pd_mask(magnitude, threshold, _CMP_NLT_UQ), v);
 }
@@ -211,7 +209,7 @@ VOCODER_AVX512 VOCODER_INLINE __m256d flush4(__m256d v, __m256d threshold) {
 struct Octets {
     __m512d low, high, top;
 };
-VOCODER_AVX512 VOCODER_INLINE Octets pairsOf(const double* left, const double* right) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE Octets pairsOf(const double* left, const double* right) {
     double pairs[kPairLanes];
     for (int k = 0; k < kLanes; ++k) {
         pairs[2 * k] = left[k];
@@ -219,7 +217,7 @@ VOCODER_AVX512 VOCODER_INLINE Octets pairsOf(const double* left, const double* r
     }
     return {_mm512_loadu_pd(pairs), _mm512_loadu_pd(pairs + 8), _mm512_loadu_pd(pairs + 16)};
 }
-VOCODER_AVX512 VOCODER_INLINE void storePairs(Octets v, double* left, double* right) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void storePairs(Octets v, double* left, double* right) {
     double pairs[kPairLanes];
     _mm512_storeu_pd(pairs, v.low);
     _mm512_storeu_pd(pairs + 8, v.high);
@@ -229,17 +227,17 @@ VOCODER_AVX512 VOCODER_INLINE void storePairs(Octets v, double* left, double* ri
         right[k] = pairs[2 * k + 1];
     }
 }
-VOCODER_AVX512 VOCODER_INLINE __m512i bitsOf(__m512d v) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m512i bitsOf(__m512d v) {
     return _mm512_castpd_si512(v);
 }
 // Whether the last frame left every state of the vector at exact zero.
-VOCODER_AVX512 VOCODER_INLINE __m512i lastBits(const Octet& o) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m512i lastBits(const Octet& o) {
     return _mm512_or_si512(_mm512_or_si512(bitsOf(o.a1), bitsOf(o.b1)),
                            _mm512_or_si512(bitsOf(o.env1), bitsOf(o.e1)));
 }
 
 // sum + the first `count` lane pairs of v, one pair after the other.
-VOCODER_AVX512 VOCODER_INLINE __m128d addPairs(__m128d sum, __m512d v, int count) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m128d addPairs(__m128d sum, __m512d v, int count) {
     const __m256d lower = _mm512_castpd512_pd256(v), upper = _mm512_extractf64x4_pd(v, 1);
     sum += _mm256_castpd256_pd128(lower);
     sum += _mm256_extractf128_pd(lower, 1);
@@ -256,8 +254,8 @@ struct OctetCoefficients {
 
 // The first step of one vector's analysis of a frame: both sections on input x (x2 two frames
 // back), lanes i..i+7.
-VOCODER_AVX512 VOCODER_INLINE void filterOctet(const OctetCoefficients& c, int i, Octet& h, __m512d x,
-                                               __m512d x2) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void filterOctet(const OctetCoefficients& c, int i, Octet& h, __m512d x,
+                                                     __m512d x2) {
     const VocoderDsp::PairedSections &f = c.first, &s = c.second;
     const __m512d A = flush8(_mm512_loadu_pd(f.b0 + i) * x + _mm512_loadu_pd(f.b2 + i) * x2 +
                                  _mm512_loadu_pd(f.a1 + i) * h.a1 + _mm512_loadu_pd(f.a2 + i) * h.a2,
@@ -272,7 +270,8 @@ VOCODER_AVX512 VOCODER_INLINE void filterOctet(const OctetCoefficients& c, int i
 }
 // The second step, for the frame whose sections ran last: the envelope of the second section's
 // output, its smoothed value, and the lanes' band products with the carrier's band outputs g.
-VOCODER_AVX512 VOCODER_INLINE __m512d envelopeOctet(const OctetCoefficients& c, int i, Octet& h, __m512d g) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE __m512d envelopeOctet(const OctetCoefficients& c, int i, Octet& h,
+                                                          __m512d g) {
     const __m512d env1 = h.env1;
     const __m512d env = flush8(c.rise * (_mm512_abs_pd(h.b1) - env1) + c.keep * env1, c.envFlushAt);
     const __m512d E = flush8(c.s0 * env + c.s1 * env1 + c.s2 * h.env2 + c.s3 * h.e1 + c.s4 * h.e2, c.flushAt);
@@ -289,7 +288,7 @@ VOCODER_AVX512 VOCODER_INLINE __m512d envelopeOctet(const OctetCoefficients& c, 
 // frame over and over; output channel c analyses input channel InputChannelOf(c, InChannels).
 template <int InChannels, int InStep> class OctetLoop {
 public:
-    VOCODER_AVX512 VOCODER_INLINE explicit OctetLoop(const Block& b)
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE explicit OctetLoop(const Block& b)
         : m_c{b.pairFirst,
               b.pairSecond,
               b.pairLevel,
@@ -309,7 +308,7 @@ public:
         load(b);
     }
 
-    VOCODER_AVX512 VOCODER_INLINE void run(const float* in, float* out, int frames) {
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void run(const float* in, float* out, int frames) {
         for (int n = 0;; ++n) {
             if (n > 1) outputEarlier(out + 2 * (n - 2), n <= frames);
             if (n > frames) break;
@@ -321,15 +320,15 @@ public:
     }
 
     // The states back into the slots (slot 0 the last frame's), the phase and the resting marks.
-    VOCODER_AVX512 VOCODER_INLINE void store(const Block& b) const;
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void store(const Block& b) const;
 
 private:
-    VOCODER_AVX512 VOCODER_INLINE void load(const Block& b);
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void load(const Block& b);
 
     // The output of the frame before the last, with its input x2, carrier m2 and band products
     // p0-p2; each channel's bands in order, as one running sum: band k of both channels at once.
     // (After the block's last frame no new frame `moved` the histories on.)
-    VOCODER_AVX512 VOCODER_INLINE void outputEarlier(float* out, bool moved) {
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void outputEarlier(float* out, bool moved) {
         const __m128d x = _mm256_castpd256_pd128(_mm512_castpd512_pd256(moved ? m_x2 : m_x1));
         const double m = moved ? m_m2 : m_m1;
         __m128d sum = _mm_setzero_pd();
@@ -339,7 +338,7 @@ private:
     }
 
     // The second step of the last frame, with the carrier's band outputs g1, gh1.
-    VOCODER_AVX512 VOCODER_INLINE void envelopeStep() {
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void envelopeStep() {
         const __m512i lowPairs = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
         const __m512i highPairs = _mm512_set_epi64(7, 7, 6, 6, 5, 5, 4, 4);
         if (!m_lastResting) {
@@ -359,7 +358,7 @@ private:
     }
 
     // The carrier one frame on, and its band-passes, bands 0-7 and 8-11.
-    VOCODER_AVX512 VOCODER_INLINE void carrierStep() {
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void carrierStep() {
         const VocoderDsp::Sections &f = m_first, &s = m_second;
         const __m512d flushAt = m_c.flushAt;
         const __m256d flushAt4 = _mm256_set1_pd(vocoder::kFlush);
@@ -396,7 +395,7 @@ private:
 
     // The first step of the frame's analysis: the input, and both sections of every band unless
     // the frame is silent on resting states.
-    VOCODER_AVX512 VOCODER_INLINE void filterStep(const float* frame) {
+    ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void filterStep(const float* frame) {
         __m128d x;
         if (InChannels == 1)
             x = _mm_set1_pd(frame[0]);
@@ -433,7 +432,7 @@ private:
 };
 
 template <int InChannels, int InStep>
-VOCODER_AVX512 VOCODER_INLINE void OctetLoop<InChannels, InStep>::load(const Block& b) {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void OctetLoop<InChannels, InStep>::load(const Block& b) {
     const int L = b.latest, O = 1 - L;
     VocoderDsp::Synthesis& syn = b.synthesis;
     VocoderDsp::Analysis &left = b.analysis[0], &right = b.analysis[1];
@@ -460,7 +459,7 @@ VOCODER_AVX512 VOCODER_INLINE void OctetLoop<InChannels, InStep>::load(const Blo
 }
 
 template <int InChannels, int InStep>
-VOCODER_AVX512 VOCODER_INLINE void OctetLoop<InChannels, InStep>::store(const Block& b) const {
+ZEPH_TARGET_AVX512 ZEPH_SIMD_INLINE void OctetLoop<InChannels, InStep>::store(const Block& b) const {
     VocoderDsp::Synthesis& syn = b.synthesis;
     VocoderDsp::Analysis &left = b.analysis[0], &right = b.analysis[1];
     storePairs({m_low.a1, m_high.a1, m_top.a1}, left.a[0], right.a[0]);
@@ -497,7 +496,7 @@ VOCODER_AVX512 VOCODER_INLINE void OctetLoop<InChannels, InStep>::store(const Bl
 }
 
 template <int InChannels, int InStep>
-VOCODER_AVX512 void runOctets(const Block& b, const float* in, float* out, int frames) {
+ZEPH_TARGET_AVX512 void runOctets(const Block& b, const float* in, float* out, int frames) {
     OctetLoop<InChannels, InStep> loop(b);
     loop.run(in, out, frames);
     loop.store(b);

@@ -1,10 +1,13 @@
-// Two doubles side by side in one SSE2 register (a GCC/Clang vector extension), for block
-// routines that run two channels or two filters lane by lane with the operations of the one-lane
-// code; and the lane-wise flush of decaying states.
+// Two doubles side by side in one SSE2 register, for block routines that run two channels or two
+// filters lane by lane with the operations of the one-lane code (the lane type Double2 of
+// simd/lanes.h under the name the designs templated on it use); and the lane-wise flush of
+// decaying states.
 #pragma once
 
-using DoublePair = double __attribute__((vector_size(16)));
-using DoublePairMask = long long __attribute__((vector_size(16)));
+#include "simd/lanes.h"
+
+using DoublePair = Double2;
+using DoublePairMask = Double2Mask;
 
 // Each lane as FlushBelow(double, double) of denormal.h: 0 where |v| < threshold, v elsewhere
 // (NaN kept). The sign bit masked off and one compare, which the compilers keep in vector

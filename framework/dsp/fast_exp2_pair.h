@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "double_pair.h"
+#include "simd/target.h"
 
 namespace fast_exp2_pair_detail {
 
@@ -64,12 +65,13 @@ inline DoublePair FastExp2(DoublePair x) {
     return x != x ? x : p * reinterpret_cast<DoublePair>(bits);
 }
 
-// Four doubles side by side in one AVX register (two updates of two channels), and FastExp2 on
-// them where the processor has AVX2 (cpu_features.h): the same steps, each lane FastExp2 of its
-// value to the bit. Call only from code built for AVX2 (target("avx2")).
-using DoubleQuad = double __attribute__((vector_size(32)));
+// Four doubles side by side in one AVX register (two updates of two channels: Double4 of
+// simd/lanes.h), and FastExp2 on them where the processor has AVX2 (simd/cpu_features.h): the same
+// steps, each lane FastExp2 of its value to the bit. Call only from code built for AVX2
+// (ZEPH_TARGET_AVX2).
+using DoubleQuad = Double4;
 
-__attribute__((target("avx2"))) inline DoubleQuad FastExp2(DoubleQuad x) {
+ZEPH_TARGET_AVX2 inline DoubleQuad FastExp2(DoubleQuad x) {
     using namespace fast_exp2_pair_detail;
     DoubleQuad c, p;
     ClampArgument(x, c);

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cpu_features.h"
+#include "simd/cpu_features.h"
 #include "simd/target.h"
 
 // Such a routine is the first to read a block, which usually comes straight from memory: it asks
@@ -81,6 +81,6 @@ inline bool HoldsNonFinite(const float* in, size_t count) {
 
 // The same for each lane of a vector, given as its floats' bits (a GCC vector of 32-bit
 // integers); inlined into every build that calls it.
-template <class Bits> inline __attribute__((always_inline)) Bits FiniteOrZeroBits(Bits bits) {
+template <class Bits> ZEPH_SIMD_INLINE Bits FiniteOrZeroBits(Bits bits) {
     return bits & ((bits & 0x7F800000) != 0x7F800000);
 }

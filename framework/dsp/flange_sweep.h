@@ -9,6 +9,7 @@
 #include "decibels.h"
 #include "delay_line.h"
 #include "folding_lfo.h"
+#include "stream_rate.h"
 
 // The line length for a sample rate: ceil(fs * 4 * 0.001) with 4 and 0.001 as single-precision
 // constants (177 frames at 44.1 kHz, 193 at 48 kHz), at least two frames so that the shortest
@@ -55,7 +56,7 @@ struct FlangeLoop : FlangeSweep {
 inline FlangeLoop MakeFlangeLoop(double gainDb, double mixPercent, bool invert, double feedbackPercent,
                                  double delayMs, double speedHz, double phaseDegrees, LfoShape shape,
                                  double sampleRateHz) {
-    const double fs = sampleRateHz > 0.0 ? sampleRateHz : 44100.0;
+    const double fs = StreamRateHz(sampleRateHz);
     FlangeLoop s;
     static_cast<FlangeSweep&>(s) = MakeFlangeSweep(delayMs, speedHz, phaseDegrees, shape, fs);
     s.sampleRateHz = fs;
@@ -104,7 +105,7 @@ public:
     // memory.
     bool prepare(double sampleRateHz, int inChannels, int outChannels) {
         release();
-        const int frames = FlangeLineFrames(sampleRateHz > 0.0 ? sampleRateHz : 44100.0);
+        const int frames = FlangeLineFrames(StreamRateHz(sampleRateHz));
         if (!m_line[0].allocate(frames) || !m_line[1].allocate(frames)) {
             release();
             return false;

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "cpu_features.h"
+#include "simd/cpu_features.h"
 #include "finite_or_zero.h"
-#include "vector_kernel.h"
+#include "simd/vector_kernel.h"
+#include "simd/target.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ inline float Larger(float a, float b) {
     return b > a ? b : a;
 }
 
-template <class V> inline __attribute__((always_inline)) V larger(V acc, V m) {
+template <class V> ZEPH_SIMD_INLINE V larger(V acc, V m) {
     return m > acc ? m : acc;
 }
 // The magnitudes of W samples; with Zero, 0 for a NaN or an infinity (neither is below infinity).
-template <class V, bool Zero> inline __attribute__((always_inline)) V magnitudeAt(const float* p) {
+template <class V, bool Zero> ZEPH_SIMD_INLINE V magnitudeAt(const float* p) {
     using Mask = decltype(V{} < V{});
     V x;
     std::memcpy(&x, p, sizeof x);
@@ -41,8 +42,7 @@ template <bool Zero> inline float magnitudeOf(float x) {
 // stereo the even lanes are left. W samples a step, in four accumulators so no step waits on the
 // one before; `m > acc ? m : acc` keeps acc where m is NaN, as Larger does, and compiles to one
 // maximum. The wider builds carry a target attribute and take this body inline.
-template <class V, bool Zero>
-inline __attribute__((always_inline)) void scanLanes(const float* p, int count, float lanes[4]) {
+template <class V, bool Zero> ZEPH_SIMD_INLINE void scanLanes(const float* p, int count, float lanes[4]) {
     constexpr int W = sizeof(V) / sizeof(float);
     V a{}, b{}, c{}, d{};
     int i = 0;
@@ -70,12 +70,10 @@ inline __attribute__((always_inline)) void scanLanes(const float* p, int count, 
 template <bool Zero> void scanLanes4(const float* p, int count, float lanes[4]) {
     scanLanes<Float4, Zero>(p, count, lanes);
 }
-template <bool Zero>
-__attribute__((target("avx2"))) void scanLanes8(const float* p, int count, float lanes[4]) {
+template <bool Zero> ZEPH_TARGET_AVX2 void scanLanes8(const float* p, int count, float lanes[4]) {
     scanLanes<Float8, Zero>(p, count, lanes);
 }
-template <bool Zero>
-__attribute__((target("avx512f"))) void scanLanes16(const float* p, int count, float lanes[4]) {
+template <bool Zero> ZEPH_TARGET_AVX512 void scanLanes16(const float* p, int count, float lanes[4]) {
     scanLanes<Float16, Zero>(p, count, lanes);
 }
 

@@ -16,6 +16,7 @@
 
 #include "fast_exp2.h"
 #include "fast_pow.h"
+#include "simd/target.h"
 
 class PowerShaper {
 public:
@@ -96,7 +97,7 @@ public:
     }
 
     // All four lanes of `y`; only where the processor has AVX2.
-    __attribute__((target("avx2"))) __m256d operator()(__m256d y) const {
+    ZEPH_TARGET_AVX2 __m256d operator()(__m256d y) const {
         const __m256i bits = _mm256_castpd_si256(y);
         const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
         const __m256i k =

@@ -5,7 +5,7 @@
 // functions inlined into the build that carries their target attribute (vector_kernel.h).
 #pragma once
 
-#include "../vector_kernel.h"
+#include "vector_kernel.h"
 
 using Float2 = float __attribute__((vector_size(8)));
 using Float4 = float __attribute__((vector_size(16)));

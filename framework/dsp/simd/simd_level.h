@@ -12,7 +12,7 @@
 
 #include <initializer_list>
 
-#include "../cpu_features.h"
+#include "cpu_features.h"
 
 // Narrowest first; each level's processors have the ones before it.
 enum class SimdLevel : int {

@@ -124,17 +124,16 @@ TEST(CompressorDsp, StaticGainsOfAChunkFollowTheCurveAtEveryLevel) {
         for (double x : {lo + 1e-9, lo + 0.1, 0.5 * (lo + hi), hi - 1e-9, hi, hi + 1e-9, hi + 10.0, 20.0})
             levels.push_back(std::pow(10.0, x / 20.0));
         std::vector<double> gains(levels.size());
-        compressor::StaticGains(st.curve, st.loLevel, levels.data(), gains.data(),
+        compressor::StaticGains(SimdLevel::Baseline, st.curve, st.loLevel, levels.data(), gains.data(),
                                 static_cast<int>(levels.size()));
         ASSERT_EQ(levels.size() % 2, 1u);
-        for (int width : {2, 4, 8}) {
+        for (SimdLevel widest : kSimdLevels) {
             std::vector<double> built(levels.size(), -1.0);
-            if (!compressor::StaticGainsOfWidth(width, st.curve, st.loLevel, levels.data(), built.data(),
-                                                static_cast<int>(levels.size())))
-                continue;
+            compressor::StaticGains(widest, st.curve, st.loLevel, levels.data(), built.data(),
+                                    static_cast<int>(levels.size()));
             for (size_t i = 0; i < levels.size(); ++i)
                 EXPECT_EQ(std::memcmp(&built[i], &gains[i], sizeof(double)), 0)
-                    << "width " << width << " S " << softness << " y " << levels[i];
+                    << SimdLevelName(widest) << " S " << softness << " y " << levels[i];
         }
         for (size_t i = 0; i < levels.size(); ++i) {
             const double y = levels[i];

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu_features.h"
+#include "simd/cpu_features.h"
 #include "flanger2_derive.h"
 #include "flanger2_dsp.h"
 #include "flanger2_model.h"

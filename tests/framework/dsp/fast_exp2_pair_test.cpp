@@ -9,9 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "cpu_features.h"
+#include "simd/cpu_features.h"
 #include "fast_exp2.h"
 #include "fast_exp2_pair.h"
+#include "simd/target.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-__attribute__((target("avx2"))) void QuadExp2(const double* x, double* y) {
+ZEPH_TARGET_AVX2 void QuadExp2(const double* x, double* y) {
     DoubleQuad v;
     std::memcpy(&v, x, sizeof v);
     v = FastExp2(v);

@@ -2,12 +2,13 @@
 // outside the tables' exponent range, signs and zeros included. Win32-free.
 #include <gtest/gtest.h>
 
-#include "cpu_features.h"
+#include "simd/cpu_features.h"
 #include "power_shaper.h"
+#include "simd/target.h"
 
 namespace {
 
-__attribute__((target("avx2"))) void ShapeFour(const PowerShaper& shaper, const double* in, double* out) {
+ZEPH_TARGET_AVX2 void ShapeFour(const PowerShaper& shaper, const double* in, double* out) {
     _mm256_storeu_pd(out, shaper(_mm256_loadu_pd(in)));
 }
 

@@ -1,6 +1,6 @@
 // What the processor offers beyond the x86-64 baseline the pack is built for, for block routines
 // that keep a wider form of their inner loop beside the baseline one (a function built with
-// __attribute__((target("avx2")))). Looked up once; the answer never changes while running.
+// a target attribute of target.h). Looked up once; the answer never changes while running.
 #pragma once
 
 // True when the processor and the system support AVX.
