@@ -7,14 +7,7 @@ const wchar_t* const kVocoderShapeRows[3] = {L"Saw", L"Triangle", L"Rect"};
 namespace {
 
 using P = IVocoderParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
-const SingleParam<P> kDryLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, DryLevel);
-const SingleParam<P> kCarrierLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierLevel);
-const SingleParam<P> kVocodedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, VocodedLevel);
-const SingleParam<P> kUnvoicedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, UnvoicedLevel);
-const SingleParam<P> kCarrierFrequency = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierFrequency);
-const ChoiceParam<P> kCarrierShape = ZEPH_CHOICE_PARAM_NO_MIDI(P, CarrierShape);
-const ChannelParam<P> kBandLevel = ZEPH_CHANNEL_PARAM_NO_MIDI(P, BandLevel);
+ZEPH_PAGE_GROUPS(P, C, ZEPH_VOCODER_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_GREY, {0, 0, 736, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
