@@ -56,11 +56,6 @@ const RowBindings kBindings(kRows, chorus::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kChorusPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kChorusPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IChorusParams> kChorusPageBindings(kBindings);

@@ -123,17 +123,13 @@ const RowBindings kBindings2(kRows2, delay::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kDelayPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1), &kPopups,
-};
+const EditorLayout kDelayPage1Layout = PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1)
+                                           .withForeignIds(kForeign1)
+                                           .withOverlaps(kOverlaps1)
+                                           .withPopupRule(kPopups);
 
-const EditorLayout kDelayPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0, &kPopups,
-};
-// clang-format on
+const EditorLayout kDelayPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2).withPopupRule(kPopups);
 
 const PageBindingTable<IDelayParams> kDelayPage1Bindings(kBindings1);
 const PageBindingTable<IDelayParams> kDelayPage2Bindings(kBindings2);

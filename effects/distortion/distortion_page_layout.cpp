@@ -47,11 +47,6 @@ const RowBindings kBindings(kRows, distortion::kRows, kRowGroups);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kDistortionPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kDistortionPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders);
 
 const PageBindingTable<IDistortionParams> kDistortionPageBindings(kBindings);

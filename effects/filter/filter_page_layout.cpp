@@ -122,17 +122,11 @@ const RowBindings kBindings2(kRows2, filter::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kFilterPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, nullptr, 0, kOverlaps1, ZEPH_COUNT(kOverlaps1),
-};
+const EditorLayout kFilterPage1Layout =
+    PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1).withOverlaps(kOverlaps1);
 
-const EditorLayout kFilterPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
-};
-// clang-format on
+const EditorLayout kFilterPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2);
 
 const PageBindingTable<IFilterParams> kFilterPage1Bindings(kBindings1);
 const PageBindingTable<IFilterParams> kFilterPage2Bindings(kBindings2);

@@ -55,11 +55,6 @@ const RowBindings kBindings(kRows, flanger::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kFlangerPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kFlangerPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IFlangerParams> kFlangerPageBindings(kBindings);

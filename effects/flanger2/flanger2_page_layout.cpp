@@ -67,11 +67,6 @@ const RowBindings kBindings(kRows, flanger2::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kAmbrotFlangerPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kAmbrotFlangerPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IAmbrotFlangerParams> kAmbrotFlangerPageBindings(kBindings);

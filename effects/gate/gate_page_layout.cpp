@@ -84,11 +84,7 @@ const RowBindings kBindings(kRows, gate::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kGatePageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, &kPopups, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kGatePageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withPopupRule(kPopups).withTexts(kTexts);
 
 const PageBindingTable<IGateParams> kGatePageBindings(kBindings);

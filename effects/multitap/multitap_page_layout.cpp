@@ -58,11 +58,6 @@ const RowBindings kBindings(kRows, multitap::kRows, kRowGroups, kRules);
 } // namespace
 
 // Help opens the plug-in's context (no popups per control).
-// clang-format off
-const EditorLayout kMultiTapPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kMultiTapPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders);
 
 const PageBindingTable<IMultiTapParams> kMultiTapPageBindings(kBindings);

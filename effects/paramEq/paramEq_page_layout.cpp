@@ -109,17 +109,10 @@ const RowBindings kBindings2(kRows2, eq::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kEqPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, nullptr, 0, nullptr, 0,
-};
+const EditorLayout kEqPage1Layout = PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1);
 
-const EditorLayout kEqPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
-};
-// clang-format on
+const EditorLayout kEqPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2);
 
 const PageBindingTable<IEqParams> kEqPage1Bindings(kBindings1);
 const PageBindingTable<IEqParams> kEqPage2Bindings(kBindings2);

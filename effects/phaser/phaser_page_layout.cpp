@@ -65,11 +65,7 @@ const RowBindings kBindings(kRows, phaser::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kPhaserPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kPhaserPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withTexts(kTexts);
 
 const PageBindingTable<IPhaserParams> kPhaserPageBindings(kBindings);

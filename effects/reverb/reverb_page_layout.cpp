@@ -53,11 +53,7 @@ const RowBindings kBindings(kRows, reverb::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kReverbPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kReverbPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withTexts(kTexts);
 
 const PageBindingTable<IReverbParams> kReverbPageBindings(kBindings);

@@ -44,11 +44,7 @@ const RowBindings kBindings(kRows, stereo::kRows, kRowGroups);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kStereoPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), &kPopups,
-};
-// clang-format on
+const EditorLayout kStereoPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withPopupRule(kPopups);
 
 const PageBindingTable<IStereoParams> kStereoPageBindings(kBindings);

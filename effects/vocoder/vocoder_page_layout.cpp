@@ -86,16 +86,9 @@ static_assert(sizeof(kBindings2) / sizeof(kBindings2[0]) == vocoder::kBandCount,
 
 } // namespace
 
-// clang-format off
-const EditorLayout kVocoderPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    kPopups, nullptr, 0, nullptr, 0, nullptr, kTexts1, ZEPH_COUNT(kTexts1),
-};
-const EditorLayout kVocoderPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), nullptr, 0,
-    kPopups, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kVocoderPage1Layout =
+    PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1).withPopups(kPopups).withTexts(kTexts1);
+const EditorLayout kVocoderPage2Layout = PageLayoutOf(kFrame, kPanels2, kRows2).withPopups(kPopups);
 
 const PageBindingTable<IVocoderParams> kVocoderPage1Bindings(kBindings1);
 const PageBindingTable<IVocoderParams> kVocoderPage2Bindings(kBindings2);
