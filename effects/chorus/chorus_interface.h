@@ -11,5 +11,3 @@
     GROUPS(SWITCH, Output)
 // clang-format on
 ZEPH_PARAMS_VIEW(IChorusParams, A, ZEPH_CHORUS_VIEW);
-
-#undef ZEPH_CHORUS_VIEW

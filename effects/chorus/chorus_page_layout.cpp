@@ -6,14 +6,7 @@
 namespace {
 
 using P = IChorusParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
-const SingleParam<P> kDepth = ZEPH_SINGLE_PARAM(P, Depth);
-const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM(P, Delay);
-const SingleParam<P> kWidth = ZEPH_SINGLE_PARAM(P, Width);
-const ChoiceParam<P> kVoices = ZEPH_CHOICE_PARAM(P, Voices);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_CHORUS_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -53,29 +46,16 @@ const FaderSetup kFaders[] = {
 const wchar_t* const kVoiceRows[4] = {L"1", L"2", L"3", L"4"};
 const ControlTexts kTexts[] = {{kIdcVoices, ControlTextKind::Rows, kVoiceRows, 4}};
 
-// The Width fader is enabled only while the output is stereo (the channels' lead and the panning
-// mean nothing on one channel).
-// clang-format off
-const PageBinding<P> kBindings[] = {
-    // id          control                      group
-    {kIdcGain,     BoundControl::Fader,         kGain},
-    {kIdcMix,      BoundControl::Fader,         kMix},
-    {kIdcSpeed,    BoundControl::Fader,         kSpeed},
-    {kIdcDepth,    BoundControl::Fader,         kDepth},
-    {kIdcDelay,    BoundControl::Fader,         kDelay},
-    {kIdcWidth,    BoundControl::Fader,         kWidth,  0, 1, kStereoOnly},
-    {kIdcVoices,   BoundControl::Row,           kVoices},
-    {kIdcOutput,   BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group. The Width fader is enabled only while the output is stereo
+// (the channels' lead and the panning mean nothing on one channel).
+const BindingRule<P> kRules[] = {
+    {kIdcWidth, kStereoOnly},
+    {kIdcOutput, kOutputSwitch},
 };
-// clang-format on
+const RowBindings kBindings(kRows, chorus::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kChorusPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kChorusPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IChorusParams> kChorusPageBindings(kBindings);

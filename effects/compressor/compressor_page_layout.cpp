@@ -7,13 +7,7 @@
 namespace {
 
 using P = ICompressorParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kThreshold = ZEPH_SINGLE_PARAM(P, Threshold);
-const SingleParam<P> kRatio = ZEPH_SINGLE_PARAM(P, Ratio);
-const SingleParam<P> kSoftness = ZEPH_SINGLE_PARAM(P, Softness);
-const SingleParam<P> kAttack = ZEPH_SINGLE_PARAM(P, Attack);
-const SingleParam<P> kRelease = ZEPH_SINGLE_PARAM(P, Release);
-const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+ZEPH_PAGE_GROUPS(P, B, ZEPH_COMPRESSOR_VIEW);
 
 // Meter-less: no framework meter row, no meter group in the settings dialog.
 const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 682, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
@@ -72,18 +66,9 @@ const FaderSetup kFaders1[] = {
 // The invisible "&Volume:" label reaches over the top of the reduction meter.
 const ControlOverlap kOverlaps1[] = {{-1, kIdcReduction}};
 
-// clang-format off
-const PageBinding<P> kBindings1[] = {
-    // id            control              group       first channels flags also refreshed by
-    {kIdcGain,       BoundControl::Fader, kGain},
-    {kIdcThreshold,  BoundControl::Fader, kThreshold, 0,    1,       0,    kThresholdFollows},
-    {kIdcRatio,      BoundControl::Fader, kRatio},
-    {kIdcSoftness,   BoundControl::Fader, kSoftness},
-    {kIdcAttack,     BoundControl::Fader, kAttack},
-    {kIdcRelease,    BoundControl::Fader, kRelease},
-    {kIdcVolume,     BoundControl::Fader, kVolume},
-};
-// clang-format on
+// Every fader shows its row's group; the Threshold also with the Gain's refresh.
+const BindingRule<P> kRules1[] = {{kIdcThreshold, 0, kThresholdFollows}};
+const RowBindings kBindings1(kRows1, compressor::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
@@ -116,28 +101,16 @@ const FaderSetup kFaders2[] = {
 // Page 1's parameters that move the plot's handles.
 const int kForeign2[] = {kIdcGain, kIdcThreshold, kIdcRatio, kIdcVolume};
 
-// clang-format off
-const PageBinding<P> kBindings2[] = {
-    // id           control              group
-    {kIdcSoftness,  BoundControl::Fader, kSoftness},
-    {kIdcAttack,    BoundControl::Fader, kAttack},
-    {kIdcRelease,   BoundControl::Fader, kRelease},
-};
-// clang-format on
+// Every fader shows its row's group.
+const RowBindings kBindings2(kRows2, compressor::kRows, kRowGroups);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kCompressorPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, nullptr, 0, kOverlaps1, ZEPH_COUNT(kOverlaps1),
-};
+const EditorLayout kCompressorPage1Layout =
+    PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1).withOverlaps(kOverlaps1);
 
-const EditorLayout kCompressorPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
-};
-// clang-format on
+const EditorLayout kCompressorPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2);
 
 const PageBindingTable<ICompressorParams> kCompressorPage1Bindings(kBindings1);
 const PageBindingTable<ICompressorParams> kCompressorPage2Bindings(kBindings2);

@@ -19,5 +19,3 @@
     METHOD(GetDivisionValue, (int* dest, int ch))
 // clang-format on
 ZEPH_PARAMS_VIEW(IDelayParams, A, ZEPH_DELAY_VIEW);
-
-#undef ZEPH_DELAY_VIEW

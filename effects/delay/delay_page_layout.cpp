@@ -6,16 +6,7 @@
 namespace {
 
 using P = IDelayParams;
-const ChannelParam<P> kGain = ZEPH_CHANNEL_PARAM(P, Gain);
-const ChannelParam<P> kMix = ZEPH_CHANNEL_PARAM(P, Mix);
-const ChannelParam<P> kDelay = ZEPH_CHANNEL_PARAM(P, Delay);
-const ChannelParam<P> kFeedback = ZEPH_CHANNEL_PARAM(P, Feedback);
-const SingleParam<P> kHighpass = ZEPH_SINGLE_PARAM(P, Highpass);
-const SingleParam<P> kLowpass = ZEPH_SINGLE_PARAM(P, Lowpass);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
-const ChoiceParam<P> kHpMode = ZEPH_CHOICE_PARAM(P, HpMode);
-const ChoiceParam<P> kLpMode = ZEPH_CHOICE_PARAM(P, LpMode);
-const ChannelSwitchParam<P> kFitMode = ZEPH_CHANNEL_SWITCH_PARAM(P, FitMode);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_DELAY_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 520, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -69,20 +60,13 @@ const ControlOverlap kOverlaps1[] = {{-1, kIdcGain}};
 // Page 1's delay also follows the tempo, the Fit switches and the divisions of page 2.
 const int kDelayFollows[] = {kIdcTempo, kIdcFitLeft, kIdcNotesLeft, kIdcFitRight, kIdcNotesRight, 0};
 
-// clang-format off
-const PageBinding<P> kBindings1[] = {
-    // id           control                      group       first channel, channels, flags, refreshed also by
-    {kIdcGain,      BoundControl::Fader,         kGain,      0, 2, kFollowsOutput},
-    {kIdcMix,       BoundControl::Fader,         kMix,       0, 2, kFollowsOutput},
-    {kIdcDelay,     BoundControl::Fader,         kDelay,     0, 2, kFollowsOutput, kDelayFollows},
-    {kIdcFeedback,  BoundControl::Fader,         kFeedback,  0, 2, kFollowsOutput},
-    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
-    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
-    {kIdcHpMode,    BoundControl::Row,           kHpMode},
-    {kIdcLpMode,    BoundControl::Row,           kLpMode},
-    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group; the delay also with page 2's tempo, Fit switches and
+// divisions.
+const BindingRule<P> kRules1[] = {
+    {kIdcDelay, 0, kDelayFollows},
+    {kIdcOutput, kOutputSwitch},
 };
-// clang-format on
+const RowBindings kBindings1(kRows1, delay::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
@@ -122,37 +106,30 @@ const FaderSetup kFaders2[] = {
 // Page 1's delay fader (MIDI controllers 4 and 5) may switch a channel to Free.
 const int kForeign2[] = {kIdcDelay};
 
+// Every control shows its row's group but the note faders (the page's own). The Fit switches
+// are shown by every refresh; the tempo plate steps one beat per minute per arrow step (the plate
+// repeats it while an arrow is held) without MIDI.
 // clang-format off
-const PageBinding<P> kBindings2[] = {
-    // id           control                      group         first channel, channels, flags, refreshed also by, plate step
-    {kIdcGain,      BoundControl::Fader,         kGain,        0, 2, kFollowsOutput},
-    {kIdcMix,       BoundControl::Fader,         kMix,         0, 2, kFollowsOutput},
-    {kIdcFeedback,  BoundControl::Fader,         kFeedback,    0, 2, kFollowsOutput},
-    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
-    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
-    {kIdcHpMode,    BoundControl::Row,           kHpMode},
-    {kIdcLpMode,    BoundControl::Row,           kLpMode},
-    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
-    // One beat per minute per arrow step (the plate repeats it while an arrow is held).
-    {kIdcTempo,     BoundControl::Plate,         delay_page::kTempo, 0, 1, 0, nullptr, 1.0f},
-    {kIdcFitLeft,   BoundControl::Button,        kFitMode,     0, 1, kEveryRefresh},
-    {kIdcFitRight,  BoundControl::Button,        kFitMode,     1, 1, kEveryRefresh},
+const BindingRule<P> kRules2[] = {
+    {kIdcOutput, kOutputSwitch},
+    {kIdcTempo, 0, nullptr, 1.0f, nullptr, delay_page::kTempo},
+    {kIdcFitLeft, kEveryRefresh},
+    {kIdcNotesLeft, kNotBound},
+    {kIdcFitRight, kEveryRefresh},
+    {kIdcNotesRight, kNotBound},
 };
 // clang-format on
+const RowBindings kBindings2(kRows2, delay::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kDelayPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, kForeign1, ZEPH_COUNT(kForeign1), kOverlaps1, ZEPH_COUNT(kOverlaps1), &kPopups,
-};
+const EditorLayout kDelayPage1Layout = PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1)
+                                           .withForeignIds(kForeign1)
+                                           .withOverlaps(kOverlaps1)
+                                           .withPopupRule(kPopups);
 
-const EditorLayout kDelayPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0, &kPopups,
-};
-// clang-format on
+const EditorLayout kDelayPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2).withPopupRule(kPopups);
 
 const PageBindingTable<IDelayParams> kDelayPage1Bindings(kBindings1);
 const PageBindingTable<IDelayParams> kDelayPage2Bindings(kBindings2);

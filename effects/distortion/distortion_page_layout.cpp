@@ -5,13 +5,7 @@
 namespace {
 
 using P = IDistortionParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kDistortion = ZEPH_SINGLE_PARAM(P, Distortion);
-const SingleParam<P> kZero = ZEPH_SINGLE_PARAM(P, Zero);
-const SingleParam<P> kAsymmetry = ZEPH_SINGLE_PARAM(P, Asymmetry);
-const SingleParam<P> kClipback = ZEPH_SINGLE_PARAM(P, Clipback);
-const SingleParam<P> kSoftclip = ZEPH_SINGLE_PARAM(P, Softclip);
-const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+ZEPH_PAGE_GROUPS(P, B, ZEPH_DISTORTION_VIEW);
 
 const EditorFrame kFrame = {SKIN_RED, {0, 0, 636, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
 
@@ -47,25 +41,12 @@ const FaderSetup kFaders[] = {
     {kIdcVolume,     0.5f,   0.1f,  0.016666669f, 0.1f, L"%s dB"},
 };
 
-const PageBinding<P> kBindings[] = {
-    // id            control              group
-    {kIdcGain,       BoundControl::Fader, kGain},
-    {kIdcDistortion, BoundControl::Fader, kDistortion},
-    {kIdcZero,       BoundControl::Fader, kZero},
-    {kIdcAsymmetry,  BoundControl::Fader, kAsymmetry},
-    {kIdcClipback,   BoundControl::Fader, kClipback},
-    {kIdcSoftclip,   BoundControl::Fader, kSoftclip},
-    {kIdcVolume,     BoundControl::Fader, kVolume},
-};
+// Every fader shows its row's group.
+const RowBindings kBindings(kRows, distortion::kRows, kRowGroups);
 // clang-format on
 
 } // namespace
 
-// clang-format off
-const EditorLayout kDistortionPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kDistortionPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders);
 
 const PageBindingTable<IDistortionParams> kDistortionPageBindings(kBindings);

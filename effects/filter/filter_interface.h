@@ -37,5 +37,3 @@ struct BiquadSection;
     METHOD(GetDryGain, (float* dest))
 // clang-format on
 ZEPH_PARAMS_VIEW(IFilterParams, A, ZEPH_FILTER_VIEW);
-
-#undef ZEPH_FILTER_VIEW

@@ -5,21 +5,7 @@
 namespace {
 
 using P = IFilterParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const SingleParam<P> kFrequency = ZEPH_SINGLE_PARAM(P, Frequency);
-const SingleParam<P> kQ = ZEPH_SINGLE_PARAM(P, Q);
-const ChoiceParam<P> kMode = ZEPH_CHOICE_PARAM(P, Mode);
-const ChoiceParam<P> kPoles = ZEPH_CHOICE_PARAM(P, Poles);
-const SingleParam<P> kLfoFrequency = ZEPH_SINGLE_PARAM(P, LfoFrequency);
-const SingleParam<P> kLfoAmount = ZEPH_SINGLE_PARAM(P, LfoAmount);
-const SingleParam<P> kLfoPhase = ZEPH_SINGLE_PARAM(P, LfoPhase);
-const ChoiceParam<P> kLfoDest = ZEPH_CHOICE_PARAM(P, LfoDest);
-const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM(P, LfoShape);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
-const SingleParam<P> kTrackSlope = ZEPH_SINGLE_PARAM(P, TrackSlope);
-const SingleParam<P> kTrackAmount = ZEPH_SINGLE_PARAM(P, TrackAmount);
-const ChoiceParam<P> kTrackDest = ZEPH_CHOICE_PARAM(P, TrackDest);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_FILTER_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 760, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -79,27 +65,20 @@ const FaderSetup kFaders1[] = {
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps1[] = {{-1, kIdcGain}};
 
-// clang-format off
-const PageBinding<P> kBindings1[] = {
-    // id              control                      group           first channel, channels, flags, refreshed also by
-    {kIdcGain,         BoundControl::Fader,         kGain},
-    {kIdcMix,          BoundControl::Fader,         kMix},
-    {kIdcFrequency,    BoundControl::Fader,         kFrequency,     0, 1, 0, kFrequencyFollows},
-    {kIdcQ,            BoundControl::Fader,         kQ,             0, 1, kEveryRefresh},
-    {kIdcMode,         BoundControl::Row,           kMode,          0, 1, kEveryRefresh},
-    // Shown by filter_page::ShowFilterControls (band modes show the even pole counts).
-    {kIdcPoles,        BoundControl::Row,           kPoles,         0, 1, kEveryRefresh},
-    {kIdcLfoFrequency, BoundControl::Fader,         kLfoFrequency},
-    {kIdcLfoAmount,    BoundControl::Fader,         kLfoAmount},
-    {kIdcOutput,       BoundControl::OutputSwitch,  kOutput},
-    {kIdcLfoPhase,     BoundControl::Fader,         kLfoPhase},
-    {kIdcLfoDest,      BoundControl::Row,           kLfoDest,       0, 1, kEveryRefresh},
-    {kIdcLfoShape,     BoundControl::Row,           kLfoShape,      0, 1, kEveryRefresh},
-    {kIdcTrackDest,    BoundControl::Row,           kTrackDest,     0, 1, kEveryRefresh},
-    {kIdcTrackSlope,   BoundControl::Fader,         kTrackSlope},
-    {kIdcTrackAmount,  BoundControl::Fader,         kTrackAmount},
+// Every control shows its row's group. The frequency's text follows the mode's cap; the Q, the
+// rows and the Poles row (shown by filter_page::ShowFilterControls: band modes show the even pole
+// counts) are shown by every refresh.
+const BindingRule<P> kRules1[] = {
+    {kIdcFrequency, 0, kFrequencyFollows},
+    {kIdcQ, kEveryRefresh},
+    {kIdcMode, kEveryRefresh},
+    {kIdcPoles, kEveryRefresh},
+    {kIdcOutput, kOutputSwitch},
+    {kIdcLfoDest, kEveryRefresh},
+    {kIdcLfoShape, kEveryRefresh},
+    {kIdcTrackDest, kEveryRefresh},
 };
-// clang-format on
+const RowBindings kBindings1(kRows1, filter::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
@@ -132,31 +111,22 @@ const FaderSetup kFaders2[] = {
 const int kForeign2[] = {kIdcLfoFrequency, kIdcLfoAmount,  kIdcOutput,      kIdcLfoPhase, kIdcLfoShape,
                          kIdcLfoDest,      kIdcTrackSlope, kIdcTrackAmount, kIdcTrackDest};
 
-// clang-format off
-const PageBinding<P> kBindings2[] = {
-    // id              control                      group           first channel, channels, flags, refreshed also by
-    {kIdcGain,         BoundControl::Fader,         kGain},
-    {kIdcMix,          BoundControl::Fader,         kMix},
-    {kIdcFrequency,    BoundControl::Fader,         kFrequency,     0, 1, 0, kFrequencyFollows},
-    {kIdcQ,            BoundControl::Fader,         kQ,             0, 1, kEveryRefresh},
-    {kIdcMode,         BoundControl::Row,           kMode,          0, 1, kEveryRefresh},
-    {kIdcPoles,        BoundControl::Row,           kPoles,         0, 1, kEveryRefresh},
+// Every control shows its row's group, as on page 1.
+const BindingRule<P> kRules2[] = {
+    {kIdcFrequency, 0, kFrequencyFollows},
+    {kIdcQ, kEveryRefresh},
+    {kIdcMode, kEveryRefresh},
+    {kIdcPoles, kEveryRefresh},
 };
-// clang-format on
+const RowBindings kBindings2(kRows2, filter::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kFilterPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, nullptr, 0, kOverlaps1, ZEPH_COUNT(kOverlaps1),
-};
+const EditorLayout kFilterPage1Layout =
+    PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1).withOverlaps(kOverlaps1);
 
-const EditorLayout kFilterPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
-};
-// clang-format on
+const EditorLayout kFilterPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2);
 
 const PageBindingTable<IFilterParams> kFilterPage1Bindings(kBindings1);
 const PageBindingTable<IFilterParams> kFilterPage2Bindings(kBindings2);

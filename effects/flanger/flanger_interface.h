@@ -11,5 +11,3 @@
     GROUPS(CHOICE, LfoShape)
 // clang-format on
 ZEPH_PARAMS_VIEW(IFlangerParams, A, ZEPH_FLANGER_VIEW);
-
-#undef ZEPH_FLANGER_VIEW

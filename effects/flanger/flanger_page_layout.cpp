@@ -5,15 +5,7 @@
 namespace {
 
 using P = IFlangerParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
-const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM(P, Delay);
-const SingleParam<P> kFeedback = ZEPH_SINGLE_PARAM(P, Feedback);
-const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
-const SwitchParam<P> kFxPhase = ZEPH_SWITCH_PARAM(P, FxPhase);
-const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM(P, LfoShape);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_FLANGER_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -53,30 +45,16 @@ const ControlTexts kTexts[] = {
     {kIdcLfoShape, ControlTextKind::Rows, kShapeRows, 2},
 };
 
-// The Phase fader is enabled only while the output is stereo (the second channel's lead means
-// nothing on one channel).
-// clang-format off
-const PageBinding<P> kBindings[] = {
-    // id           control                      group
-    {kIdcGain,      BoundControl::Fader,         kGain},
-    {kIdcMix,       BoundControl::Fader,         kMix},
-    {kIdcSpeed,     BoundControl::Fader,         kSpeed},
-    {kIdcDelay,     BoundControl::Fader,         kDelay},
-    {kIdcFeedback,  BoundControl::Fader,         kFeedback},
-    {kIdcPhase,     BoundControl::Fader,         kPhase,  0, 1, kStereoOnly},
-    {kIdcFxPhase,   BoundControl::Button,        kFxPhase},
-    {kIdcLfoShape,  BoundControl::Row,           kLfoShape},
-    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group. The Phase fader is enabled only while the output is stereo
+// (the second channel's lead means nothing on one channel).
+const BindingRule<P> kRules[] = {
+    {kIdcPhase, kStereoOnly},
+    {kIdcOutput, kOutputSwitch},
 };
-// clang-format on
+const RowBindings kBindings(kRows, flanger::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kFlangerPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kFlangerPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IFlangerParams> kFlangerPageBindings(kBindings);

@@ -11,5 +11,3 @@
     GROUPS(CHOICE, LfoShape)
 // clang-format on
 ZEPH_PARAMS_VIEW(IAmbrotFlangerParams, C, ZEPH_FLANGER2_VIEW);
-
-#undef ZEPH_FLANGER2_VIEW

@@ -6,17 +6,7 @@
 namespace {
 
 using P = IAmbrotFlangerParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM_NO_MIDI(P, Mix);
-const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM_NO_MIDI(P, Speed);
-const SingleParam<P> kDelay = ZEPH_SINGLE_PARAM_NO_MIDI(P, Delay);
-const SingleParam<P> kFeedback = ZEPH_SINGLE_PARAM_NO_MIDI(P, Feedback);
-const SingleParam<P> kLowPass = ZEPH_SINGLE_PARAM_NO_MIDI(P, LowPass);
-const SingleParam<P> kDistortion = ZEPH_SINGLE_PARAM_NO_MIDI(P, Distortion);
-const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM_NO_MIDI(P, Phase);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM_NO_MIDI(P, Output);
-const SwitchParam<P> kFxPhase = ZEPH_SWITCH_PARAM_NO_MIDI(P, FxPhase);
-const ChoiceParam<P> kLfoShape = ZEPH_CHOICE_PARAM_NO_MIDI(P, LfoShape);
+ZEPH_PAGE_GROUPS(P, C, ZEPH_FLANGER2_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_GREY, {0, 0, 632, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -66,31 +56,17 @@ const ControlTexts kTexts[] = {
     {kIdcLfoShape, ControlTextKind::Rows,   kShapeRows,    2},
 };
 
-// The Phase fader is enabled only while the output is stereo (the second channel's lead means
-// nothing on one channel).
-const PageBinding<P> kBindings[] = {
-    // id            control                      group
-    {kIdcGain,       BoundControl::Fader,         kGain},
-    {kIdcMix,        BoundControl::Fader,         kMix},
-    {kIdcSpeed,      BoundControl::Fader,         kSpeed},
-    {kIdcDelay,      BoundControl::Fader,         kDelay},
-    {kIdcFeedback,   BoundControl::Fader,         kFeedback},
-    {kIdcLowPass,    BoundControl::Fader,         kLowPass},
-    {kIdcDistortion, BoundControl::Fader,         kDistortion},
-    {kIdcPhase,      BoundControl::Fader,         kPhase,  0, 1, kStereoOnly},
-    {kIdcFxPhase,    BoundControl::Button,        kFxPhase},
-    {kIdcLfoShape,   BoundControl::Row,           kLfoShape},
-    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group. The Phase fader is enabled only while the output is stereo
+// (the second channel's lead means nothing on one channel).
+const BindingRule<P> kRules[] = {
+    {kIdcPhase, kStereoOnly},
+    {kIdcOutput, kOutputSwitch},
 };
+const RowBindings kBindings(kRows, flanger2::kRows, kRowGroups, kRules);
 // clang-format on
 
 } // namespace
 
-// clang-format off
-const EditorLayout kAmbrotFlangerPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kAmbrotFlangerPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
 
 const PageBindingTable<IAmbrotFlangerParams> kAmbrotFlangerPageBindings(kBindings);

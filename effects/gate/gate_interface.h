@@ -16,5 +16,3 @@
     ZEPH_VIEW_OUTPUT_METER(METHOD)
 // clang-format on
 ZEPH_PARAMS_VIEW(IGateParams, B, ZEPH_GATE_VIEW);
-
-#undef ZEPH_GATE_VIEW

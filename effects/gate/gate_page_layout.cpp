@@ -7,14 +7,7 @@
 namespace {
 
 using P = IGateParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kOpen = ZEPH_SINGLE_PARAM(P, Open);
-const SingleParam<P> kClose = ZEPH_SINGLE_PARAM(P, Close);
-const SingleParam<P> kAttack = ZEPH_SINGLE_PARAM(P, Attack);
-const SingleParam<P> kDecay = ZEPH_SINGLE_PARAM(P, Decay);
-const SingleParam<P> kSustain = ZEPH_SINGLE_PARAM(P, Sustain);
-const SingleParam<P> kRelease = ZEPH_SINGLE_PARAM(P, Release);
-const SingleParam<P> kVolume = ZEPH_SINGLE_PARAM(P, Volume);
+ZEPH_PAGE_GROUPS(P, B, ZEPH_GATE_VIEW);
 
 const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 832, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
 
@@ -81,29 +74,17 @@ const FaderSetup kFaders[] = {
 const wchar_t* const kFilterRows[3] = {L"Off", L"LP", L"BP"};
 const ControlTexts kTexts[] = {{kIdcFilterType, ControlTextKind::Rows, kFilterRows, 3}};
 
-// Close is shown last and also by Open's refresh: moving Open moves Close.
+// Close is shown by Open's refresh too: moving Open moves Close.
 const int kWithOpen[] = {kIdcOpen, 0};
 
-const PageBinding<P> kBindings[] = {
-    // id        control              group     first channels flags also refreshed by
-    {kIdcGain,    BoundControl::Fader, kGain},
-    {kIdcOpen,    BoundControl::Fader, kOpen},
-    {kIdcAttack,  BoundControl::Fader, kAttack},
-    {kIdcDecay,   BoundControl::Fader, kDecay},
-    {kIdcSustain, BoundControl::Fader, kSustain},
-    {kIdcRelease, BoundControl::Fader, kRelease},
-    {kIdcVolume,  BoundControl::Fader, kVolume},
-    {kIdcClose,   BoundControl::Fader, kClose,  0,    1,       0,    kWithOpen},
-};
+// Every fader shows its row's group; Close also with Open's refresh.
+const BindingRule<P> kRules[] = {{kIdcClose, 0, kWithOpen}};
+const RowBindings kBindings(kRows, gate::kRows, kRowGroups, kRules);
 // clang-format on
 
 } // namespace
 
-// clang-format off
-const EditorLayout kGatePageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0, &kPopups, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kGatePageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withPopupRule(kPopups).withTexts(kTexts);
 
 const PageBindingTable<IGateParams> kGatePageBindings(kBindings);

@@ -22,5 +22,3 @@
     METHOD(RemoveTap, (int tap))
 // clang-format on
 ZEPH_PARAMS_VIEW(IMultiTapParams, A, ZEPH_MULTITAP_VIEW);
-
-#undef ZEPH_MULTITAP_VIEW

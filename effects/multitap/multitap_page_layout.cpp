@@ -5,18 +5,9 @@
 namespace {
 
 using P = IMultiTapParams;
-const ChannelParam<P> kGain = ZEPH_CHANNEL_PARAM(P, Gain);
-const ChannelParam<P> kMix = ZEPH_CHANNEL_PARAM(P, Mix);
-const ChoiceParam<P> kTaps = ZEPH_CHOICE_PARAM(P, Taps);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_MULTITAP_VIEW);
 // The tempo's steps and typed texts send no MIDI.
-const SingleParam<P> kTempo = ZEPH_SINGLE_PARAM_NO_MIDI(P, Tempo);
-const SwitchParam<P> kFitMode = ZEPH_SWITCH_PARAM(P, FitMode);
-const SingleParam<P> kGrid = ZEPH_SINGLE_PARAM(P, Grid);
-const SingleParam<P> kHighpass = ZEPH_SINGLE_PARAM(P, Highpass);
-const SingleParam<P> kLowpass = ZEPH_SINGLE_PARAM(P, Lowpass);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
-const ChoiceParam<P> kHpMode = ZEPH_CHOICE_PARAM(P, HpMode);
-const ChoiceParam<P> kLpMode = ZEPH_CHOICE_PARAM(P, LpMode);
+const SingleParam<P> kTempoNoMidi = ZEPH_SINGLE_PARAM_NO_MIDI(P, Tempo);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -53,31 +44,20 @@ const FaderSetup kFaders[] = {
     {kIdcLowpass,   0.6666667f, 0.16666667f, 0.033333331f, 0.16666667f, L"%s kHz"},
 };
 
-const PageBinding<P> kBindings[] = {
-    // id           control                      group       first channel, channels, flags, refreshed also by, plate step
-    {kIdcGain,      BoundControl::Fader,         kGain,      0, 2, kFollowsOutput},
-    {kIdcMix,       BoundControl::Fader,         kMix,       0, 2, kFollowsOutput},
-    {kIdcTaps,      BoundControl::Row,           kTaps},
-    // One beat per minute per arrow step; the setter clamps at 20 and 300.
-    {kIdcTempo,     BoundControl::Plate,         kTempo,     0, 1, 0, nullptr, 1.0f},
-    {kIdcFitMode,   BoundControl::Button,        kFitMode,   0, 1, kEveryRefresh},
-    {kIdcGrid,      BoundControl::Fader,         kGrid},
-    {kIdcHighpass,  BoundControl::Fader,         kHighpass},
-    {kIdcLowpass,   BoundControl::Fader,         kLowpass},
-    {kIdcHpMode,    BoundControl::Row,           kHpMode},
-    {kIdcLpMode,    BoundControl::Row,           kLpMode},
-    {kIdcOutput,    BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group (the tap plots are the page's own). The tempo plate steps
+// one beat per minute per arrow step (the setter clamps at 20 and 300); the Fit switch is shown
+// by every refresh.
+const BindingRule<P> kRules[] = {
+    {kIdcTempo, 0, nullptr, 1.0f, nullptr, kTempoNoMidi},
+    {kIdcFitMode, kEveryRefresh},
+    {kIdcOutput, kOutputSwitch},
 };
+const RowBindings kBindings(kRows, multitap::kRows, kRowGroups, kRules);
 // clang-format on
 
 } // namespace
 
 // Help opens the plug-in's context (no popups per control).
-// clang-format off
-const EditorLayout kMultiTapPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kMultiTapPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders);
 
 const PageBindingTable<IMultiTapParams> kMultiTapPageBindings(kBindings);

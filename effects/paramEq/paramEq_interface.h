@@ -23,5 +23,3 @@ struct BiquadSection;
     METHOD(GetSectionCoefficients, (const BiquadSection** dest, int section))
 // clang-format on
 ZEPH_PARAMS_VIEW(IEqParams, A, ZEPH_PARAMEQ_VIEW);
-
-#undef ZEPH_PARAMEQ_VIEW

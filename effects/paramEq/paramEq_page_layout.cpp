@@ -15,13 +15,9 @@ const EqBandControls kEqBandControls[4] = {
 namespace {
 
 using P = IEqParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_PARAMEQ_VIEW);
 // Page 2's master fader sends no MIDI.
 const SingleParam<P> kGainNoMidi = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
-const ChannelSwitchParam<P> kBandOn = ZEPH_CHANNEL_SWITCH_PARAM(P, BandOn);
-const ChannelParam<P> kBandGain = ZEPH_CHANNEL_PARAM(P, BandGain);
-const ChannelParam<P> kBandFrequency = ZEPH_CHANNEL_PARAM(P, BandFrequency);
-const ChannelParam<P> kBandQ = ZEPH_CHANNEL_PARAM(P, BandQ);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -72,26 +68,8 @@ const FaderSetup kFaders1[] = {
 };
 // clang-format on
 
-// clang-format off
-const PageBinding<P> kBindings1[] = {
-    // id                  control               group            band
-    {kIdcGain,             BoundControl::Fader,  kGain},
-    {kIdcBassOn,           BoundControl::Button, kBandOn,         0},
-    {kIdcBassGain,         BoundControl::Fader,  kBandGain,       0},
-    {kIdcBassFrequency,    BoundControl::Fader,  kBandFrequency,  0},
-    {kIdcMid1On,           BoundControl::Button, kBandOn,         1},
-    {kIdcMid1Gain,         BoundControl::Fader,  kBandGain,       1},
-    {kIdcMid1Frequency,    BoundControl::Fader,  kBandFrequency,  1},
-    {kIdcMid1Q,            BoundControl::Fader,  kBandQ,          0},
-    {kIdcMid2On,           BoundControl::Button, kBandOn,         2},
-    {kIdcMid2Gain,         BoundControl::Fader,  kBandGain,       2},
-    {kIdcMid2Frequency,    BoundControl::Fader,  kBandFrequency,  2},
-    {kIdcMid2Q,            BoundControl::Fader,  kBandQ,          1},
-    {kIdcTrebleOn,         BoundControl::Button, kBandOn,         3},
-    {kIdcTrebleGain,       BoundControl::Fader,  kBandGain,       3},
-    {kIdcTrebleFrequency,  BoundControl::Fader,  kBandFrequency,  3},
-};
-// clang-format on
+// Every control shows its row's group (a band's switch and faders their band).
+const RowBindings kBindings1(kRows1, eq::kRows, kRowGroups);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
@@ -125,32 +103,16 @@ const FaderSetup kFaders2[] = {
 const int kForeign2[] = {kIdcBassGain, kIdcBassFrequency, kIdcMid1Gain,   kIdcMid1Frequency,
                          kIdcMid2Gain, kIdcMid2Frequency, kIdcTrebleGain, kIdcTrebleFrequency};
 
-// clang-format off
-const PageBinding<P> kBindings2[] = {
-    // id            control               group         band
-    {kIdcGain,       BoundControl::Fader,  kGainNoMidi},
-    {kIdcBassOn,     BoundControl::Button, kBandOn,      0},
-    {kIdcMid1On,     BoundControl::Button, kBandOn,      1},
-    {kIdcMid2On,     BoundControl::Button, kBandOn,      2},
-    {kIdcTrebleOn,   BoundControl::Button, kBandOn,      3},
-    {kIdcMid1Q,      BoundControl::Fader,  kBandQ,       0},
-    {kIdcMid2Q,      BoundControl::Fader,  kBandQ,       1},
-};
-// clang-format on
+// Every control shows its row's group; the master fader without its MIDI send.
+const BindingRule<P> kRules2[] = {{kIdcGain, 0, nullptr, 0.0f, nullptr, kGainNoMidi}};
+const RowBindings kBindings2(kRows2, eq::kRows, kRowGroups, kRules2);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kEqPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    nullptr, nullptr, 0, nullptr, 0,
-};
+const EditorLayout kEqPage1Layout = PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1);
 
-const EditorLayout kEqPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), kFaders2, ZEPH_COUNT(kFaders2),
-    nullptr, kForeign2, ZEPH_COUNT(kForeign2), nullptr, 0,
-};
-// clang-format on
+const EditorLayout kEqPage2Layout =
+    PageLayoutOf(kFrame, kPanels2, kRows2, kFaders2).withForeignIds(kForeign2);
 
 const PageBindingTable<IEqParams> kEqPage1Bindings(kBindings1);
 const PageBindingTable<IEqParams> kEqPage2Bindings(kBindings2);

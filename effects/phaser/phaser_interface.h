@@ -13,5 +13,3 @@
     GROUPS(CHOICE, Shape)
 // clang-format on
 ZEPH_PARAMS_VIEW(IPhaserParams, A, ZEPH_PHASER_VIEW);
-
-#undef ZEPH_PHASER_VIEW

@@ -5,17 +5,7 @@
 namespace {
 
 using P = IPhaserParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const SingleParam<P> kFrequency = ZEPH_SINGLE_PARAM(P, Frequency);
-const SingleParam<P> kNotch = ZEPH_SINGLE_PARAM(P, Notch);
-const ChoiceParam<P> kStages = ZEPH_CHOICE_PARAM(P, Stages);
-const SingleParam<P> kSpeed = ZEPH_SINGLE_PARAM(P, Speed);
-const SingleParam<P> kFreqInt = ZEPH_SINGLE_PARAM(P, FreqInt);
-const SingleParam<P> kNotchInt = ZEPH_SINGLE_PARAM(P, NotchInt);
-const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
-const ChoiceParam<P> kShape = ZEPH_CHOICE_PARAM(P, Shape);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_PHASER_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 692, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -65,31 +55,17 @@ const ControlTexts kTexts[] = {
     {kIdcShape, ControlTextKind::Rows, kShapeTexts, 3},
 };
 
-// The Phase fader is enabled only while the output is stereo (the switch on or a stereo input).
-// clang-format off
-const PageBinding<P> kBindings[] = {
-    // id            control                      group
-    {kIdcGain,       BoundControl::Fader,         kGain},
-    {kIdcMix,        BoundControl::Fader,         kMix},
-    {kIdcFrequency,  BoundControl::Fader,         kFrequency},
-    {kIdcNotch,      BoundControl::Fader,         kNotch},
-    {kIdcSpeed,      BoundControl::Fader,         kSpeed},
-    {kIdcFreqInt,    BoundControl::Fader,         kFreqInt},
-    {kIdcNotchInt,   BoundControl::Fader,         kNotchInt},
-    {kIdcPhase,      BoundControl::Fader,         kPhase,  0, 1, kStereoOnly},
-    {kIdcShape,      BoundControl::Row,           kShape},
-    {kIdcStages,     BoundControl::Row,           kStages},
-    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
+// Every control shows its row's group. The Phase fader is enabled only while the output is stereo
+// (the switch on or a stereo input).
+const BindingRule<P> kRules[] = {
+    {kIdcPhase, kStereoOnly},
+    {kIdcOutput, kOutputSwitch},
 };
-// clang-format on
+const RowBindings kBindings(kRows, phaser::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kPhaserPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kPhaserPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withTexts(kTexts);
 
 const PageBindingTable<IPhaserParams> kPhaserPageBindings(kBindings);

@@ -13,5 +13,3 @@
     GROUPS(SWITCH, Output)
 // clang-format on
 ZEPH_PARAMS_VIEW(IReverbParams, A, ZEPH_REVERB_VIEW);
-
-#undef ZEPH_REVERB_VIEW

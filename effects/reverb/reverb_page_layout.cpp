@@ -5,14 +5,7 @@
 namespace {
 
 using P = IReverbParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const ChoiceParam<P> kType = ZEPH_CHOICE_PARAM(P, Type);
-const SingleParam<P> kTime = ZEPH_SINGLE_PARAM(P, Time);
-const SingleParam<P> kDiffusion = ZEPH_SINGLE_PARAM(P, Diffusion);
-const SingleParam<P> kColor = ZEPH_SINGLE_PARAM(P, Color);
-const SingleParam<P> kDamp = ZEPH_SINGLE_PARAM(P, Damp);
-const SwitchParam<P> kOutput = ZEPH_SWITCH_PARAM(P, Output);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_REVERB_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 504, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -54,27 +47,13 @@ const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
 const wchar_t* const kRoomNames[6] = {L"Plate", L"Room 1", L"Room 2", L"Club", L"Hall 1", L"Hall 2"};
 const ControlTexts kTexts[] = {{kIdcType, ControlTextKind::Rows, kRoomNames, 6}};
 
-// clang-format off
-const PageBinding<P> kBindings[] = {
-    // id            control                      group
-    {kIdcGain,       BoundControl::Fader,         kGain},
-    {kIdcMix,        BoundControl::Fader,         kMix},
-    {kIdcType,       BoundControl::Row,           kType},
-    {kIdcTime,       BoundControl::Fader,         kTime},
-    {kIdcDiffusion,  BoundControl::Fader,         kDiffusion},
-    {kIdcColor,      BoundControl::Fader,         kColor},
-    {kIdcDamp,       BoundControl::Fader,         kDamp},
-    {kIdcOutput,     BoundControl::OutputSwitch,  kOutput},
-};
-// clang-format on
+// Every control shows its row's group.
+const BindingRule<P> kRules[] = {{kIdcOutput, kOutputSwitch}};
+const RowBindings kBindings(kRows, reverb::kRows, kRowGroups, kRules);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kReverbPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), nullptr, kTexts, ZEPH_COUNT(kTexts),
-};
-// clang-format on
+const EditorLayout kReverbPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withTexts(kTexts);
 
 const PageBindingTable<IReverbParams> kReverbPageBindings(kBindings);

@@ -9,5 +9,3 @@
     GROUPS(CONTINUOUS, Gain, Mix, Phase, Spatial, LowFreq)
 // clang-format on
 ZEPH_PARAMS_VIEW(IStereoParams, A, ZEPH_STEREO_VIEW);
-
-#undef ZEPH_STEREO_VIEW

@@ -6,11 +6,7 @@
 namespace {
 
 using P = IStereoParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM(P, Gain);
-const SingleParam<P> kMix = ZEPH_SINGLE_PARAM(P, Mix);
-const SingleParam<P> kPhase = ZEPH_SINGLE_PARAM(P, Phase);
-const SingleParam<P> kSpatial = ZEPH_SINGLE_PARAM(P, Spatial);
-const SingleParam<P> kLowFreq = ZEPH_SINGLE_PARAM(P, LowFreq);
+ZEPH_PAGE_GROUPS(P, A, ZEPH_STEREO_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 384, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -43,24 +39,12 @@ const FaderSetup kFaders[] = {
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};
 
-// clang-format off
-const PageBinding<P> kBindings[] = {
-    // id          control              group
-    {kIdcGain,     BoundControl::Fader, kGain},
-    {kIdcMix,      BoundControl::Fader, kMix},
-    {kIdcPhase,    BoundControl::Fader, kPhase},
-    {kIdcSpatial,  BoundControl::Fader, kSpatial},
-    {kIdcLowFreq,  BoundControl::Fader, kLowFreq},
-};
-// clang-format on
+// Every fader shows its row's group.
+const RowBindings kBindings(kRows, stereo::kRows, kRowGroups);
 
 } // namespace
 
-// clang-format off
-const EditorLayout kStereoPageLayout = {
-    &kFrame, kPanels, ZEPH_COUNT(kPanels), kRows, ZEPH_COUNT(kRows), kFaders, ZEPH_COUNT(kFaders),
-    nullptr, nullptr, 0, kOverlaps, ZEPH_COUNT(kOverlaps), &kPopups,
-};
-// clang-format on
+const EditorLayout kStereoPageLayout =
+    PageLayoutOf(kFrame, kPanels, kRows, kFaders).withOverlaps(kOverlaps).withPopupRule(kPopups);
 
 const PageBindingTable<IStereoParams> kStereoPageBindings(kBindings);

@@ -13,5 +13,3 @@
     GROUPS(CONTINUOUS_CH, BandLevel)
 // clang-format on
 ZEPH_PARAMS_VIEW(IVocoderParams, C, ZEPH_VOCODER_VIEW);
-
-#undef ZEPH_VOCODER_VIEW

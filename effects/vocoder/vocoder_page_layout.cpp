@@ -7,14 +7,7 @@ const wchar_t* const kVocoderShapeRows[3] = {L"Saw", L"Triangle", L"Rect"};
 namespace {
 
 using P = IVocoderParams;
-const SingleParam<P> kGain = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
-const SingleParam<P> kDryLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, DryLevel);
-const SingleParam<P> kCarrierLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierLevel);
-const SingleParam<P> kVocodedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, VocodedLevel);
-const SingleParam<P> kUnvoicedLevel = ZEPH_SINGLE_PARAM_NO_MIDI(P, UnvoicedLevel);
-const SingleParam<P> kCarrierFrequency = ZEPH_SINGLE_PARAM_NO_MIDI(P, CarrierFrequency);
-const ChoiceParam<P> kCarrierShape = ZEPH_CHOICE_PARAM_NO_MIDI(P, CarrierShape);
-const ChannelParam<P> kBandLevel = ZEPH_CHANNEL_PARAM_NO_MIDI(P, BandLevel);
+ZEPH_PAGE_GROUPS(P, C, ZEPH_VOCODER_VIEW);
 
 const EditorFrame kFrame = {
     SKIN_GREY, {0, 0, 736, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
@@ -93,16 +86,9 @@ static_assert(sizeof(kBindings2) / sizeof(kBindings2[0]) == vocoder::kBandCount,
 
 } // namespace
 
-// clang-format off
-const EditorLayout kVocoderPage1Layout = {
-    &kFrame, kPanels1, ZEPH_COUNT(kPanels1), kRows1, ZEPH_COUNT(kRows1), kFaders1, ZEPH_COUNT(kFaders1),
-    kPopups, nullptr, 0, nullptr, 0, nullptr, kTexts1, ZEPH_COUNT(kTexts1),
-};
-const EditorLayout kVocoderPage2Layout = {
-    &kFrame, kPanels2, ZEPH_COUNT(kPanels2), kRows2, ZEPH_COUNT(kRows2), nullptr, 0,
-    kPopups, nullptr, 0, nullptr, 0,
-};
-// clang-format on
+const EditorLayout kVocoderPage1Layout =
+    PageLayoutOf(kFrame, kPanels1, kRows1, kFaders1).withPopups(kPopups).withTexts(kTexts1);
+const EditorLayout kVocoderPage2Layout = PageLayoutOf(kFrame, kPanels2, kRows2).withPopups(kPopups);
 
 const PageBindingTable<IVocoderParams> kVocoderPage1Bindings(kBindings1);
 const PageBindingTable<IVocoderParams> kVocoderPage2Bindings(kBindings2);

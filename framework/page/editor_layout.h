@@ -93,7 +93,51 @@ struct EditorLayout {
     // Texts the controls get after the framework has made them, in this order; may be null.
     const ControlTexts* texts = nullptr;
     int textCount = 0;
+
+    // The layout with one more part, its count taken from the array.
+    template <int N> constexpr EditorLayout withPopups(const HelpPopup (&table)[N]) const {
+        EditorLayout l = *this;
+        l.popups = table;
+        return l;
+    }
+    template <int N> constexpr EditorLayout withForeignIds(const int (&ids)[N]) const {
+        EditorLayout l = *this;
+        l.foreignIds = ids;
+        l.foreignIdCount = N;
+        return l;
+    }
+    template <int N> constexpr EditorLayout withOverlaps(const ControlOverlap (&pairs)[N]) const {
+        EditorLayout l = *this;
+        l.overlaps = pairs;
+        l.overlapCount = N;
+        return l;
+    }
+    constexpr EditorLayout withPopupRule(const HelpPopupRule& rule) const {
+        EditorLayout l = *this;
+        l.popupRule = &rule;
+        return l;
+    }
+    template <int N> constexpr EditorLayout withTexts(const ControlTexts (&table)[N]) const {
+        EditorLayout l = *this;
+        l.texts = table;
+        l.textCount = N;
+        return l;
+    }
 };
+
+// A layout of a frame, its panels, its control rows and its faders' set-up, the counts taken from
+// the arrays; the other parts follow by EditorLayout's with... calls:
+//   const EditorLayout kPageLayout = PageLayoutOf(kFrame, kPanels, kRows, kFaders).withTexts(kTexts);
+template <int P, int R>
+constexpr EditorLayout PageLayoutOf(const EditorFrame& frame, const DlgPanel (&panels)[P],
+                                    const ControlLayout (&rows)[R]) {
+    return {&frame, panels, P, rows, R, nullptr, 0, nullptr, nullptr, 0, nullptr, 0};
+}
+template <int P, int R, int F>
+constexpr EditorLayout PageLayoutOf(const EditorFrame& frame, const DlgPanel (&panels)[P],
+                                    const ControlLayout (&rows)[R], const FaderSetup (&faders)[F]) {
+    return {&frame, panels, P, rows, R, faders, F, nullptr, nullptr, 0, nullptr, 0};
+}
 
 // The popup table of `rule` over help context base `helpBase`, ended by a row of control id 0.
 std::vector<HelpPopup> HelpPopupsOf(const HelpPopupRule& rule, int helpBase);

@@ -3,7 +3,9 @@
 // show it too. The table carries out what every page does alike: a notification of a bound
 // control calls the group's setter (for a typed text its parser), then its MIDI send when it has
 // one, then the page's RefreshControls (control id); a refresh shows every row it concerns.
-// An effect page keeps only the controls that really differ.
+// An effect page keeps only the controls that really differ. RowBindings makes such a table from
+// the page's control rows and the parameter rows that name the controls, so a page writes only
+// its exceptions.
 //
 // BoundPage<I> is the framework page with such a table: its RefreshControls shows the rows after
 // the framework's part, its OnReceiveMessage dispatches the rows' notifications before anything
@@ -15,13 +17,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cwchar>
 #include <type_traits>
 
 #include "control_io.h"
 #include "control_notification.h"
+#include "editor_layout.h"
 #include "effect_page.h"
 #include "output_switch.h"
 #include "param_binding.h"
+#include "param_view.h"
 
 // What kind of control a row binds: what it shows and which notifications it proposes with.
 enum class BoundControl : uint8_t {
@@ -38,6 +43,9 @@ enum : unsigned {
     kEveryRefresh = 2u,  // shown by every refresh, whatever the id (a value other controls move)
     kNoValueLabel = 4u,  // its value label (additional labels, layout C) keeps the text it has
     kStereoOnly = 8u,    // enabled only while the output is stereo (a second channel's lead or width)
+    // For RowBindings' rules only:
+    kNotBound = 16u,     // the page shows the control itself, though its row names it
+    kOutputSwitch = 32u, // the switch is the Output switch (BoundControl::OutputSwitch)
 };
 
 // Called after a row's control is shown, with the row's id (a caption or value label beside the
@@ -48,7 +56,8 @@ using ValueLabelHook = void (*)(EffectPage& page, int controlId);
 // The group a row shows: one of the five group kinds of param_binding.h, by address.
 template <class I> class BoundGroup {
 public:
-    enum class Kind : uint8_t { Channel, Single, ChannelSwitch, Switch, Choice };
+    enum class Kind : uint8_t { None, Channel, Single, ChannelSwitch, Switch, Choice };
+    constexpr BoundGroup() : m_kind(Kind::None), m_single(nullptr) {}
     constexpr BoundGroup(const ChannelParam<I>& g) : m_kind(Kind::Channel), m_channel(&g) {}
     constexpr BoundGroup(const SingleParam<I>& g) : m_kind(Kind::Single), m_single(&g) {}
     constexpr BoundGroup(const ChannelSwitchParam<I>& g) : m_kind(Kind::ChannelSwitch), m_channelSwitch(&g) {}
@@ -79,15 +88,164 @@ private:
 // of their control. alsoRefreshedBy: further control ids whose refresh shows this row, ended by
 // 0 (null: none).
 template <class I> struct PageBinding {
-    int id;
-    BoundControl control;
-    BoundGroup<I> group;
+    int id = 0;
+    BoundControl control = BoundControl::Fader;
+    BoundGroup<I> group = {};
     int firstChannel = 0;
     int channels = 1;
     unsigned flags = 0;
     const int* alsoRefreshedBy = nullptr;
     float plateStep = 0.0f;
     ValueLabelHook valueLabel = nullptr;
+};
+
+// The group constants of a view's list for a page: for every group of LIST (the effect's
+// ZEPH_<NAME>_VIEW list, see param_view.h) of view I in layout L, kName of the group's kind
+// (ChannelParam for a _CH group, SingleParam, ChannelSwitchParam, SwitchParam or ChoiceParam),
+// without the MIDI send in layout C; handles and extra operations make none. At namespace scope:
+//   ZEPH_PAGE_GROUPS(IGateParams, B, ZEPH_GATE_VIEW);
+// declares kGain, kOpen ... of IGateParams. A group a page binds otherwise (without its MIDI send)
+// gets a constant of another name beside these. kRowGroups holds them all in row order, for
+// RowBindings.
+#define ZEPH_PAGE_GROUPS(I, L, LIST)                                                                         \
+    using ZephPageView = I;                                                                                  \
+    LIST(ZEPH_PAGE_GROUPS_##L, ZEPH_PAGE_NO_METHOD)                                                          \
+    const BoundGroup<ZephPageView> kRowGroups[] = {LIST(ZEPH_PAGE_ROW_GROUPS, ZEPH_PAGE_NO_METHOD)}
+
+#define ZEPH_PAGE_NO_METHOD(Name, Args)
+#define ZEPH_PAGE_GROUPS_A(K, ...) ZEPH_VIEW_EACH(ZEPH_PAGE_GROUP_ONE, MIDI, K, __VA_ARGS__)
+#define ZEPH_PAGE_GROUPS_B(K, ...) ZEPH_VIEW_EACH(ZEPH_PAGE_GROUP_ONE, MIDI, K, __VA_ARGS__)
+#define ZEPH_PAGE_GROUPS_C(K, ...) ZEPH_VIEW_EACH(ZEPH_PAGE_GROUP_ONE, NO_MIDI, K, __VA_ARGS__)
+#define ZEPH_PAGE_GROUP_ONE(M, K, Name) ZEPH_PAGE_GROUP_##K(M, Name)
+#define ZEPH_PAGE_MAKE_MIDI(Macro, Name) ZEPH_##Macro##_PARAM(ZephPageView, Name)
+#define ZEPH_PAGE_MAKE_NO_MIDI(Macro, Name) ZEPH_##Macro##_PARAM_NO_MIDI(ZephPageView, Name)
+#define ZEPH_PAGE_GROUP_CONTINUOUS(M, Name)                                                                  \
+    const SingleParam<ZephPageView> k##Name = ZEPH_PAGE_MAKE_##M(SINGLE, Name);
+#define ZEPH_PAGE_GROUP_CONTINUOUS_CH(M, Name)                                                               \
+    const ChannelParam<ZephPageView> k##Name = ZEPH_PAGE_MAKE_##M(CHANNEL, Name);
+#define ZEPH_PAGE_GROUP_CONTINUOUS_HANDLED_CH(M, Name) ZEPH_PAGE_GROUP_CONTINUOUS_CH(M, Name)
+#define ZEPH_PAGE_GROUP_SWITCH(M, Name)                                                                      \
+    const SwitchParam<ZephPageView> k##Name = ZEPH_PAGE_MAKE_##M(SWITCH, Name);
+#define ZEPH_PAGE_GROUP_SWITCH_CH(M, Name)                                                                   \
+    const ChannelSwitchParam<ZephPageView> k##Name = ZEPH_PAGE_MAKE_##M(CHANNEL_SWITCH, Name);
+#define ZEPH_PAGE_GROUP_CHOICE(M, Name)                                                                      \
+    const ChoiceParam<ZephPageView> k##Name = ZEPH_PAGE_MAKE_##M(CHOICE, Name);
+#define ZEPH_PAGE_GROUP_HANDLE(M, Name)
+#define ZEPH_PAGE_GROUP_HANDLE_CH(M, Name)
+#define ZEPH_PAGE_ROW_GROUPS(K, ...) ZEPH_VIEW_EACH(ZEPH_PAGE_ROW_GROUP_ONE, _, K, __VA_ARGS__)
+#define ZEPH_PAGE_ROW_GROUP_ONE(_, K, Name) ZEPH_PAGE_ROW_GROUP_##K(Name)
+#define ZEPH_PAGE_ROW_GROUP_CONTINUOUS(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_CONTINUOUS_CH(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_CONTINUOUS_HANDLED_CH(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_SWITCH(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_SWITCH_CH(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_CHOICE(Name) k##Name,
+#define ZEPH_PAGE_ROW_GROUP_HANDLE(Name)
+#define ZEPH_PAGE_ROW_GROUP_HANDLE_CH(Name)
+
+template <class I, int N> class RowBindings;
+
+// One page's exceptions to the bindings its controls get from their rows (RowBindings): flags
+// (kNotBound, kOutputSwitch and the row flags), further refreshing ids, the plate step, the value
+// label hook, and a group bound in place of the row's (the same group without its MIDI send).
+template <class I> struct BindingRule {
+    int id;
+    unsigned flags = 0;
+    const int* alsoRefreshedBy = nullptr;
+    float plateStep = 0.0f;
+    ValueLabelHook valueLabel = nullptr;
+    BoundGroup<I> group = {};
+};
+
+// A page's binding rows made from its control rows, in their order: a control that a parameter
+// row names (controlId) shows that row's group from `groups` (the view's groups in row order, as
+// ZEPH_PAGE_GROUPS makes them) on the row's channels that name it. A fader or plate binds a
+// continuous group, a button a switch, a button row a choice; a control of another class is the
+// page's own. A fader of more than one channel follows the Output switch. `rules` change single
+// controls. Made at start-up, before any page exists.
+template <class I, int N> class RowBindings {
+public:
+    template <int R, int K>
+    RowBindings(const ControlLayout (&controls)[N], const ParamRow (&rows)[R],
+                const BoundGroup<I> (&groups)[R], const BindingRule<I> (&rules)[K]) {
+        for (const ControlLayout& c : controls)
+            add(c, rows, groups, R, ruleOf(rules, K, c.id));
+    }
+    template <int R>
+    RowBindings(const ControlLayout (&controls)[N], const ParamRow (&rows)[R],
+                const BoundGroup<I> (&groups)[R]) {
+        for (const ControlLayout& c : controls)
+            add(c, rows, groups, R, nullptr);
+    }
+
+    const PageBinding<I>* rows() const { return m_rows; }
+    int count() const { return m_count; }
+
+private:
+    static const BindingRule<I>* ruleOf(const BindingRule<I>* rules, int count, int id) {
+        for (int i = 0; i < count; ++i)
+            if (rules[i].id == id) return &rules[i];
+        return nullptr;
+    }
+
+    static bool isClass(const ControlLayout& c, const wchar_t* windowClass) {
+        return std::wcscmp(c.windowClass, windowClass) == 0;
+    }
+
+    // The control kind a control of this class shows a group of this kind with; false: none.
+    static bool controlFor(const ControlLayout& c, typename BoundGroup<I>::Kind kind, BoundControl* control) {
+        using Kind = typename BoundGroup<I>::Kind;
+        switch (kind) {
+        case Kind::Channel:
+        case Kind::Single:
+            *control = isClass(c, ZEPHCTRL_PLATE) ? BoundControl::Plate : BoundControl::Fader;
+            return isClass(c, ZEPHCTRL_FADER) || isClass(c, ZEPHCTRL_PLATE);
+        case Kind::ChannelSwitch:
+        case Kind::Switch:
+            *control = BoundControl::Button;
+            return isClass(c, ZEPHCTRL_BUTTON);
+        case Kind::Choice:
+            *control = BoundControl::Row;
+            return isClass(c, ZEPHCTRL_BUTTONROW);
+        case Kind::None:
+            break;
+        }
+        return false;
+    }
+
+    void add(const ControlLayout& c, const ParamRow* rows, const BoundGroup<I>* groups, int rowCount,
+             const BindingRule<I>* rule) {
+        if (c.id <= 0 || (rule && (rule->flags & kNotBound))) return;
+        for (int r = 0; r < rowCount; ++r) {
+            int first = -1;
+            int channels = 0;
+            for (int ch = 0; ch < rows[r].channels; ++ch) {
+                if (RowControl(rows[r], ch) != c.id) continue;
+                if (first < 0) first = ch;
+                ++channels;
+            }
+            if (first < 0) continue;
+            PageBinding<I>& b = m_rows[m_count];
+            b.id = c.id;
+            b.group = rule && rule->group.kind() != BoundGroup<I>::Kind::None ? rule->group : groups[r];
+            if (!controlFor(c, b.group.kind(), &b.control)) return;
+            b.firstChannel = first;
+            b.channels = channels;
+            b.flags = rule ? rule->flags & ~unsigned(kOutputSwitch) : 0;
+            if (rule && (rule->flags & kOutputSwitch)) b.control = BoundControl::OutputSwitch;
+            if (b.control == BoundControl::Fader && channels > 1) b.flags |= kFollowsOutput;
+            if (rule) {
+                b.alsoRefreshedBy = rule->alsoRefreshedBy;
+                b.plateStep = rule->plateStep;
+                b.valueLabel = rule->valueLabel;
+            }
+            ++m_count;
+            return;
+        }
+    }
+
+    PageBinding<I> m_rows[N] = {};
+    int m_count = 0;
 };
 
 // What every binding table tells without its interface type: which controls it binds.
@@ -103,6 +261,8 @@ protected:
 template <class I> class PageBindingTable final : public PageBindings {
 public:
     template <int N> constexpr PageBindingTable(const PageBinding<I> (&rows)[N]) : m_rows(rows), m_count(N) {}
+    template <int N>
+    PageBindingTable(const RowBindings<I, N>& rows) : m_rows(rows.rows()), m_count(rows.count()) {}
 
     int rowCount() const override { return m_count; }
     int rowId(int index) const override { return m_rows[index].id; }

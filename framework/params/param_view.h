@@ -6,7 +6,8 @@
 //
 //   #define ZEPH_GATE_VIEW(GROUPS, METHOD) GROUPS(CONTINUOUS, Gain, Open, Close) METHOD(Reset, ())
 //   ZEPH_PARAMS_VIEW(IGateParams, B, ZEPH_GATE_VIEW);
-// (each list line ends in a backslash; comments inside are /* */).
+// (each list line ends in a backslash; comments inside are /* */). The list stays defined: the
+// pages make their group constants from it too (ZEPH_PAGE_GROUPS, page_binding.h).
 //
 // Group kinds (Name: the row's name; _CH: the channel, band or tap is the last argument):
 //   CONTINUOUS(_CH)  GetName(float*), SetName(float), SendMidiName(), FormatName(char*),
