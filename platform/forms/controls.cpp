@@ -21,21 +21,23 @@ LRESULT CALLBACK pageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-bool registerPageClass(HINSTANCE instance) {
+} // namespace
+
+bool RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int windowExtra, HICON icon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    if (GetClassInfoExW(instance, kPageClass, &wc)) return true;
+    if (GetClassInfoExW(instance, name, &wc)) return true;
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = pageProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kPageClass;
+    wc.lpszClassName = name;
+    wc.cbWndExtra = windowExtra;
+    wc.hIcon = icon;
     return RegisterClassExW(&wc) != 0;
 }
-
-} // namespace
 
 bool Control::createWindow(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
                            HWND parent, int id, const RECT& bounds, HFONT font) {
@@ -168,7 +170,7 @@ bool Edit::create(HWND parent, int id, const std::wstring& text, const RECT& bou
 
 HWND PageControl::addPage(HWND parent, int id, const RECT& bounds) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!registerPageClass(instance)) return nullptr;
+    if (!RegisterFormClass(instance, kPageClass, pageProc)) return nullptr;
     // Hidden at first; WS_EX_CONTROLPARENT lets Tab walk into the page's controls.
     HWND page = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS, bounds.left,
                                 bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,

@@ -13,6 +13,11 @@ namespace forms {
 // The whole text of `window` (a caption or a control's text).
 std::wstring WindowText(HWND window);
 
+// Registers the window class `name` of `instance` with `proc`, the arrow cursor, the button face
+// as background, `windowExtra` bytes a window and `icon`, unless the class is there already.
+bool RegisterFormClass(HINSTANCE instance, const wchar_t* name, WNDPROC proc, int windowExtra = 0,
+                       HICON icon = nullptr);
+
 class Control {
 public:
     HWND handle() const { return m_hwnd; }

@@ -36,20 +36,8 @@ Form::~Form() {
 
 bool Form::create(const FormOptions& options) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExW(instance, options.className, &wc)) {
-        wc = WNDCLASSEXW{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = windowProc;
-        wc.hInstance = instance;
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = options.className;
-        wc.cbWndExtra = sizeof(void*);
-        wc.hIcon = options.icon;
-        if (!RegisterClassExW(&wc)) return false;
-    }
+    if (!RegisterFormClass(instance, options.className, windowProc, sizeof(void*), options.icon))
+        return false;
     RECT rect{0, 0, options.clientWidth, options.clientHeight};
     if (!options.outerSize) AdjustWindowRectEx(&rect, options.style, FALSE, options.exStyle);
     int width = rect.right - rect.left;

@@ -460,6 +460,7 @@ TEST_F(DelayParamsTest, SendMidiValues) {
         ControlChangeMessage(2, 15, 0),  ControlChangeMessage(2, 12, 127), ControlChangeMessage(2, 14, 21),
         ControlChangeMessage(2, 14, 63), ControlChangeMessage(2, 14, 105), ControlChangeMessage(2, 17, 127)};
     EXPECT_EQ(midi.sent, expected);
+    params.SetMidiOut(nullptr);
     d->SendMidiGain(0);
     EXPECT_EQ(midi.sent.size(), expected.size()) << "closed output sends nothing";
 }
