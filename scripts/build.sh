@@ -20,4 +20,4 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+cmake --build "$build" -j "${ZEPH_JOBS:-$(nproc)}" "${targets[@]}"

@@ -126,7 +126,7 @@ step "tests in Wine"
     "$x" "$(readlink "/proc/$x/cwd" 2>/dev/null)" "$(readlink "/proc/$x/exe" 2>/dev/null)")
   watch_servers $$ "$main" "$m" "$x11" "$x" &
   watcher=$!
-  ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+  ctest --output-on-failure -j "${ZEPH_JOBS:-$(nproc)}" --timeout 600 "$@"
   rc=$?
   kill "$watcher" 2>/dev/null
   wait "$watcher"
