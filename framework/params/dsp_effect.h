@@ -25,6 +25,9 @@
 //                  peaks alike (EffectParams::ReadsNonFiniteAsZero).
 //             optionally void limitSimd(SimdLevel widest): the width hook of a DSP with wide
 //                  builds (simd/simd_level.h; EffectParams::LimitSimd).
+//             optionally void glideTo(const Settings&): the settings of a program changed while
+//                  streaming, which the DSP moves to from the settings in use where a jump would
+//                  click (framework/dsp/settings_glide.h); configure stays the change at once.
 //
 // Block contract (the filter's StartStreaming, Receive, EndOfStream and StopStreaming):
 //   PrepareDsp  application thread, the filter's receive lock held, no parameter lock held. 1 or 2
@@ -37,7 +40,8 @@
 //               a null count or a null buffer with room; E_UNEXPECTED before PrepareDsp. Frames:
 //               min(in, room) with input, min(room, tail left) in the tail call (in == nullptr).
 //               A changed program (or invalid coefficients) is derived and configured before the
-//               frames; a change during the tail does not restart it. The output channel count
+//               frames (a changed program handed to glideTo where the DSP has it); a change
+//               during the tail does not restart it. The output channel count
 //               follows the held output format. Every input block re-arms the tail, so each end of
 //               stream (after a seek too) rings for the tail of the last settings. Meters: input
 //               before (NaN and infinities as 0), output after the DSP. Result 0; in the tail call
@@ -65,6 +69,10 @@ struct MeasuresPeaks<Dsp, decltype(std::declval<Dsp&>().processMeasuring(static_
 template <typename Dsp, typename = void> struct ReadsNonFiniteAsZero : std::false_type {};
 template <typename Dsp>
 struct ReadsNonFiniteAsZero<Dsp, std::enable_if_t<Dsp::kReadsNonFiniteAsZero>> : std::true_type {};
+template <typename Dsp, typename Settings, typename = void> struct Glides : std::false_type {};
+template <typename Dsp, typename Settings>
+struct Glides<Dsp, Settings, decltype(std::declval<Dsp&>().glideTo(std::declval<const Settings&>()))>
+    : std::true_type {};
 template <typename Dsp, typename = void> struct HasSimdBuilds : std::false_type {};
 template <typename Dsp>
 struct HasSimdBuilds<Dsp, decltype(std::declval<Dsp&>().limitSimd(SimdLevel::Baseline))> : std::true_type {};
@@ -137,11 +145,19 @@ public:
         }
 
         // The lock and the copy only when the program changed: a change made while this block
-        // looks reaches the next one.
-        if (IsChanged() || !m_coefficientsValid.load(std::memory_order_relaxed)) {
+        // looks reaches the next one, gliding there where the DSP glides.
+        const bool valid = m_coefficientsValid.load(std::memory_order_relaxed);
+        if (IsChanged() || !valid) {
             Program snapshot;
             SnapshotProgram(&snapshot);
-            m_dsp.configure(Derive(snapshot, m_sampleRateHz));
+            if constexpr (dsp_effect_detail::Glides<Dsp, Settings>::value) {
+                if (valid)
+                    m_dsp.glideTo(Derive(snapshot, m_sampleRateHz));
+                else
+                    m_dsp.configure(Derive(snapshot, m_sampleRateHz));
+            } else {
+                m_dsp.configure(Derive(snapshot, m_sampleRateHz));
+            }
             m_coefficientsValid.store(true, std::memory_order_relaxed);
         }
         // The filter may widen or narrow the output while streaming (the Output switch, once
