@@ -38,6 +38,7 @@ void ChorusDsp::reset() {
         lfo = FoldingLfo{};
     m_fresh = true;
     m_tail.arm(0);
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 void ChorusDsp::release() {
@@ -59,7 +60,42 @@ void ChorusDsp::realign() {
         m_channelLfo[1][v].alignTo(m_channelLfo[0][v], m_settings.channelPhase[v], kSineFold);
 }
 
+ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t) {
+    ChorusSettings s = to;
+    s.dryGain = Between(from.dryGain, to.dryGain, t);
+    s.modDepth = Between(from.modDepth, to.modDepth, t);
+    for (int v = 0; v < 2; ++v) {
+        s.channelDelay[v] = Between(from.channelDelay[v], to.channelDelay[v], Eased(t));
+        s.channelPhase[v] = Between(from.channelPhase[v], to.channelPhase[v], t);
+        s.pannedDelay[v] = Between(from.pannedDelay[v], to.pannedDelay[v], Eased(t));
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int v = 0; v < 4; ++v)
+            s.gains[c][v] = Between(from.gains[c][v], to.gains[c][v], t);
+    return s;
+}
+
+bool Glides(const ChorusSettings& from, const ChorusSettings& to) {
+    if (from.voiceCount != to.voiceCount) return false;
+    bool differ = from.dryGain != to.dryGain || from.modDepth != to.modDepth;
+    for (int v = 0; v < 2; ++v)
+        differ = differ || from.channelDelay[v] != to.channelDelay[v] ||
+                 from.channelPhase[v] != to.channelPhase[v] || from.pannedDelay[v] != to.pannedDelay[v];
+    for (int c = 0; c < 2; ++c)
+        for (int v = 0; v < 4; ++v)
+            differ = differ || from.gains[c][v] != to.gains[c][v];
+    return differ;
+}
+
 void ChorusDsp::configure(const ChorusSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void ChorusDsp::glideTo(const ChorusSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(chorus::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void ChorusDsp::use(const ChorusSettings& settings) {
     m_settings = settings;
     if (m_fresh) {
         for (auto& channel : m_channelLfo)
@@ -88,6 +124,24 @@ void ChorusDsp::limitSimd(SimdLevel widest) {
 }
 
 void ChorusDsp::process(const float* in, float* out, int frames) {
+    // While a move runs every LFO takes the depth in use frame by frame (at rest a new depth waits
+    // for each LFO's fold, where a changed depth would step the read point).
+    m_ride.run(
+        frames,
+        [this](const ChorusSettings& s) {
+            use(s);
+            for (auto& channel : m_channelLfo)
+                for (FoldingLfo& lfo : channel)
+                    lfo.renew(s.modDepth);
+            for (FoldingLfo& lfo : m_pannedLfo)
+                lfo.renew(s.modDepth);
+        },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void ChorusDsp::processBlock(const float* in, float* out, int frames) {
     if (frames <= 0) return;
     // The tail reads silence from a frame that does not advance.
     const int stride = in ? m_inChannels : 0;

@@ -11,7 +11,22 @@
 #include "delay_line.h"
 #include "dsp_stream.h"
 #include "folding_lfo.h"
+#include "settings_glide.h"
 #include "simd/simd_level.h"
+
+namespace chorus {
+
+// A move of the mix, the voices' gains, their base delays, channel 1's lead or the sweep's depth
+// (Depth and Speed) while audio plays takes this long: the delays glide, eased in and out, a short
+// pitch bend rather than a jump of the read point; channel 1's voices are re-aligned and every
+// LFO takes the depth frame by frame.
+constexpr double kGlideSeconds = 0.050;
+
+} // namespace chorus
+
+// The gains, the base delays, the leads and the depth glide; every other field jumps.
+ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t);
+bool Glides(const ChorusSettings& from, const ChorusSettings& to);
 
 class ChorusDsp : public RingingDspStream<ChorusSettings> {
 public:
@@ -38,6 +53,9 @@ public:
     // next fold), except right after prepare, where every LFO takes the new depth rising; channel
     // 1's channel voices are re-aligned to channel 0's. The tail counter is left as it is.
     void configure(const ChorusSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const ChorusSettings& settings);
     const FoldingLfo& channelLfo(int channel, int voice) const { return m_channelLfo[channel][voice]; }
     const FoldingLfo& pannedLfo(int voice) const { return m_pannedLfo[voice]; }
 
@@ -57,6 +75,8 @@ private:
     template <int ChannelVoices, int PannedVoices, int OutChannels>
     void runFor(const float* in, int inStride, int inOffset1, float* out, int frames);
     void realign();
+    void use(const ChorusSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
 
     DelayLine m_storage[2];
     float* m_line[2] = {nullptr, nullptr};
@@ -67,4 +87,5 @@ private:
     bool m_fresh = false;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 block routine
+    SettingsRide<ChorusSettings> m_ride;
 };

@@ -11,8 +11,20 @@
 #include "compressor_derive.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
+#include "settings_glide.h"
 #include "simd/simd_level.h"
 #include "simd/target.h"
+
+namespace compressor {
+
+// A move of the Gain, the threshold, the ratio, the softness or the Volume while audio plays takes
+// this long: the output factor and the static curve glide.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace compressor
+
+CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t);
+bool Glides(const CompressorSettings& from, const CompressorSettings& to);
 
 class CompressorDsp : public DspStream<CompressorSettings>, public NoTail {
 public:
@@ -29,6 +41,9 @@ public:
     // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
     // lines are kept; the smoothing coefficient follows the flag.
     void configure(const CompressorSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const CompressorSettings& settings);
 
     // No tail (NoTail): the look-ahead is not played out after the end of the stream.
 
@@ -48,6 +63,8 @@ public:
     bool attacking() const { return m_attack; }
 
 private:
+    void use(const CompressorSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     // The block routine for a channel layout: the frame loop built for the baseline and for
     // AVX-512, whose more registers hold every state of the recursions; the same operations.
     template <int InChannels, int OutChannels> void runFrames(const float* in, float* out, int frames);
@@ -65,4 +82,6 @@ private:
     bool m_attack = true;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     std::atomic<float> m_reduction{1.0f};
+    SettingsRide<CompressorSettings> m_ride;
+    double m_sampleRateHz = 44100.0;
 };

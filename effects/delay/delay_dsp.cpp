@@ -1,5 +1,6 @@
 #include "delay_dsp.h"
 
+#include "channel_map.h"
 #include "denormal.h"
 #include "stream_rate.h"
 
@@ -20,9 +21,32 @@ bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     return true;
 }
 
+DelaySettings Blend(const DelaySettings& from, const DelaySettings& to, double t) {
+    DelaySettings s = to;
+    for (int c = 0; c < 2; ++c) {
+        s.channel[c].dryGain = Between(from.channel[c].dryGain, to.channel[c].dryGain, t);
+        s.channel[c].wetGain = Between(from.channel[c].wetGain, to.channel[c].wetGain, t);
+        s.channel[c].feedbackGain = Between(from.channel[c].feedbackGain, to.channel[c].feedbackGain, t);
+    }
+    return s;
+}
+
+bool Glides(const DelaySettings& from, const DelaySettings& to) {
+    for (int c = 0; c < 2; ++c) {
+        const DelaySettings::Channel& a = from.channel[c];
+        const DelaySettings::Channel& b = to.channel[c];
+        if (a.delayFrames != b.delayFrames || a.dryGain != b.dryGain || a.wetGain != b.wetGain ||
+            a.feedbackGain != b.feedbackGain)
+            return true;
+    }
+    return false;
+}
+
 void DelayDsp::reset() {
     clearLines();
     m_tail.arm(0);
+    m_glide.jump(m_settings);
+    m_streamed = false;
 }
 
 void DelayDsp::configure(const DelaySettings& settings) {
@@ -30,6 +54,18 @@ void DelayDsp::configure(const DelaySettings& settings) {
     // The lines were sized for the rate given to prepare; never read beyond them.
     for (DelaySettings::Channel& ch : m_settings.channel)
         if (ch.delayFrames > m_line[0].length()) ch.delayFrames = m_line[0].length();
+    m_glide.jump(m_settings);
+}
+
+void DelayDsp::glideTo(const DelaySettings& settings) {
+    if (!m_streamed) {
+        configure(settings);
+        return;
+    }
+    m_settings = settings;
+    for (DelaySettings::Channel& ch : m_settings.channel)
+        if (ch.delayFrames > m_line[0].length()) ch.delayFrames = m_line[0].length();
+    m_glide.queue(m_settings, GlideFrames(delay::kGlideSeconds, m_settings.sampleRateHz));
 }
 
 void DelayDsp::armTail() {
@@ -43,6 +79,38 @@ void DelayDsp::setOutChannels(int outChannels) {
 }
 
 void DelayDsp::process(const float* in, float* out, int frames) {
+    m_streamed = true;
+    int done = 0;
+    for (; done < frames && m_glide.moving(); ++done) {
+        processGlidingFrame(in ? in + done * m_inChannels : nullptr, out + done * m_outChannels);
+        m_glide.advance(1);
+    }
+    if (done < frames)
+        processSteady(in ? in + done * m_inChannels : nullptr, out + done * m_outChannels, frames - done);
+}
+
+void DelayDsp::processGlidingFrame(const float* in, float* out) {
+    const double t = m_glide.progress();
+    const DelaySettings& from = m_glide.from();
+    const DelaySettings& to = m_glide.target();
+    for (int c = 0; c < m_outChannels; ++c) {
+        const DelaySettings::Channel& a = from.channel[c];
+        const DelaySettings::Channel& b = to.channel[c];
+        const double x = in ? in[InputChannelOf(c, m_inChannels)] : 0.0;
+        DelayLine& line = m_line[c];
+        double u = line.read(b.delayFrames);
+        if (a.delayFrames != b.delayFrames) u = Between(line.read(a.delayFrames), u, t);
+        for (int k = 0; k < to.sectionCount; ++k)
+            u = ProcessBiquad(to.sections[k], m_state[c][k], u, kSectionFlush);
+        const double w = FlushBelow(x + Between(a.feedbackGain, b.feedbackGain, t) * u, kLineFlush);
+        line.write(static_cast<float>(w));
+        out[c] =
+            static_cast<float>(Between(a.wetGain, b.wetGain, t) * u + Between(a.dryGain, b.dryGain, t) * x);
+        line.advance();
+    }
+}
+
+void DelayDsp::processSteady(const float* in, float* out, int frames) {
     if (m_outChannels == 2) {
         processPair(in, out, frames);
         return;

@@ -9,6 +9,7 @@
 #include "delay_derive.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
+#include "settings_glide.h"
 #include "toned_lines.h"
 #include "tail_counter.h"
 #include "simd/simd_level.h"
@@ -19,7 +20,16 @@ namespace delay {
 constexpr double kLineFlush = 1e-9;
 constexpr double kSectionFlush = 1e-12;
 
+// A move of the gains or the delays while audio plays takes this long: the gains glide and each
+// changed delay crossfades from its old read point to its new one. 20 ms keeps the crossfade of a
+// full-scale sine at either end below -85 dBc above 8 kHz.
+constexpr double kGlideSeconds = 0.020;
+
 } // namespace delay
+
+// The gains glide; the delays keep the target's (the crossfade reads both ends' points).
+DelaySettings Blend(const DelaySettings& from, const DelaySettings& to, double t);
+bool Glides(const DelaySettings& from, const DelaySettings& to);
 
 class DelayDsp : public DspStream<DelaySettings>, public TonedLines {
 public:
@@ -34,8 +44,12 @@ public:
     // already under way continue on both sides.
     void setOutChannels(int outChannels);
 
-    // New coefficients; the tail counter is left as it is.
+    // New coefficients at once; the tail counter is left as it is.
     void configure(const DelaySettings& settings);
+    // Settings of a program changed while streaming: after audio since prepare or reset, a change
+    // of a gain or a delay moves over delay::kGlideSeconds (a move under way ends first); before
+    // any, and for the feedback sections, at once.
+    void glideTo(const DelaySettings& settings);
 
     // Sets the tail counter from the settings: the left channel's tail for a mono output, the
     // longer one for stereo.
@@ -57,8 +71,13 @@ private:
     void processPair(const float* in, float* out, int frames);
     // The same without feedback sections, four frames at a time.
     void processQuads(const float* in, float* out, int frames);
+    // One frame of a move: the gains in between, each changed delay read at both points.
+    void processGlidingFrame(const float* in, float* out);
+    void processSteady(const float* in, float* out, int frames);
 
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
     TailCounter m_tail;
+    SettingsGlide<DelaySettings> m_glide;
+    bool m_streamed = false; // audio since prepare or reset
 };

@@ -14,7 +14,25 @@ bool FlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     return true;
 }
 
+FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t) {
+    FlangerSettings s = to;
+    BlendFlangeLoop(s, from, to, t);
+    return s;
+}
+
+bool Glides(const FlangerSettings& from, const FlangerSettings& to) {
+    return FlangeLoopGlides(from, to);
+}
+
 void FlangerDsp::configure(const FlangerSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void FlangerDsp::glideTo(const FlangerSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(flanger::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void FlangerDsp::use(const FlangerSettings& settings) {
     m_settings = settings;
     m_channels.configure(m_settings);
 }
@@ -42,6 +60,14 @@ template <LfoShape Shape> void FlangerDsp::run(const float* in, float* out, int 
 }
 
 void FlangerDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const FlangerSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * inChannels() : nullptr, out + first * outChannels(), n);
+        });
+}
+
+void FlangerDsp::processBlock(const float* in, float* out, int frames) {
     for (int c = 0; c < m_channels.outChannels(); ++c) {
         if (m_settings.shape == LfoShape::Sine)
             run<LfoShape::Sine>(in, out, frames, c);

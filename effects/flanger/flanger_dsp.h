@@ -6,9 +6,19 @@
 
 #include <cstdint>
 
-#include "flange_sweep.h"
+#include "flange_glide.h"
 #include "flanger_derive.h"
 #include "tail_counter.h"
+
+namespace flanger {
+
+// A move of the gains, the feedback, the delay or the lead while audio plays takes this long.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace flanger
+
+FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t);
+bool Glides(const FlangerSettings& from, const FlangerSettings& to);
 
 class FlangerDsp {
 public:
@@ -21,6 +31,7 @@ public:
     void reset() {
         m_channels.reset();
         m_tail.arm(0);
+        if (m_ride.rest()) use(m_ride.target());
     }
     bool prepared() const { return m_channels.prepared(); }
     int inChannels() const { return m_channels.inChannels(); }
@@ -33,6 +44,9 @@ public:
     // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
     // re-aligned to channel 0. The tail counter is left as it is.
     void configure(const FlangerSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const FlangerSettings& settings);
     const FlangerSettings& settings() const { return m_settings; }
     const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
@@ -46,8 +60,11 @@ public:
 
 private:
     template <LfoShape Shape> void run(const float* in, float* out, int frames, int c);
+    void use(const FlangerSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
 
     FlangeChannels m_channels;
     FlangerSettings m_settings{};
     TailCounter m_tail;
+    SettingsRide<FlangerSettings> m_ride;
 };

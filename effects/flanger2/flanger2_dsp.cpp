@@ -13,9 +13,29 @@ void AmbrotFlangerDsp::reset() {
     m_channels.reset();
     m_lowPass[0] = m_lowPass[1] = BiquadState{};
     m_tail.arm(0);
+    if (m_ride.rest()) use(m_ride.target());
+}
+
+AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t) {
+    AmbrotFlangerSettings s = to;
+    BlendFlangeLoop(s, from, to, t);
+    s.lowPass = BlendSection(from.lowPass, to.lowPass, t);
+    return s;
+}
+
+bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to) {
+    return FlangeLoopGlides(from, to) || (from.shape == to.shape && SectionsDiffer(from.lowPass, to.lowPass));
 }
 
 void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void AmbrotFlangerDsp::glideTo(const AmbrotFlangerSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(flanger2::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void AmbrotFlangerDsp::use(const AmbrotFlangerSettings& settings) {
     m_settings = settings;
     m_channels.configure(m_settings);
     if (m_shaper.exponent() != m_settings.shapeExponent) {
@@ -69,6 +89,14 @@ template <LfoShape Shape> void AmbrotFlangerDsp::runShape(const float* in, float
 }
 
 void AmbrotFlangerDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const AmbrotFlangerSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * inChannels() : nullptr, out + first * outChannels(), n);
+        });
+}
+
+void AmbrotFlangerDsp::processBlock(const float* in, float* out, int frames) {
     if (m_settings.shape == LfoShape::Sine)
         runShape<LfoShape::Sine>(in, out, frames);
     else

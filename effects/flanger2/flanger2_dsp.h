@@ -8,13 +8,25 @@
 #include <cstdint>
 
 #include "biquad.h"
-#include "flange_sweep.h"
+#include "flange_glide.h"
 #include "flanger2_derive.h"
 #include "flanger2_shaper.h"
 #include "power_shaper.h"
+#include "section_glide.h"
 #include "simd/simd_level.h"
 #include "simd/target.h"
 #include "tail_counter.h"
+
+namespace flanger2 {
+
+// A move of the gains, the feedback, the delay, the lead or the low pass while audio plays takes
+// this long.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace flanger2
+
+AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t);
+bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to);
 
 class AmbrotFlangerDsp {
 public:
@@ -38,6 +50,9 @@ public:
     // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
     // the exponent changes. The tail counter is left as it is.
     void configure(const AmbrotFlangerSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const AmbrotFlangerSettings& settings);
     const AmbrotFlangerSettings& settings() const { return m_settings; }
     const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
@@ -59,6 +74,8 @@ public:
     static constexpr double kLowPassFlush = 1e-12;
 
 private:
+    void use(const AmbrotFlangerSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     // The plain loop: channel c of the output through its own line, LFO and low pass.
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
     // The stereo loop's builds and the choice among them (flanger2_kernels.cpp).
@@ -82,6 +99,7 @@ private:
     EightLaneShaper m_wideShaper; // the same shaper for the AVX-512 loop
     AmbrotFlangerSettings m_settings{};
     TailCounter m_tail;
+    SettingsRide<AmbrotFlangerSettings> m_ride;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     SimdLevel m_simdLevel = SimdLevel::Baseline; // the stereo loop's build
 };

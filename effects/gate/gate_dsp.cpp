@@ -122,6 +122,7 @@ void GateDsp::restartEnvelope() {
 void GateDsp::reset() {
     restartEnvelope();
     m_env = 0.0;
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double origin) {
@@ -135,7 +136,26 @@ GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double ori
     }
 }
 
+GateSettings Blend(const GateSettings& from, const GateSettings& to, double t) {
+    GateSettings s = to;
+    s.outGain = Between(from.outGain, to.outGain, t);
+    s.sustainGain = Between(from.sustainGain, to.sustainGain, t);
+    return s;
+}
+
+bool Glides(const GateSettings& from, const GateSettings& to) {
+    return from.outGain != to.outGain || from.sustainGain != to.sustainGain;
+}
+
 void GateDsp::configure(const GateSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void GateDsp::glideTo(const GateSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(gate::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void GateDsp::use(const GateSettings& settings) {
     const GateSettings before = m_settings;
     m_settings = settings;
     switch (m_stage) {
@@ -162,6 +182,14 @@ void GateDsp::configure(const GateSettings& settings) {
 }
 
 void GateDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const GateSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void GateDsp::processBlock(const float* in, float* out, int frames) {
     static const float kSilentFrame[2] = {0.0f, 0.0f};
     const bool silent = in == nullptr;
     const RunFrames run = m_outChannels == 1 ? pick<1>(m_inChannels, silent) : pick<2>(m_inChannels, silent);

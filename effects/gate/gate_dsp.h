@@ -9,6 +9,7 @@
 
 #include "dsp_stream.h"
 #include "gate_derive.h"
+#include "settings_glide.h"
 
 enum class GateStage : int { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
 
@@ -44,6 +45,17 @@ private:
     std::atomic<bool> m_read{false};
 };
 
+namespace gate {
+
+// A move of the Gain, the Volume or the Sustain while audio plays takes this long: the levels the
+// envelope reaches glide.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace gate
+
+GateSettings Blend(const GateSettings& from, const GateSettings& to, double t);
+bool Glides(const GateSettings& from, const GateSettings& to);
+
 class GateDsp : public FixedDspStream<GateSettings>, public NoTail {
 public:
     // Streaming set-up: the envelope starts idle at level 0; the detector keeps its value from an
@@ -62,6 +74,9 @@ public:
     // gain. The sustain level follows sustainGain at once. A change that leaves the running
     // segment as it was leaves it untouched.
     void configure(const GateSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const GateSettings& settings);
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. Output channel c takes input channel InputChannelOf(c, inChannels()). No
@@ -85,6 +100,8 @@ public:
     };
 
 private:
+    void use(const GateSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     // A segment from end to end under some settings.
     struct Ramp {
         double from, to, frames;
@@ -98,4 +115,5 @@ private:
     double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0, m_origin = 0.0;
     double m_env = 0.0;
     GateStageLights m_lights;
+    SettingsRide<GateSettings> m_ride;
 };

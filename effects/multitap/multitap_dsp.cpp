@@ -81,9 +81,40 @@ bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) 
 void MultiTapDsp::reset() {
     clearLines();
     m_tail.arm(0);
+    if (m_ride.rest()) use(m_ride.target());
+}
+
+MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t) {
+    MultiTapSettings s = to;
+    for (int c = 0; c < 2; ++c) {
+        s.dryGain[c] = Between(from.dryGain[c], to.dryGain[c], t);
+        for (int k = 0; k < kMultiTapTaps; ++k) {
+            s.monoGain[c][k] = Between(from.monoGain[c][k], to.monoGain[c][k], t);
+            s.stereoGain[c][k] = Between(from.stereoGain[c][k], to.stereoGain[c][k], t);
+        }
+    }
+    return s;
+}
+
+bool Glides(const MultiTapSettings& from, const MultiTapSettings& to) {
+    for (int c = 0; c < 2; ++c) {
+        if (from.dryGain[c] != to.dryGain[c]) return true;
+        for (int k = 0; k < kMultiTapTaps; ++k)
+            if (from.monoGain[c][k] != to.monoGain[c][k] || from.stereoGain[c][k] != to.stereoGain[c][k])
+                return true;
+    }
+    return false;
 }
 
 void MultiTapDsp::configure(const MultiTapSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void MultiTapDsp::glideTo(const MultiTapSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(multitap::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void MultiTapDsp::use(const MultiTapSettings& settings) {
     m_settings = settings;
     // The lines were sized for the rate given to prepare; never read beyond them.
     const int last = m_line[0].length() - 1;
@@ -97,6 +128,14 @@ void MultiTapDsp::setOutChannels(int outChannels) {
 }
 
 void MultiTapDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const MultiTapSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void MultiTapDsp::processBlock(const float* in, float* out, int frames) {
     if (frames <= 0 || !prepared()) return;
     const int length = m_line[0].length();
     const bool stereo = m_outChannels == 2;

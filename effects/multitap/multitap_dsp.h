@@ -9,8 +9,19 @@
 #include "biquad.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
-#include "toned_lines.h"
 #include "multitap_derive.h"
+#include "settings_glide.h"
+#include "toned_lines.h"
+
+namespace multitap {
+
+// A move of the Gain or a tap's level or pan while audio plays takes this long: the gains glide.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace multitap
+
+MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t);
+bool Glides(const MultiTapSettings& from, const MultiTapSettings& to);
 
 class MultiTapDsp : public RingingDspStream<MultiTapSettings>, public TonedLines {
 public:
@@ -27,9 +38,18 @@ public:
 
     // New coefficients; the lines, filter states and the tail counter are left as they are.
     void configure(const MultiTapSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const MultiTapSettings& settings);
     // The tail (armTail): the longest of the eight tap delays.
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
     void process(const float* in, float* out, int frames);
+
+private:
+    void use(const MultiTapSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
+
+    SettingsRide<MultiTapSettings> m_ride;
 };

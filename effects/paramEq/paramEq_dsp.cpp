@@ -31,6 +31,7 @@ void EqDsp::reset() {
         for (int k = 0; k < kPositions; ++k)
             m_last[c][k] = m_before[c][k] = 0.0;
     m_ownFrames = 0;
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 void EqDsp::setOutChannels(int outChannels) {
@@ -46,7 +47,32 @@ void EqDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
+EqSettings Blend(const EqSettings& from, const EqSettings& to, double t) {
+    EqSettings s = to;
+    for (int k = 0; k < to.sectionCount; ++k)
+        s.sections[k] = BlendSection(from.sections[k], to.sections[k], t);
+    return s;
+}
+
+bool Glides(const EqSettings& from, const EqSettings& to) {
+    if (from.sectionCount != to.sectionCount) return false;
+    bool differ = false;
+    for (int k = 0; k < to.sectionCount; ++k) {
+        if (from.sectionBand[k] != to.sectionBand[k]) return false;
+        differ = differ || SectionsDiffer(from.sections[k], to.sections[k]);
+    }
+    return differ;
+}
+
 void EqDsp::configure(const EqSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void EqDsp::glideTo(const EqSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(eq::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void EqDsp::use(const EqSettings& settings) {
     bool sameBands = settings.sectionCount == m_settings.sectionCount;
     for (int k = 0; sameBands && k < settings.sectionCount; ++k)
         sameBands = settings.sectionBand[k] == m_settings.sectionBand[k];
@@ -208,6 +234,14 @@ template <int N> void EqDsp::runSections(const float* in, float* out, int frames
 }
 
 void EqDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const EqSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void EqDsp::processBlock(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
     if (m_ownFrames > 0) {
         const int n = frames < m_ownFrames ? frames : m_ownFrames;

@@ -13,6 +13,19 @@
 #include "biquad.h"
 #include "dsp_stream.h"
 #include "paramEq_derive.h"
+#include "section_glide.h"
+
+namespace eq {
+
+// A move of the master gain or of a band's gain, frequency or Q while audio plays takes this
+// long: each section's coefficients move on the line between its two designs (section_glide.h),
+// frame by frame. Bands switched on or off apply at once.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace eq
+
+EqSettings Blend(const EqSettings& from, const EqSettings& to, double t);
+bool Glides(const EqSettings& from, const EqSettings& to);
 
 class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:
@@ -29,6 +42,9 @@ public:
 
     // New sections; a change of the bands that are on regroups the histories by band (above).
     void configure(const EqSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const EqSettings& settings);
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
     // outChannels; output channel c filters input channel InputChannelOf(c, inChannels). No
@@ -37,6 +53,8 @@ public:
     void process(const float* in, float* out, int frames);
 
 private:
+    void use(const EqSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     static constexpr int kPositions = eq::kBandCount + 1;
     template <int N> void runMono(const float* in, float* out, int frames);
     template <int N> void runStereo(const float* in, float* out, int frames);
@@ -57,4 +75,5 @@ private:
     // While m_ownFrames > 0 the sections run on these (the input's history stays at position 0).
     SectionHistory m_own[2][eq::kBandCount] = {};
     int m_ownFrames = 0;
+    SettingsRide<EqSettings> m_ride;
 };

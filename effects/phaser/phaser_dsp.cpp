@@ -22,6 +22,7 @@ void PhaserDsp::reset() {
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 void PhaserDsp::setDepths(Lfo& lfo) const {
@@ -45,7 +46,26 @@ void PhaserDsp::alignChannel1() {
     setDepths(right);
 }
 
+PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t) {
+    PhaserSettings s = to;
+    s.dryGain = Between(from.dryGain, to.dryGain, t);
+    s.wetGain = Between(from.wetGain, to.wetGain, t);
+    return s;
+}
+
+bool Glides(const PhaserSettings& from, const PhaserSettings& to) {
+    return from.dryGain != to.dryGain || from.wetGain != to.wetGain;
+}
+
 void PhaserDsp::configure(const PhaserSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void PhaserDsp::glideTo(const PhaserSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(phaser::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void PhaserDsp::use(const PhaserSettings& settings) {
     // Sections that join the cascade start from silence, not from what they held when they last
     // ran; the others keep their states.
     for (int s = m_settings.sectionCount; s < settings.sectionCount; ++s)

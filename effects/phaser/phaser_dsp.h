@@ -10,7 +10,18 @@
 #include "biquad.h"
 #include "dsp_stream.h"
 #include "phaser_derive.h"
+#include "settings_glide.h"
 #include "simd/simd_level.h"
+
+namespace phaser {
+
+// A move of the Gain or the Mix while audio plays takes this long.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace phaser
+
+PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t);
+bool Glides(const PhaserSettings& from, const PhaserSettings& to);
 
 class PhaserDsp : public FixedDspStream<PhaserSettings>, public NoTail {
 public:
@@ -32,6 +43,9 @@ public:
     // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
     // running run on; sections added to the cascade start cleared.
     void configure(const PhaserSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const PhaserSettings& settings);
 
     // No tail: end of stream passes at once.
 
@@ -51,6 +65,8 @@ public:
     const Lfo& lfo(int channel) const { return m_lfo[channel]; }
 
 private:
+    void use(const PhaserSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
     // The LFO steps of the updates on frames first, first + kUpdateFrames, ... < frames: each
@@ -73,4 +89,5 @@ private:
     int m_counter = 1;                           // frames left until the next sweep update
     SimdLevel m_simdLevel = SimdLevel::Baseline; // the block routine's build
     SimdLevel m_widestSimd = SimdLevel::Avx512;
+    SettingsRide<PhaserSettings> m_ride;
 };

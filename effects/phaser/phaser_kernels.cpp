@@ -299,6 +299,14 @@ template <int N> void PhaserDsp::processCascade(const float* in, float* out, int
 }
 
 void PhaserDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const PhaserSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void PhaserDsp::processBlock(const float* in, float* out, int frames) {
     switch (m_settings.sectionCount) {
     case 1:
         return processCascade<1>(in, out, frames);

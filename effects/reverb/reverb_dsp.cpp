@@ -54,6 +54,7 @@ void ReverbDsp::reset() {
     m_front = m_bass = HistoryLanes{};
     m_trebleY1 = m_trebleY2 = Lanes{};
     m_tail.arm(0);
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 void ReverbDsp::release() {
@@ -66,7 +67,42 @@ void ReverbDsp::release() {
         line.release();
 }
 
+ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t) {
+    ReverbSettings s = to;
+    s.dryGain = Between(from.dryGain, to.dryGain, t);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
+            s.taps[c][k].gain = Between(from.taps[c][k].gain, to.taps[c][k].gain, t);
+    s.feed = BlendSection(from.feed, to.feed, t);
+    s.output = BlendSection(from.output, to.output, t);
+    for (int k = 0; k < reverb::kCombs; ++k) {
+        s.bass[k] = BlendSection(from.bass[k], to.bass[k], t);
+        s.treble[k] = BlendSection(from.treble[k], to.treble[k], t);
+    }
+    return s;
+}
+
+bool Glides(const ReverbSettings& from, const ReverbSettings& to) {
+    bool differ = from.dryGain != to.dryGain || SectionsDiffer(from.feed, to.feed) ||
+                  SectionsDiffer(from.output, to.output);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
+            differ = differ || from.taps[c][k].gain != to.taps[c][k].gain;
+    for (int k = 0; k < reverb::kCombs; ++k)
+        differ = differ || SectionsDiffer(from.bass[k], to.bass[k]) ||
+                 SectionsDiffer(from.treble[k], to.treble[k]);
+    return differ;
+}
+
 void ReverbDsp::configure(const ReverbSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void ReverbDsp::glideTo(const ReverbSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(reverb::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void ReverbDsp::use(const ReverbSettings& settings) {
     m_settings = settings;
     // The lines were sized for the rate given to prepare; never read beyond them.
     for (auto& channel : m_settings.taps)
@@ -108,6 +144,14 @@ const float kSilence[2 * kRunFrames] = {};
 } // namespace
 
 void ReverbDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const ReverbSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void ReverbDsp::processBlock(const float* in, float* out, int frames) {
     if (m_outChannels == 2)
         run<true>(in, out, frames);
     else

@@ -11,7 +11,19 @@
 #include "delay_line.h"
 #include "dsp_stream.h"
 #include "reverb_derive.h"
+#include "section_glide.h"
 #include "simd/simd_level.h"
+
+namespace reverb {
+
+// A move of the Gain, the Mix or a tone while audio plays takes this long: the gains glide and
+// the sections' coefficients move on the line between their designs (section_glide.h).
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace reverb
+
+ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t);
+bool Glides(const ReverbSettings& from, const ReverbSettings& to);
 
 class ReverbDsp : public RingingDspStream<ReverbSettings> {
 public:
@@ -30,6 +42,9 @@ public:
 
     // New coefficients; the lines, histories and the tail counter are left as they are.
     void configure(const ReverbSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const ReverbSettings& settings);
 
     // The width hook (simd/simd_level.h): the kernel has a baseline and an AVX2 build, which give
     // the same output bit for bit.
@@ -52,6 +67,8 @@ public:
     };
 
 private:
+    void use(const ReverbSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     template <bool Stereo> void run(const float* in, float* out, int frames);
 
     // The sections run four at a time: the front lanes are the feed filter and the two output
@@ -70,4 +87,5 @@ private:
     DelayLine m_comb[reverb::kCombs];
     DelayLine m_diffuser[2];
     DelayLine m_cross[2];
+    SettingsRide<ReverbSettings> m_ride;
 };

@@ -47,6 +47,7 @@ void StereoDsp::reset() {
     memset(m_history, 0, sizeof m_history);
     m_windowDelays[0] = m_windowDelays[1] = m_windowDelays[2] = -1;
     m_tail.arm(0);
+    if (m_ride.rest()) use(m_ride.target());
 }
 
 void StereoDsp::release() {
@@ -58,7 +59,32 @@ void StereoDsp::release() {
     m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
 }
 
+StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, double t) {
+    StereoSettings s = to;
+    s.dryGain = Between(from.dryGain, to.dryGain, t);
+    s.lowGain = Between(from.lowGain, to.lowGain, t);
+    s.highGain = Between(from.highGain, to.highGain, t);
+    s.sideGain[0] = Between(from.sideGain[0], to.sideGain[0], t);
+    s.sideGain[1] = Between(from.sideGain[1], to.sideGain[1], t);
+    s.lowpass = BlendSection(from.lowpass, to.lowpass, t);
+    return s;
+}
+
+bool Glides(const StereoSettings& from, const StereoSettings& to) {
+    return from.dryGain != to.dryGain || from.lowGain != to.lowGain || from.highGain != to.highGain ||
+           from.sideGain[0] != to.sideGain[0] || from.sideGain[1] != to.sideGain[1] ||
+           SectionsDiffer(from.lowpass, to.lowpass);
+}
+
 void StereoDsp::configure(const StereoSettings& settings) {
+    use(m_ride.jump(settings));
+}
+
+void StereoDsp::glideTo(const StereoSettings& settings) {
+    use(m_ride.glide(settings, GlideFrames(stereo::kGlideSeconds, settings.sampleRateHz)));
+}
+
+void StereoDsp::use(const StereoSettings& settings) {
     m_settings = settings;
     // The lines were sized for the rate given to prepare; never read beyond them.
     const int phaseMax = m_phase.length();
@@ -80,6 +106,14 @@ void StereoDsp::configure(const StereoSettings& settings) {
 }
 
 void StereoDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const StereoSettings& s) { use(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void StereoDsp::processBlock(const float* in, float* out, int frames) {
     if (frames <= 0) return;
     const StereoSettings& s = m_settings;
     stereo_kernels::Call c{};

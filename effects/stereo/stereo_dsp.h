@@ -9,8 +9,20 @@
 
 #include "delay_line.h"
 #include "dsp_stream.h"
+#include "section_glide.h"
 #include "simd/simd_level.h"
 #include "stereo_derive.h"
+
+namespace stereo {
+
+// A move of the Gain, the Mix, the width or the band split while audio plays takes this long:
+// the gains glide and the split's low pass moves on the line between its designs.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace stereo
+
+StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, double t);
+bool Glides(const StereoSettings& from, const StereoSettings& to);
 
 class StereoDsp : public RingingDspStream<StereoSettings> {
 public:
@@ -27,6 +39,9 @@ public:
 
     // New coefficients; the tail counter and the line contents are left as they are.
     void configure(const StereoSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const StereoSettings& settings);
 
     // The tail (armTail): phase delay + spatial delay.
 
@@ -47,6 +62,8 @@ public:
     static constexpr int kLowpassStep = 1 << kLowpassStages;
 
 private:
+    void use(const StereoSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     struct Lowpass {
         double b0;                        // of x[n] + x[n-1]
         double reach[kLowpassStages + 1]; // a1, a1^2, a1^4, a1^8, a1^16
@@ -68,4 +85,5 @@ private:
     // The last values of the input, the sums and the low band, oldest first.
     double m_history[kLowpassStages + 2][kLowpassStep]{};
     SimdLevel m_widestSimd = SimdLevel::Avx512;
+    SettingsRide<StereoSettings> m_ride;
 };
