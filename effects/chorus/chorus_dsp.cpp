@@ -2,6 +2,7 @@
 #include "stream_rate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -92,7 +93,14 @@ void ChorusDsp::configure(const ChorusSettings& settings) {
 }
 
 void ChorusDsp::glideTo(const ChorusSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(chorus::kGlideSeconds, settings.sampleRateHz)));
+    // A long way of a delay takes longer, so that no read point moves faster than its bound.
+    double way = 0.0;
+    for (int v = 0; v < 2; ++v)
+        way = std::max({way, std::fabs(settings.channelDelay[v] - m_settings.channelDelay[v]),
+                        std::fabs(settings.pannedDelay[v] - m_settings.pannedDelay[v])});
+    const double frames = std::min(way * chorus::kGlideFramesPerDelayFrame, 1e6);
+    const int least = GlideFrames(chorus::kGlideSeconds, settings.sampleRateHz);
+    use(m_ride.glide(settings, frames > least ? static_cast<int>(frames) : least));
 }
 
 void ChorusDsp::use(const ChorusSettings& settings) {

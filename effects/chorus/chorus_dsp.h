@@ -21,6 +21,10 @@ namespace chorus {
 // pitch bend rather than a jump of the read point; channel 1's voices are re-aligned and every
 // LFO takes the depth frame by frame.
 constexpr double kGlideSeconds = 0.050;
+// A delay's glide lasts at least this many frames for each frame of its way, so that its read point
+// moves at most 1.5 / 30 of a frame a frame at the peak of the eased move: a bend of 5 % in pitch,
+// which keeps the images of the lines' linear interpolation below 8 kHz.
+constexpr double kGlideFramesPerDelayFrame = 30.0;
 
 } // namespace chorus
 

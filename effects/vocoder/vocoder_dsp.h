@@ -16,8 +16,20 @@
 #include <cstdint>
 
 #include "dsp_stream.h"
+#include "settings_glide.h"
 #include "simd/simd_level.h"
 #include "vocoder_derive.h"
+
+namespace vocoder {
+
+// A move of a level (the Gain, the dry, carrier and vocoded levels, a band's) while audio plays
+// takes this long.
+constexpr double kGlideSeconds = 0.020;
+
+} // namespace vocoder
+
+VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t);
+bool Glides(const VocoderSettings& from, const VocoderSettings& to);
 
 class VocoderDsp : public FixedDspStream<VocoderSettings>, public NoTail {
 public:
@@ -32,6 +44,9 @@ public:
 
     // New settings; every state goes on from where it is.
     void configure(const VocoderSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const VocoderSettings& settings);
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
     // outChannels. Output channel c analyses input channel InputChannelOf(c, inChannels()). No
@@ -73,6 +88,8 @@ public:
     };
 
 private:
+    void use(const VocoderSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     Sections m_first{}, m_second{};
     double m_level[kLanes]{};
     PairedSections m_pairFirst{}, m_pairSecond{};
@@ -82,4 +99,5 @@ private:
     Analysis m_analysis[2]{};
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     int m_latest = 0;
+    SettingsRide<VocoderSettings> m_ride;
 };

@@ -44,20 +44,8 @@ constexpr double kSteadyMarginDb = 6.0;
 // Moves that still click, "<plug-in> <fader> <move>": each fails once it holds the limit, so the
 // list names exactly the moves still to smooth.
 const std::set<std::string> kKnownClicks = {
-    "AmbrotVocoder Gain small step",
-    "AmbrotVocoder Gain big step",
-    "AmbrotVocoder Gain drag",
-    "AmbrotVocoder DryLevel big step",
-    "AmbrotVocoder CarrierLevel small step",
-    "AmbrotVocoder CarrierLevel big step",
-    "AmbrotVocoder VocodedLevel big step",
-    "ZephChorus Delay big step",
-    "ZephChorus Delay drag",
-    "ZephStereo Phase small step",
-    "ZephStereo Phase big step",
-    "ZephStereo Phase drag",
-    "ZephStereo Spatial big step",
-    "ZephStereo Spatial drag",
+    "ZephStereo Phase small step", "ZephStereo Phase big step", "ZephStereo Phase drag",
+    "ZephStereo Spatial big step", "ZephStereo Spatial drag",
 };
 
 WAVEFORMATEX FloatFormat(int channels) {
