@@ -1,13 +1,18 @@
 // The glide of a ridden setting: each frame of a move on the straight line from the value in use
 // to the target, the target itself to the bit at the end, a new target taken from where the value
-// is; and the block cut into pieces only while something moves.
+// is; the block cut into pieces only while something moves; a settings record whose gliding
+// fields move while the others jump; a biquad section stable all the way between two designs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "glide.h"
+#include "section_glide.h"
+#include "settings_glide.h"
 
 namespace {
 
@@ -108,6 +113,112 @@ TEST(RunGliding, PiecesOnlyWhileMovingAndTheRestOnTheTarget) {
             EXPECT_EQ(pieces[i].first, c.expected[i].first) << "case " << c.name << " piece " << i;
             EXPECT_EQ(pieces[i].count, c.expected[i].count) << "case " << c.name << " piece " << i;
             EXPECT_NEAR(pieces[i].value, c.expected[i].value, 1e-12) << "case " << c.name << " piece " << i;
+        }
+    }
+}
+
+// A record with one field that glides and one that jumps.
+struct Ridden {
+    double gain;
+    int mode;
+};
+Ridden Blend(const Ridden& from, const Ridden& to, double t) {
+    return {Between(from.gain, to.gain, t), to.mode};
+}
+bool Glides(const Ridden& from, const Ridden& to) {
+    return from.gain != to.gain;
+}
+
+TEST(SettingsGlide, GlidingFieldsMoveAndTheOthersJump) {
+    SettingsGlide<Ridden> g;
+    g.jump({1.0, 0});
+    g.moveTo({2.0, 1}, 10);
+    EXPECT_EQ(g.inUse().mode, 1) << "a field that jumps is at its target at once";
+    g.advance(4);
+    EXPECT_NEAR(g.inUse().gain, 1.4, 1e-12);
+    // A change of a jumping field alone while the gain is where it is: at once, at rest.
+    g.advance(6);
+    g.moveTo({2.0, 2}, 10);
+    EXPECT_FALSE(g.moving());
+    EXPECT_EQ(g.inUse().mode, 2);
+    // A new target starts from the value in use.
+    g.moveTo({0.0, 2}, 10);
+    g.advance(5);
+    g.moveTo({3.0, 2}, 10);
+    g.advance(1);
+    EXPECT_NEAR(g.inUse().gain, 1.0 + (3.0 - 1.0) * 0.1, 1e-12);
+    g.advance(9);
+    EXPECT_FALSE(g.moving());
+    EXPECT_EQ(g.inUse().gain, 3.0);
+}
+
+TEST(SettingsGlide, AQueuedMoveStartsWhereTheMoveUnderWayEnds) {
+    SettingsGlide<Ridden> g;
+    g.jump({0.0, 0});
+    g.queue({1.0, 0}, 4);
+    g.advance(2);
+    g.queue({5.0, 0}, 8);
+    EXPECT_EQ(g.target().gain, 1.0) << "the move under way keeps its target";
+    g.advance(2);
+    ASSERT_TRUE(g.moving()) << "the queued move has started";
+    EXPECT_EQ(g.from().gain, 1.0);
+    g.advance(4);
+    EXPECT_NEAR(g.inUse().gain, 3.0, 1e-12);
+    g.advance(4);
+    EXPECT_FALSE(g.moving());
+    EXPECT_EQ(g.inUse().gain, 5.0);
+}
+
+TEST(SettingsGlide, EasedEndsAtRestOnItsEnds) {
+    EXPECT_EQ(Eased(0.0), 0.0);
+    EXPECT_EQ(Eased(1.0), 1.0);
+    EXPECT_EQ(Eased(0.5), 0.5);
+    double last = 0.0;
+    for (int k = 1; k <= 100; ++k) {
+        const double t = k / 100.0, e = Eased(t);
+        EXPECT_GT(e, last) << "t " << t;
+        EXPECT_NEAR(e, 3 * t * t - 2 * t * t * t, 1e-15) << "t " << t;
+        last = e;
+    }
+    // Its slope 6 t (1 - t) is 0 at both ends.
+    EXPECT_LT(Eased(1e-4), 1e-7);
+    EXPECT_GT(Eased(1.0 - 1e-4), 1.0 - 1e-7);
+}
+
+// The cookbook low pass (bilinear transform, prewarped) at f Hz and Q at 44.1 kHz.
+BiquadSection LowPass(double f, double q) {
+    const double w = 2.0 * 3.14159265358979323846 * f / 44100.0;
+    const double alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha, c = std::cos(w);
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+TEST(SectionGlide, EverySectionBetweenTwoStableDesignsIsStable) {
+    struct Case {
+        const char* name;
+        BiquadSection from, to;
+    };
+    const Case cases[] = {
+        {"an octave up", LowPass(1000.0, 0.707), LowPass(2000.0, 0.707)},
+        {"from the bottom to near the top", LowPass(20.0, 0.5), LowPass(20000.0, 8.0)},
+        {"a sharp resonance down", LowPass(15000.0, 20.0), LowPass(40.0, 20.0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SectionsDiffer(BlendSection(c.from, c.to, 0.0), c.from)) << "case " << c.name;
+        const BiquadSection end = BlendSection(c.from, c.to, 1.0);
+        for (const auto& [got, want] : {std::pair{end.b0, c.to.b0},
+                                        {end.b1, c.to.b1},
+                                        {end.b2, c.to.b2},
+                                        {end.a1, c.to.a1},
+                                        {end.a2, c.to.a2}})
+            EXPECT_NEAR(got, want, 1e-15) << "case " << c.name;
+        for (int k = 0; k <= 1000; ++k) {
+            const BiquadSection s = BlendSection(c.from, c.to, k / 1000.0);
+            // The poles z^2 + a1 z + a2 lie inside the unit circle.
+            const double disc = s.a1 * s.a1 - 4.0 * s.a2;
+            const double radius = disc < 0.0 ? std::sqrt(s.a2)
+                                             : std::max(std::fabs((-s.a1 + std::sqrt(disc)) / 2.0),
+                                                        std::fabs((-s.a1 - std::sqrt(disc)) / 2.0));
+            ASSERT_LT(radius, 1.0) << "case " << c.name << " t " << k / 1000.0;
         }
     }
 }
