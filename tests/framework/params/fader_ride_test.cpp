@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <mmreg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "effect_page.h"
 #include "effect_params.h"
 #include "plugin_entry.h"
+#include "wave_formats.h"
 
 namespace {
 
@@ -47,17 +47,6 @@ const std::set<std::string> kKnownClicks = {
     "ZephStereo Phase small step", "ZephStereo Phase big step", "ZephStereo Phase drag",
     "ZephStereo Spatial big step", "ZephStereo Spatial drag",
 };
-
-WAVEFORMATEX FloatFormat(int channels) {
-    WAVEFORMATEX f{};
-    f.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
-    f.nChannels = static_cast<WORD>(channels);
-    f.nSamplesPerSec = static_cast<DWORD>(kRateHz);
-    f.wBitsPerSample = 32;
-    f.nBlockAlign = static_cast<WORD>(4 * channels);
-    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-    return f;
-}
 
 // An 8th-order Butterworth high-pass at kCutoffHz in double: four bilinear-transform sections
 // (cookbook high-pass) with the Butterworth pole quality factors 1 / (2 cos((2k - 1) pi / 16)).
@@ -184,7 +173,7 @@ Ride Stream(const Fader* f, float before, const std::vector<Move>& moves) {
         return run;
     }
     if (f && before != 0.0f) ApplyMove(*params, *f, before);
-    const WAVEFORMATEX format = FloatFormat(kChannels);
+    const WAVEFORMATEX format = floatFormat(static_cast<DWORD>(kRateHz), kChannels);
     if (params->PrepareDsp(&format, &format) != S_OK) {
         run.failure = "PrepareDsp";
         return run;
