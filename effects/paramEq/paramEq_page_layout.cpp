@@ -1,6 +1,7 @@
 // The equaliser pages as data: frame, panels, control rows, fader set-up and the controls bound to
 // the equaliser's parameter groups.
 #include "paramEq_page.h"
+#include "row_faders.h"
 
 // clang-format off
 const EqBandControls kEqBandControls[4] = {
@@ -22,10 +23,23 @@ const SingleParam<P> kGainNoMidi = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float: half a dB.
-constexpr float kGainSmallStep = 0.0166666694f;
+// 1/60 stored as 0x3C88888A, one step above the nearest float.
+constexpr float kSixtieth = 0.0166666694f;
 constexpr float kQDefault = 0.333333343f;
 constexpr float kSixth = 0.166666672f;
+
+// The frequency and Q faders of both pages.
+// clang-format off
+const FaderSetup kOwnFaders[] = {
+    // id,                 default,      scale step, small step, big step, unit format
+    {kIdcBassFrequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid1Frequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid2Frequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid1Q,            kQDefault,    kSixth,     kSixtieth,  kSixth,   L"%s"},
+    {kIdcMid2Q,            kQDefault,    kSixth,     kSixtieth,  kSixth,   L"%s"},
+    {kIdcTrebleFrequency,  0.666666687f, kSixth,     kSixtieth,  kSixth,   L"%s kHz"},
+};
+// clang-format on
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
@@ -51,22 +65,9 @@ const ControlLayout kRows1[] = {
     {kIdcTrebleFrequency, ZEPHCTRL_FADER, L"Frequency", 671, 28, 728, 253},
 };
 
-// clang-format off
-const FaderSetup kFaders1[] = {
-    // id,                 default,     scale step, small step,     big step, unit format
-    {kIdcGain,             0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcBassGain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid1Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid2Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcTrebleGain,       0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcBassFrequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid1Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid2Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid1Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcMid2Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcTrebleFrequency,  0.666666687f, kSixth,    kGainSmallStep, kSixth,   L"%s kHz"},
-};
-// clang-format on
+// The gains as their rows give them, on both pages; their 0.5 dB step is stored one float above
+// 1/60.
+const RowFaders kFaders1(kRows1, eq::kRows, kOwnFaders, HalfDbStep::Above);
 
 // Every control shows its row's group (a band's switch and faders their band).
 const RowBindings kBindings1(kRows1, eq::kRows, kRowGroups);
@@ -90,14 +91,7 @@ const ControlLayout kRows2[] = {
     {kIdcMid2Q, ZEPHCTRL_FADER, L"M&id 2", 671, 28, 728, 253},
 };
 
-// clang-format off
-const FaderSetup kFaders2[] = {
-    // id,        default,    scale step, small step,     big step, unit format
-    {kIdcGain,    0.5f,       0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid1Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcMid2Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
-};
-// clang-format on
+const RowFaders kFaders2(kRows2, eq::kRows, kOwnFaders, HalfDbStep::Above);
 
 // Page 1's band gains and frequencies (MIDI changes) move page 2's handles.
 const int kForeign2[] = {kIdcBassGain, kIdcBassFrequency, kIdcMid1Gain,   kIdcMid1Frequency,

@@ -1,6 +1,7 @@
 // The stereo processor's page as data: frame, panels, control rows, fader set-up, help popups and
 // the faders bound to the parameter groups.
 #include "stereo_page.h"
+#include "row_faders.h"
 #include "stereo_program.h"
 
 namespace {
@@ -28,13 +29,13 @@ const ControlLayout kRows[] = {
     {kIdcLowFreq, ZEPHCTRL_FADER, L"&Low Freq.", 287, 28, 344, 253},
 };
 
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+// The gain and the mix as their rows give them.
+const FaderSetup kOwnFaders[] = {
     {kIdcPhase, 0.5f, 0.25f, 0.05f, 0.25f, L"%s ms"},
     {kIdcSpatial, 0.5f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s ms"},
     {kIdcLowFreq, 0.5f, 0.125f, 0.05f, 0.125f, L"%s Hz"},
 };
+const RowFaders kFaders(kRows, stereo::kRows, kOwnFaders);
 
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};

@@ -9,17 +9,11 @@
 #include "vocoder_interface.h"
 #include "vocoder_program.h"
 
-// Control ids of both pages (value labels: id + 1000).
-enum VocoderControl : int {
-    kIdcGain = 1000,
-    kIdcDryLevel = 1001,
-    kIdcCarrierLevel = 1002,
-    kIdcVocodedLevel = 1003,
-    kIdcUnvoicedLevel = 1004,
-    kIdcCarrierFrequency = 1005,
-    kIdcCarrierShape = 1006,
-    kIdcBand0 = 1007, // page 2: band b is kIdcBand0 + b
-};
+// The controls are the ones the parameters' rows name (vocoder_program.h); value labels: id + 1000.
+ZEPH_ROW_CONTROLS(VocoderControl, vocoder, VocoderRows, Gain, DryLevel, CarrierLevel, VocodedLevel,
+                  UnvoicedLevel, CarrierFrequency, CarrierShape);
+// Page 2: band b's fader is kIdcBand0 + b.
+enum VocoderBandControl : int { kIdcBand0 = RowControl(vocoder::kRows[VocoderRows::kRowBandLevel], 0) };
 
 extern const EditorLayout kVocoderPage1Layout;
 extern const EditorLayout kVocoderPage2Layout;
