@@ -18,15 +18,15 @@ const HelpPopupRule kPopups = {3, nullptr, 0, 1000, 9};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 288, 257}, L"Delay"},
     {{291, 4, 416, 257}, L"Filter"},
     {{419, 4, 484, 257}, L"Mode"},
 };
 
 const ControlLayout kRows1[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 167, 28, 224, 253},
     {kIdcFeedback, ZEPHCTRL_FADER, L"&Feedback", 227, 28, 284, 253},
@@ -69,14 +69,14 @@ const RowBindings kBindings1(kRows1, delay::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"Gain"},
+    kGainPanelNoMnemonic,
     {{103, 4, 348, 257}, L"Delay"},
     {{351, 4, 416, 257}, L"Filter"},
     {{419, 4, 484, 257}, L"Mode"},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
     {kIdcTempoLabel, ZEPHCTRL_LABEL, L"Tempo", 167, 28, 224, 44},
     {kIdcTempo, ZEPHCTRL_PLATE, L"", 227, 28, 284, 53},

@@ -21,15 +21,15 @@ const int kFrequencyFollows[] = {kIdcMode, 0};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Filter"},
     {{351, 4, 596, 257}, L"LFO"},
     {{599, 4, 724, 257}, L"Level-Track"},
 };
 
 const ControlLayout kRows1[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcFrequency, ZEPHCTRL_FADER, L"&Frequency", 167, 28, 224, 253},
     {kIdcQ, ZEPHCTRL_FADER, L"&Q", 227, 28, 284, 253},
@@ -80,13 +80,13 @@ const RowBindings kBindings1(kRows1, filter::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"Gain"},
+    kGainPanelNoMnemonic,
     {{103, 4, 348, 257}, L"Filter"},
     {{351, 4, 724, 257}, L""},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
     {kIdcFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
     {kIdcQ, ZEPHCTRL_FADER, L"Q", 227, 28, 284, 253},

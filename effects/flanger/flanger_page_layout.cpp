@@ -12,14 +12,14 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 408, 257}, L"Flanger"},
     {{411, 4, 476, 257}, L"Mode"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcSpeed, ZEPHCTRL_FADER, L"&Speed", 167, 28, 224, 253},
     {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 227, 28, 284, 253},

@@ -13,7 +13,7 @@ const EditorFrame kFrame = {
     SKIN_GREY, {0, 0, 632, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 528, 257}, L"Flanger"},
     {{531, 4, 596, 257}, L"Mode"},
 };
@@ -21,8 +21,8 @@ const DlgPanel kPanels[] = {
 // clang-format off
 const ControlLayout kRows[] = {
     // id            class               caption         left, top, right, bottom
-    {-1,             L"STATIC",          L"&Gain:",      39,  4,   96,  28},
-    {kIdcGain,       ZEPHCTRL_FADER,     L"",            39,  28,  96,  253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcMix,        ZEPHCTRL_FADER,     L"&Mix",        107, 28,  164, 253},
     {kIdcSpeed,      ZEPHCTRL_FADER,     L"&Speed",      167, 28,  224, 253},
     {kIdcDelay,      ZEPHCTRL_FADER,     L"&Delay",      227, 28,  284, 253},

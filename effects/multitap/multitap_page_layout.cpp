@@ -14,14 +14,14 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"Gain"}, {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
-    {{291, 131, 536, 257}, L""},  {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
+    kGainPanelNoMnemonic,        {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
+    {{291, 131, 536, 257}, L""}, {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
 };
 
 // clang-format off
 const ControlLayout kRows[] = {
     // id           class               caption        left, top, right, bottom
-    {kIdcGain,      ZEPHCTRL_FADER,     L"",           39,  28,  96,  253},
+    GainFaderRow(kIdcGain),
     {kIdcMix,       ZEPHCTRL_FADER,     L"Mix",        107, 28,  164, 253},
     {kIdcTaps,      ZEPHCTRL_BUTTONROW, L"Taps",       167, 28,  224, 236},
     {kIdcTempo,     ZEPHCTRL_PLATE,     L"Tempo",      227, 28,  284, 68},

@@ -43,12 +43,15 @@ const FaderSetup kOwnFaders[] = {
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},  {{103, 4, 228, 257}, L"Bass"},   {{231, 4, 416, 257}, L"Mid 1"},
-    {{419, 4, 604, 257}, L"Mid 2"}, {{607, 4, 732, 257}, L"Treble"},
+    kGainPanel,
+    {{103, 4, 228, 257}, L"Bass"},
+    {{231, 4, 416, 257}, L"Mid 1"},
+    {{419, 4, 604, 257}, L"Mid 2"},
+    {{607, 4, 732, 257}, L"Treble"},
 };
 
 const ControlLayout kRows1[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcBassOn, ZEPHCTRL_BUTTON, L"", 107, 28, 164, 52},
     {kIdcBassGain, ZEPHCTRL_FADER, L"", 107, 56, 164, 253},
     {kIdcBassFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
@@ -74,14 +77,14 @@ const RowBindings kBindings1(kRows1, eq::kRows, kRowGroups);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 536, 257}, L""},
     {{539, 4, 604, 257}, L"Band"},
     {{607, 4, 732, 257}, L"Q"},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcPlot, ZEPHCTRL_FREQPLOT, L"", 105, 6, 535, 256},
     {kIdcBassOn, ZEPHCTRL_BUTTON, L"&Bass", 543, 28, 600, 68},
     {kIdcMid1On, ZEPHCTRL_BUTTON, L"Mid &1", 543, 72, 600, 112},

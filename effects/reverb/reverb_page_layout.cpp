@@ -12,13 +12,13 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 504, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 468, 257}, L"Reverb"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 167, 28, 224, 68},
     {kIdcType, ZEPHCTRL_BUTTONROW, L"Ty&pe", 167, 72, 224, 232},

@@ -16,13 +16,13 @@ const EditorFrame kFrame = {
 const HelpPopupRule kPopups = {2, stereo::kRows, StereoRows::kRowCount, 0, 0};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Stereo"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcPhase, ZEPHCTRL_FADER, L"&Phase", 167, 28, 224, 253},
     {kIdcSpatial, ZEPHCTRL_FADER, L"&Spatial", 227, 28, 284, 253},

@@ -4,6 +4,7 @@
 // bound to its parameter group (vocoder_page_layout.cpp).
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "vocoder_interface.h"
@@ -21,12 +22,5 @@ extern const PageBindingTable<IVocoderParams> kVocoderPage1Bindings;
 extern const PageBindingTable<IVocoderParams> kVocoderPage2Bindings;
 extern const wchar_t* const kVocoderShapeRows[3];
 
-class VocoderPage : public BoundPage<IVocoderParams> {
-public:
-    explicit VocoderPage(IUnknown* outer);
-};
-
-class VocoderPage2 : public BoundPage<IVocoderParams, EffectPage2> {
-public:
-    explicit VocoderPage2(IUnknown* outer);
-};
+using VocoderPage = TablePage<IVocoderParams, kAmbrotVocoder, kVocoderPage1Layout, kVocoderPage1Bindings>;
+using VocoderPage2 = TablePage<IVocoderParams, kAmbrotVocoder, kVocoderPage2Layout, kVocoderPage2Bindings, 1>;

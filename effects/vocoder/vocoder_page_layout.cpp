@@ -18,7 +18,7 @@ const HelpPopup kPopups[] = {{0, 0}};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Mixer"},
     {{351, 4, 476, 257}, L"Synthese"},
 };
@@ -26,8 +26,8 @@ const DlgPanel kPanels1[] = {
 // clang-format off
 const ControlLayout kRows1[] = {
     // id                 class               caption       left top right bottom
-    {-1,                   L"STATIC",          L"&Gain:",    39,  4,  96,  28},
-    {kIdcGain,             ZEPHCTRL_FADER,     L"",          39,  28, 96,  253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcDryLevel,         ZEPHCTRL_FADER,     L"Analyse",   107, 28, 164, 253},
     {kIdcCarrierLevel,     ZEPHCTRL_FADER,     L"Synthese",  167, 28, 224, 253},
     {kIdcVocodedLevel,     ZEPHCTRL_FADER,     L"Vocoder",   227, 28, 284, 253},
