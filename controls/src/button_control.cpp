@@ -33,9 +33,58 @@ struct OptionalText {
     }
 };
 
-class ButtonControl : public ControlBase {
+// A control pressed by the left button: a press on a target (startPress) captures the mouse and
+// draws the target pressed while the mouse is over it; a release over it is a click (released).
+// A lost capture ends the press without a click.
+class PressedControl : public ControlBase {
 public:
     using ControlBase::ControlBase;
+
+    void OnMouseMove(UINT, int x, int y) override {
+        if (!m_tracking) return;
+        const bool pressed = onTarget(x, y);
+        if (pressed == m_pressed) return;
+        m_pressed = pressed;
+        InvalidateRect(m_window, nullptr, TRUE);
+    }
+
+    void OnLButtonUp(UINT, int x, int y) override {
+        if (!m_tracking) return;
+        m_tracking = false;
+        const bool click = onTarget(x, y);
+        m_pressed = false;
+        ReleaseCapture();
+        InvalidateRect(m_window, nullptr, TRUE);
+        if (click) released();
+    }
+
+    void OnCaptureLost() override {
+        if (!m_tracking && !m_pressed) return;
+        m_tracking = m_pressed = false;
+        InvalidateRect(m_window, nullptr, TRUE);
+    }
+
+protected:
+    // Whether (x, y) lies on the pressed target.
+    virtual bool onTarget(int x, int y) const = 0;
+    // The click: the button was released over the target it was pressed on.
+    virtual void released() = 0;
+
+    void startPress() {
+        m_tracking = m_pressed = true;
+        SetCapture(m_window);
+        InvalidateRect(m_window, nullptr, TRUE);
+    }
+
+    bool m_pressed = false;
+
+private:
+    bool m_tracking = false;
+};
+
+class ButtonControl : public PressedControl {
+public:
+    using PressedControl::PressedControl;
 
     void Paint(HDC dc) override {
         paintPanelBackground(dc);
@@ -51,33 +100,7 @@ public:
 
     void OnLButtonDown(UINT keys, int x, int y) override {
         ControlBase::OnLButtonDown(keys, x, y);
-        if (!inside(face(), x, y)) return;
-        m_tracking = m_pressed = true;
-        SetCapture(m_window);
-        InvalidateRect(m_window, nullptr, TRUE);
-    }
-
-    void OnMouseMove(UINT, int x, int y) override {
-        if (!m_tracking) return;
-        const bool pressed = inside(face(), x, y);
-        if (pressed == m_pressed) return;
-        m_pressed = pressed;
-        InvalidateRect(m_window, nullptr, TRUE);
-    }
-
-    void OnLButtonUp(UINT, int x, int y) override {
-        if (!m_tracking) return;
-        m_tracking = false;
-        m_pressed = false;
-        ReleaseCapture();
-        InvalidateRect(m_window, nullptr, TRUE);
-        if (inside(face(), x, y)) SendNotification(this, BTN_CLICKED, 0, reinterpret_cast<LPARAM>(m_window));
-    }
-
-    void OnCaptureLost() override {
-        if (!m_tracking && !m_pressed) return;
-        m_tracking = m_pressed = false;
-        InvalidateRect(m_window, nullptr, TRUE);
+        if (inside(face(), x, y)) startPress();
     }
 
     bool OnKeyDown(UINT vkey, UINT, UINT) override {
@@ -116,16 +139,16 @@ private:
         rc.top = logic::buttonFaceTop(hasWindowText(m_window));
         return rc;
     }
+    bool onTarget(int x, int y) const override { return inside(face(), x, y); }
+    void released() override { SendNotification(this, BTN_CLICKED, 0, reinterpret_cast<LPARAM>(m_window)); }
 
     int m_state = 0;
     OptionalText m_texts[2];
-    bool m_pressed = false;
-    bool m_tracking = false;
 };
 
-class ButtonRowControl : public ControlBase {
+class ButtonRowControl : public PressedControl {
 public:
-    using ControlBase::ControlBase;
+    using PressedControl::PressedControl;
 
     void Paint(HDC dc) override {
         paintPanelBackground(dc);
@@ -150,36 +173,8 @@ public:
         ControlBase::OnLButtonDown(keys, x, y);
         const int row = rowAt(x, y);
         if (row < 0) return; // the caption, or the empty area below the last row
-        m_tracking = m_pressed = true;
         m_pressedRow = row;
-        SetCapture(m_window);
-        InvalidateRect(m_window, nullptr, TRUE);
-    }
-
-    void OnMouseMove(UINT, int x, int y) override {
-        if (!m_tracking) return;
-        const bool pressed = rowAt(x, y) == m_pressedRow;
-        if (pressed == m_pressed) return;
-        m_pressed = pressed;
-        InvalidateRect(m_window, nullptr, TRUE);
-    }
-
-    void OnLButtonUp(UINT, int x, int y) override {
-        if (!m_tracking) return;
-        m_tracking = false;
-        const bool onRow = rowAt(x, y) == m_pressedRow;
-        m_pressed = false;
-        ReleaseCapture();
-        InvalidateRect(m_window, nullptr, TRUE);
-        if (onRow)
-            SendNotification(this, BRN_SELECT, static_cast<WPARAM>(m_pressedRow),
-                             reinterpret_cast<LPARAM>(m_window));
-    }
-
-    void OnCaptureLost() override {
-        if (!m_tracking && !m_pressed) return;
-        m_tracking = m_pressed = false;
-        InvalidateRect(m_window, nullptr, TRUE);
+        startPress();
     }
 
     bool OnKeyDown(UINT vkey, UINT, UINT) override {
@@ -231,12 +226,15 @@ private:
         if (x < rc.left || x >= rc.right || y >= rc.bottom) return -1;
         return logic::buttonRowAt(faceTop(), count(), y);
     }
+    bool onTarget(int x, int y) const override { return rowAt(x, y) == m_pressedRow; }
+    void released() override {
+        SendNotification(this, BRN_SELECT, static_cast<WPARAM>(m_pressedRow),
+                         reinterpret_cast<LPARAM>(m_window));
+    }
 
     std::vector<OptionalText> m_texts;
     int m_selection = 0;
     int m_pressedRow = -1;
-    bool m_pressed = false;
-    bool m_tracking = false;
 };
 
 } // namespace

@@ -27,20 +27,23 @@ UINT WINAPI systemMidiOutCount() {
     return midiOutGetNumDevs();
 }
 
-BOOL WINAPI systemMidiInName(UINT device, wchar_t* name, int capacity) {
-    MIDIINCAPSW caps{};
-    if (capacity <= 0 || midiInGetDevCapsW(device, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return FALSE;
+// A device's name from its capabilities (MIDIINCAPSW or MIDIOUTCAPSW), cut to capacity - 1.
+template <class Caps>
+BOOL systemMidiName(MMRESULT(WINAPI* getCaps)(UINT_PTR, Caps*, UINT), UINT device, wchar_t* name,
+                    int capacity) {
+    Caps caps{};
+    if (capacity <= 0 || getCaps(device, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return FALSE;
     wcsncpy(name, caps.szPname, static_cast<size_t>(capacity) - 1);
     name[capacity - 1] = L'\0';
     return TRUE;
 }
 
+BOOL WINAPI systemMidiInName(UINT device, wchar_t* name, int capacity) {
+    return systemMidiName<MIDIINCAPSW>(midiInGetDevCapsW, device, name, capacity);
+}
+
 BOOL WINAPI systemMidiOutName(UINT device, wchar_t* name, int capacity) {
-    MIDIOUTCAPSW caps{};
-    if (capacity <= 0 || midiOutGetDevCapsW(device, &caps, sizeof(caps)) != MMSYSERR_NOERROR) return FALSE;
-    wcsncpy(name, caps.szPname, static_cast<size_t>(capacity) - 1);
-    name[capacity - 1] = L'\0';
-    return TRUE;
+    return systemMidiName<MIDIOUTCAPSW>(midiOutGetDevCapsW, device, name, capacity);
 }
 
 ZephCtrlSeams g_seams;

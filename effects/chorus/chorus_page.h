@@ -3,6 +3,7 @@
 #pragma once
 
 #include "chorus_interface.h"
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "chorus_program.h"
@@ -15,7 +16,4 @@ extern const PageBindingTable<IChorusParams> kChorusPageBindings;
 
 // The bound page as it is: the layout's texts, the Output switch and the stereo-only Width fader
 // come from the layout and the table.
-class ChorusPage : public BoundPage<IChorusParams> {
-public:
-    explicit ChorusPage(IUnknown* outer);
-};
+using ChorusPage = TablePage<IChorusParams, kZephChorus, kChorusPageLayout, kChorusPageBindings>;

@@ -2,6 +2,7 @@
 // the controls bound to the chorus's parameter groups. No help popups: help opens the plug-in's context.
 #include "chorus_page.h"
 #include "fader_scale.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -12,15 +13,15 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 408, 257}, L"Chorus"},
     {{411, 4, 476, 257}, L"Mode"},
 };
 
 // The Output button comes before the Voices row.
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcSpeed, ZEPHCTRL_FADER, L"&Speed", 167, 28, 224, 253},
     {kIdcDepth, ZEPHCTRL_FADER, L"D&epth", 227, 28, 284, 253},
@@ -34,14 +35,12 @@ const ControlLayout kRows[] = {
 // 10 ms.
 const float kSpeedDefault = FaderPosition(chorus::kRows[ChorusRows::kRowSpeed], 0.25);
 const float kDelayDefault = FaderPosition(chorus::kRows[ChorusRows::kRowDelay], 100.0);
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+const FaderSetup kOwnFaders[] = {
     {kIdcSpeed, kSpeedDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
-    {kIdcDepth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcDelay, kDelayDefault, 2.0f / 19.0f, 1.0f / 95.0f, 1.0f / 19.0f, L"%s ms"},
-    {kIdcWidth, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
 };
+// The level and percentage faders as their rows give them.
+const RowFaders kFaders(kRows, chorus::kRows, kOwnFaders);
 
 const wchar_t* const kVoiceRows[4] = {L"1", L"2", L"3", L"4"};
 const ControlTexts kTexts[] = {{kIdcVoices, ControlTextKind::Rows, kVoiceRows, 4}};

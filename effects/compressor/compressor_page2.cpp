@@ -1,6 +1,7 @@
 #include "compressor_page.h"
 
 #include "descriptor.h"
+#include "plot_handle.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ const wchar_t* const kYLabels[] = {L" -80dB ", L" -60dB ", L" -40dB ", L" -20dB 
 const float kXGrid[] = {0.0f, 0.25f, 0.5f, 0.75f};
 const wchar_t* const kXLabels[] = {L" -80dB ", L" -60dB ", L" -40dB ", L" -20dB "};
 const int kMarkerKinds[kMarkerCount] = {PMK_VLINE_BOTTOM, PMK_HLINE_LEFT, PMK_HLINE_RIGHT, PMK_LEFT};
+
+// The markers' handles, in marker order.
+using P = ICompressorParams;
+constexpr PlotHandle<P> kHandles[kMarkerCount] = {
+    {&P::GetThresholdHandle, &P::SetThresholdHandle, kIdcThreshold},
+    {&P::GetGainHandle, &P::SetGainHandle, kIdcGain},
+    {&P::GetRatioHandle, &P::SetRatioHandle, kIdcRatio},
+    {&P::GetVolumeHandle, &P::SetVolumeHandle, kIdcVolume},
+};
 
 } // namespace
 
@@ -52,10 +62,8 @@ int CompressorPage2::RefreshControls(int id) {
     if (which == 0 || which == kIdcGain || which == kIdcThreshold || which == kIdcRatio ||
         which == kIdcSoftness || which == kIdcVolume) {
         float pos[kMarkerCount] = {};
-        p->GetThresholdHandle(&pos[kMarkerThreshold]);
-        p->GetGainHandle(&pos[kMarkerGain]);
-        p->GetRatioHandle(&pos[kMarkerRatio]);
-        p->GetVolumeHandle(&pos[kMarkerVolume]);
+        for (int i = 0; i < kMarkerCount; ++i)
+            pos[i] = HandlePosition(p, kHandles[i]);
         // The ratio's handle leaves the plot above its top edge.
         SendMessageW(plot, PTM_SETMARKERKIND, MAKEWPARAM(kMarkerRatio, 0),
                      pos[kMarkerRatio] > 1.0f ? PMK_NONE : PMK_HLINE_RIGHT);
@@ -77,24 +85,8 @@ INT_PTR CompressorPage2::OnReceiveMessage(HWND window, UINT message, WPARAM wPar
     if (p && DecodeNotification(message, wParam, lParam, &n)) {
         // The plot's notifications name no window. Dragging a handle sends no MIDI.
         if (message == PTN_MARKERPOS) {
-            switch (n.channel) {
-            case kMarkerThreshold:
-                p->SetThresholdHandle(n.value);
-                RefreshControls(kIdcThreshold);
-                break;
-            case kMarkerGain:
-                p->SetGainHandle(n.value);
-                RefreshControls(kIdcGain);
-                break;
-            case kMarkerRatio:
-                p->SetRatioHandle(n.value);
-                RefreshControls(kIdcRatio);
-                break;
-            case kMarkerVolume:
-                p->SetVolumeHandle(n.value);
-                RefreshControls(kIdcVolume);
-                break;
-            }
+            if (n.channel >= 0 && n.channel < kMarkerCount)
+                MoveHandle(*this, p, kHandles[n.channel], n.value);
             return 1;
         }
         if (message == BTN_CLICKED && compressor_page::HandleReset(p, n)) return 1;

@@ -3,6 +3,7 @@
 #include "compressor_page.h"
 #include "compressor_program.h"
 #include "fader_scale.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ ZEPH_PAGE_GROUPS(P, B, ZEPH_COMPRESSOR_VIEW);
 // Meter-less: no framework meter row, no meter group in the settings dialog.
 const EditorFrame kFrame = {SKIN_AZURE, {0, 0, 682, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_MIDI};
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float.
+// The Threshold's 0.5 dB step: 1/60 stored as 0x3C88888A, one step above the nearest float.
 constexpr float kDbSmallStep = 0.0166666694f;
 
 // Attack 5 ms by default. The time faders carry marks at 1, 2 and 5 of each decade of their rows
@@ -22,6 +23,16 @@ const ParamRow* const kReleaseRow = &compressor::kRows[CompressorRows::kRowRelea
 const float kAttackDefault = FaderPosition(*kAttackRow, 5.0);
 // Ratio 1:4 by default.
 const float kRatioDefault = FaderPosition(compressor::kRows[CompressorRows::kRowRatio], 4.0);
+
+// clang-format off
+const FaderSetup kOwnFaders[] = {
+    // id           default         scale        small         big          format
+    {kIdcThreshold, 0.5f,           0.16666666f, kDbSmallStep, 0.16666667f, L"-%s dB"},
+    {kIdcRatio,     kRatioDefault,  0.2f,        0.04f,        0.2f,        L"1:%s"},
+    {kIdcAttack,    kAttackDefault, 0.125f,      0.025f,       0.125f,      L"%s ms", kAttackRow},
+    {kIdcRelease,   0.5f,           0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},
+};
+// clang-format on
 
 // The Threshold's depth is limited by the Gain.
 const int kThresholdFollows[] = {kIdcGain, 0};
@@ -50,18 +61,11 @@ const ControlLayout kRows1[] = {
     {kIdcOutputMeter, ZEPHCTRL_VUMETER,    L"",            589, 25,  645, 232},
     {kIdcOutputReset, ZEPHCTRL_BUTTON,     L"",            589, 232, 645, 256},
 };
-
-const FaderSetup kFaders1[] = {
-    // id           default      scale        small         big          format
-    {kIdcGain,      0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
-    {kIdcThreshold, 0.5f,        0.16666666f, kDbSmallStep, 0.16666667f, L"-%s dB"},
-    {kIdcRatio,     kRatioDefault, 0.2f,        0.04f,        0.2f,        L"1:%s"},
-    {kIdcSoftness,  0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
-    {kIdcAttack,    kAttackDefault, 0.125f,   0.025f,       0.125f,      L"%s ms", kAttackRow},
-    {kIdcRelease,   0.5f,        0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},
-    {kIdcVolume,    0.5f,        0.1f,        kDbSmallStep, 0.1f,        L"%s dB"},
-};
 // clang-format on
+
+// The levels and the softness as their rows give them (the softness also on page 2); the levels'
+// 0.5 dB step is stored one float above 1/60.
+const RowFaders kFaders1(kRows1, compressor::kRows, kOwnFaders, HalfDbStep::Above);
 
 // The invisible "&Volume:" label reaches over the top of the reduction meter.
 const ControlOverlap kOverlaps1[] = {{-1, kIdcReduction}};
@@ -89,14 +93,9 @@ const ControlLayout kRows2[] = {
     {kIdcOutputMeter, ZEPHCTRL_VUMETER,    L"",           589, 25,  645, 232},
     {kIdcOutputReset, ZEPHCTRL_BUTTON,     L"",           589, 232, 645, 256},
 };
-
-const FaderSetup kFaders2[] = {
-    // id          default      scale   small   big     format
-    {kIdcSoftness, 0.5f,        0.1f,   0.02f,  0.1f,   L"%s %%"},
-    {kIdcAttack,   kAttackDefault, 0.125f, 0.025f, 0.125f, L"%s ms", kAttackRow},
-    {kIdcRelease,  0.5f,        0.125f, 0.025f, 0.125f, L"%s ms", kReleaseRow},
-};
 // clang-format on
+
+const RowFaders kFaders2(kRows2, compressor::kRows, kOwnFaders);
 
 // Page 1's parameters that move the plot's handles.
 const int kForeign2[] = {kIdcGain, kIdcThreshold, kIdcRatio, kIdcVolume};

@@ -2,6 +2,7 @@
 // controls bound to the delay's parameter groups.
 #include "delay_page.h"
 #include "fader_scale.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -17,15 +18,15 @@ const HelpPopupRule kPopups = {3, nullptr, 0, 1000, 9};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 288, 257}, L"Delay"},
     {{291, 4, 416, 257}, L"Filter"},
     {{419, 4, 484, 257}, L"Mode"},
 };
 
 const ControlLayout kRows1[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 167, 28, 224, 253},
     {kIdcFeedback, ZEPHCTRL_FADER, L"&Feedback", 227, 28, 284, 253},
@@ -39,17 +40,15 @@ const ControlLayout kRows1[] = {
 // The low-pass 4 kHz by default, on both pages.
 const float kLowpassDefault = FaderPosition(delay::kRows[DelayRows::kRowLowpass], 4.0);
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float.
-constexpr float kGainSmallStep = 0.016666669f;
-
-const FaderSetup kFaders1[] = {
-    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+const FaderSetup kOwnFaders1[] = {
     {kIdcDelay, 0.5f, 0.1f, 0.02f, 0.1f, L"%s ms"},
     {kIdcFeedback, 0.0f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcHighpass, 0.5f, 0.125f, 0.025f, 0.125f, L"%s Hz"},
     {kIdcLowpass, kLowpassDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
 };
+// The gain and the mix as their rows give them, on both pages; the gain's 0.5 dB step is stored
+// one float above 1/60.
+const RowFaders kFaders1(kRows1, delay::kRows, kOwnFaders1, HalfDbStep::Above);
 
 // Page 2's tempo, Fit switches and divisions move page 1's delays.
 const int kForeign1[] = {kIdcTempo, kIdcFitLeft, kIdcNotesLeft, kIdcFitRight, kIdcNotesRight};
@@ -70,14 +69,14 @@ const RowBindings kBindings1(kRows1, delay::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"Gain"},
+    kGainPanelNoMnemonic,
     {{103, 4, 348, 257}, L"Delay"},
     {{351, 4, 416, 257}, L"Filter"},
     {{419, 4, 484, 257}, L"Mode"},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
     {kIdcTempoLabel, ZEPHCTRL_LABEL, L"Tempo", 167, 28, 224, 44},
     {kIdcTempo, ZEPHCTRL_PLATE, L"", 227, 28, 284, 53},
@@ -93,15 +92,14 @@ const ControlLayout kRows2[] = {
     {kIdcLpMode, ZEPHCTRL_BUTTONROW, L"LP-Mode", 423, 164, 480, 252},
 };
 
-const FaderSetup kFaders2[] = {
-    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+const FaderSetup kOwnFaders2[] = {
     {kIdcFeedback, 0.0f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcNotesLeft, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
     {kIdcNotesRight, 0.0f, 0.1f, 0.02f, 0.1f, L"%s"},
     {kIdcHighpass, 0.5f, 0.25f, 0.025f, 0.125f, L"%s Hz"},
     {kIdcLowpass, kLowpassDefault, 1.0f / 3.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
 };
+const RowFaders kFaders2(kRows2, delay::kRows, kOwnFaders2, HalfDbStep::Above);
 
 // Page 1's delay fader (MIDI controllers 4 and 5) may switch a channel to Free.
 const int kForeign2[] = {kIdcDelay};

@@ -1,6 +1,7 @@
 // The distortion's page as data: frame, panels, control rows, fader set-up and the faders bound to
 // the parameter groups.
 #include "distortion_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -29,21 +30,13 @@ const ControlLayout kRows[] = {
     {kIdcOutputMeter,  ZEPHCTRL_VUMETER, L"",             543, 25,  599,  232},
     {kIdcOutputButton, ZEPHCTRL_BUTTON,  L"",             543, 232, 599,  256},
 };
+// clang-format on
 
-const FaderSetup kFaders[] = {
-    // id            default scale  small         big   unit
-    {kIdcGain,       0.5f,   0.1f,  0.016666669f, 0.1f, L"%s dB"},
-    {kIdcDistortion, 0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
-    {kIdcZero,       0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
-    {kIdcAsymmetry,  0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
-    {kIdcClipback,   0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
-    {kIdcSoftclip,   0.5f,   0.1f,  0.02f,        0.1f, L"%s %%"},
-    {kIdcVolume,     0.5f,   0.1f,  0.016666669f, 0.1f, L"%s dB"},
-};
+// Every fader as its row gives it; the levels' 0.5 dB step is stored one float above 1/60.
+const RowFaders kFaders(kRows, distortion::kRows, HalfDbStep::Above);
 
 // Every fader shows its row's group.
 const RowBindings kBindings(kRows, distortion::kRows, kRowGroups);
-// clang-format on
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "descriptor.h"
 #include "filter_page.h"
 #include "filter_program.h"
+#include "plot_handle.h"
 
 namespace {
 
@@ -35,6 +36,19 @@ float get(IFilterParams* p, HRESULT (STDMETHODCALLTYPE IFilterParams::*op)(float
     (p->*op)(&v);
     return v;
 }
+
+// The handles: the markers' in marker order, and the Q's (the resonance's second position).
+using P = IFilterParams;
+constexpr PlotHandle<P> kGainHandle = {&P::GetGainHandle, &P::SetGainHandle, kIdcGain};
+constexpr PlotHandle<P> kMixHandle = {&P::GetMixHandle, &P::SetMixHandle, kIdcMix};
+constexpr PlotHandle<P> kQHandle = {&P::GetQHandle, &P::SetQHandle, kIdcQ};
+constexpr PlotHandle<P> kMarkerHandles[kMarkerCount] = {
+    kGainHandle,
+    kMixHandle,
+    {&P::GetFrequencyHandle, &P::SetFrequencyHandle, kIdcFrequency},
+    {&P::GetLowerEdgeHandle, &P::SetLowerEdgeHandle, kIdcQ},
+    {&P::GetUpperEdgeHandle, &P::SetUpperEdgeHandle, kIdcQ},
+};
 
 void sendFloat(HWND control, UINT message, WPARAM wParam, float value) {
     if (control) SendMessageW(control, message, wParam, ZephFloatToBits(value));
@@ -81,10 +95,9 @@ void FilterPage2::showMarkers(IFilterParams* p, int mode, int shownPoles) {
     if (!plot) return;
     const MarkerKinds& m = kMarkersByMode[mode];
     SendMessageW(plot, PTM_SETMARKERCOUNT, 0, m.count);
-    const float pos[kMarkerCount] = {
-        get(p, &IFilterParams::GetGainHandle), get(p, &IFilterParams::GetMixHandle),
-        get(p, &IFilterParams::GetFrequencyHandle), get(p, &IFilterParams::GetLowerEdgeHandle),
-        get(p, &IFilterParams::GetUpperEdgeHandle)};
+    float pos[kMarkerCount] = {};
+    for (int i = 0; i < kMarkerCount; ++i)
+        pos[i] = HandlePosition(p, kMarkerHandles[i]);
     for (int i = 0; i < m.count; ++i) {
         int kind = m.kind[i];
         // A first-order LP or HP has no Q to drag; an edge off the plot is hidden.
@@ -98,7 +111,7 @@ void FilterPage2::showMarkers(IFilterParams* p, int mode, int shownPoles) {
     // floor (BR).
     const float peak = mode == filter::kModeBandpass     ? pos[kMarkerGain]
                        : mode == filter::kModeBandreject ? pos[kMarkerDry]
-                                                         : get(p, &IFilterParams::GetQHandle);
+                                                         : HandlePosition(p, kQHandle);
     sendFloat(plot, PTM_SETMARKERPOS2, MAKEWPARAM(kMarkerFrequency, 1), peak);
 }
 
@@ -138,47 +151,18 @@ INT_PTR FilterPage2::OnReceiveMessage(HWND window, UINT message, WPARAM wParam, 
     // a handle sends no MIDI.
     if (p && (message == PTN_MARKERPOS || message == PTN_MARKERPOS2) &&
         DecodeNotification(message, wParam, lParam, &n)) {
-        int refreshId = 0;
+        const PlotHandle<P>* handle = nullptr;
         if (message == PTN_MARKERPOS) {
-            switch (n.channel) {
-            case kMarkerGain:
-                p->SetGainHandle(n.value);
-                refreshId = kIdcGain;
-                break;
-            case kMarkerDry:
-                p->SetMixHandle(n.value);
-                refreshId = kIdcMix;
-                break;
-            case kMarkerFrequency:
-                p->SetFrequencyHandle(n.value);
-                refreshId = kIdcFrequency;
-                break;
-            case kMarkerLowerEdge:
-                p->SetLowerEdgeHandle(n.value);
-                refreshId = kIdcQ;
-                break;
-            case kMarkerUpperEdge:
-                p->SetUpperEdgeHandle(n.value);
-                refreshId = kIdcQ;
-                break;
-            }
+            if (n.channel >= 0 && n.channel < kMarkerCount) handle = &kMarkerHandles[n.channel];
         } else {
-            switch (currentMode(p)) {
-            case filter::kModeBandpass:
-                p->SetGainHandle(n.value);
-                refreshId = kIdcGain;
-                break;
-            case filter::kModeBandreject:
-                p->SetMixHandle(n.value);
-                refreshId = kIdcMix;
-                break;
-            default:
-                p->SetQHandle(n.value);
-                refreshId = kIdcQ;
-                break;
-            }
+            // The frequency marker's second position: the band's peak (BP), the notch floor (BR),
+            // the resonance (LP, HP).
+            const int mode = currentMode(p);
+            handle = mode == filter::kModeBandpass     ? &kGainHandle
+                     : mode == filter::kModeBandreject ? &kMixHandle
+                                                       : &kQHandle;
         }
-        if (refreshId) RefreshControls(refreshId);
+        if (handle) MoveHandle(*this, p, *handle, n.value);
         return 1;
     }
     return BoundPage::OnReceiveMessage(window, message, wParam, lParam);

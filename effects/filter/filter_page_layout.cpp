@@ -1,6 +1,7 @@
 // The filter pages as data: frame, panels, control rows, fader set-up and the controls bound to
 // the filter's parameter groups.
 #include "filter_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -10,8 +11,6 @@ ZEPH_PAGE_GROUPS(P, A, ZEPH_FILTER_VIEW);
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 760, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float.
-constexpr float kGainSmallStep = 0.0166666694f;
 // 500 Hz; a fifth of an octave and an octave on 20 * 500^x.
 constexpr float kFrequencyDefault = 0.517953157f;
 constexpr float kFifthOctave = 0.0223070309f;
@@ -22,15 +21,15 @@ const int kFrequencyFollows[] = {kIdcMode, 0};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Filter"},
     {{351, 4, 596, 257}, L"LFO"},
     {{599, 4, 724, 257}, L"Level-Track"},
 };
 
 const ControlLayout kRows1[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcFrequency, ZEPHCTRL_FADER, L"&Frequency", 167, 28, 224, 253},
     {kIdcQ, ZEPHCTRL_FADER, L"&Q", 227, 28, 284, 253},
@@ -48,19 +47,18 @@ const ControlLayout kRows1[] = {
 };
 
 // clang-format off
-const FaderSetup kFaders1[] = {
+const FaderSetup kOwnFaders1[] = {
     // id,             default,            scale step,   small step,     big step,     unit format
-    {kIdcGain,         0.5f,               0.1f,         kGainSmallStep, 0.1f,         L"%s dB"},
-    {kIdcMix,          0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
     {kIdcFrequency,    kFrequencyDefault,  0.125f,       kFifthOctave,   kOctave,      L"%s Hz"},
     {kIdcQ,            0.125f,             0.125f,       0.025f,         0.125f,       L"%s"},
     {kIdcLfoFrequency, 0.5f,               0.166666672f, 0.0333333313f,  0.166666672f, L"%s Hz"},
-    {kIdcLfoAmount,    0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
     {kIdcLfoPhase,     0.5f,               0.166666657f, 0.0277777798f,  0.166666657f, L"%s \u00b0"},
     {kIdcTrackSlope,   0.444444448f,       0.111111112f, 0.0222222209f,  0.111111112f, L"%s ms"},
-    {kIdcTrackAmount,  0.5f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
 };
 // clang-format on
+// The level and percentage faders as their rows give them, on both pages; the gain's 0.5 dB step
+// is stored one float above 1/60.
+const RowFaders kFaders1(kRows1, filter::kRows, kOwnFaders1, HalfDbStep::Above);
 
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps1[] = {{-1, kIdcGain}};
@@ -82,13 +80,13 @@ const RowBindings kBindings1(kRows1, filter::kRows, kRowGroups, kRules1);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"Gain"},
+    kGainPanelNoMnemonic,
     {{103, 4, 348, 257}, L"Filter"},
     {{351, 4, 724, 257}, L""},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"Mix", 107, 28, 164, 253},
     {kIdcFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
     {kIdcQ, ZEPHCTRL_FADER, L"Q", 227, 28, 284, 253},
@@ -98,14 +96,14 @@ const ControlLayout kRows2[] = {
 };
 
 // clang-format off
-const FaderSetup kFaders2[] = {
+const FaderSetup kOwnFaders2[] = {
     // id,             default,            scale step,   small step,     big step,     unit format
-    {kIdcGain,         0.5f,               0.1f,         kGainSmallStep, 0.1f,         L"%s dB"},
     {kIdcMix,          0.0f,               0.1f,         0.02f,          0.1f,         L"%s %%"},
     {kIdcFrequency,    kFrequencyDefault,  0.125f,       kFifthOctave,   kOctave,      L"%s Hz"},
     {kIdcQ,            0.125f,             0.125f,       0.025f,         0.125f,       L"%s"},
 };
 // clang-format on
+const RowFaders kFaders2(kRows2, filter::kRows, kOwnFaders2, HalfDbStep::Above);
 
 // Page 1's LFO, Output and level-tracking controls (MIDI changes) redraw page 2's plot markers.
 const int kForeign2[] = {kIdcLfoFrequency, kIdcLfoAmount,  kIdcOutput,      kIdcLfoPhase, kIdcLfoShape,

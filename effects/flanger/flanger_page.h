@@ -2,6 +2,7 @@
 // Fx-Phase switches and the LFO-Shape row, in three panels.
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "flanger_interface.h"
 #include "page_binding.h"
@@ -14,7 +15,4 @@ ZEPH_ROW_CONTROLS(FlangerControl, flanger, FlangerRows, Gain, Mix, Speed, Delay,
 extern const EditorLayout kFlangerPageLayout;
 extern const PageBindingTable<IFlangerParams> kFlangerPageBindings;
 
-class FlangerPage : public BoundPage<IFlangerParams> {
-public:
-    explicit FlangerPage(IUnknown* outer);
-};
+using FlangerPage = TablePage<IFlangerParams, kZephFlanger, kFlangerPageLayout, kFlangerPageBindings>;

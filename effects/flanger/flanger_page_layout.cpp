@@ -1,6 +1,7 @@
 // The flanger page as data: frame, panels, control rows, fader set-up and the controls bound to
 // the flanger's parameter groups. No help popups: help opens the plug-in's context.
 #include "flanger_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -11,14 +12,14 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 512, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 408, 257}, L"Flanger"},
     {{411, 4, 476, 257}, L"Mode"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcSpeed, ZEPHCTRL_FADER, L"&Speed", 167, 28, 224, 253},
     {kIdcDelay, ZEPHCTRL_FADER, L"&Delay", 227, 28, 284, 253},
@@ -29,14 +30,14 @@ const ControlLayout kRows[] = {
     {kIdcLfoShape, ZEPHCTRL_BUTTONROW, L"&LFO-Shape", 415, 116, 472, 180},
 };
 
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+// The gain and the mix as their rows give them.
+const FaderSetup kOwnFaders[] = {
     {kIdcSpeed, 2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcDelay, 0.4f, 0.2f, 0.04f, 0.2f, L"%s ms"},
     {kIdcFeedback, 0.5f, 0.1f, 0.025f, 0.1f, L"%s %%"},
     {kIdcPhase, 0.5f, 1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
 };
+const RowFaders kFaders(kRows, flanger::kRows, kOwnFaders);
 
 const wchar_t* const kFxPhaseTexts[2] = {L"normal", L"invert"};
 const wchar_t* const kShapeRows[2] = {L"Triangle", L"Sine"};

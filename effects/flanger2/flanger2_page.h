@@ -3,6 +3,7 @@
 // the second series' value labels; nothing is sent as MIDI.
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "flanger2_interface.h"
 #include "page_binding.h"
@@ -15,7 +16,5 @@ ZEPH_ROW_CONTROLS(AmbrotFlangerControl, flanger2, AmbrotFlangerRows, Gain, Mix, 
 extern const EditorLayout kAmbrotFlangerPageLayout;
 extern const PageBindingTable<IAmbrotFlangerParams> kAmbrotFlangerPageBindings;
 
-class AmbrotFlangerPage : public BoundPage<IAmbrotFlangerParams> {
-public:
-    explicit AmbrotFlangerPage(IUnknown* outer);
-};
+using AmbrotFlangerPage =
+    TablePage<IAmbrotFlangerParams, kAmbrotFlanger, kAmbrotFlangerPageLayout, kAmbrotFlangerPageBindings>;

@@ -2,6 +2,7 @@
 // bound to its parameter groups (no MIDI sends). No help popups: help opens the plug-in's context.
 #include "fader_scale.h"
 #include "flanger2_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ const EditorFrame kFrame = {
     SKIN_GREY, {0, 0, 632, 284}, DLGB_HELP | DLGB_FILE | DLGB_UNDO | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 528, 257}, L"Flanger"},
     {{531, 4, 596, 257}, L"Mode"},
 };
@@ -20,8 +21,8 @@ const DlgPanel kPanels[] = {
 // clang-format off
 const ControlLayout kRows[] = {
     // id            class               caption         left, top, right, bottom
-    {-1,             L"STATIC",          L"&Gain:",      39,  4,   96,  28},
-    {kIdcGain,       ZEPHCTRL_FADER,     L"",            39,  28,  96,  253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcMix,        ZEPHCTRL_FADER,     L"&Mix",        107, 28,  164, 253},
     {kIdcSpeed,      ZEPHCTRL_FADER,     L"&Speed",      167, 28,  224, 253},
     {kIdcDelay,      ZEPHCTRL_FADER,     L"&Delay",      227, 28,  284, 253},
@@ -37,17 +38,16 @@ const ControlLayout kRows[] = {
 // The low-pass 4 kHz by default.
 const float kLowPassDefault = FaderPosition(flanger2::kRows[AmbrotFlangerRows::kRowLowPass], 4.0);
 
-const FaderSetup kFaders[] = {
+// The gain, the mix and the distortion as their rows give them.
+const FaderSetup kOwnFaders[] = {
     // id            default      scale        small step    big step     format
-    {kIdcGain,       0.5f,        0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
-    {kIdcMix,        0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcSpeed,      2.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcDelay,      0.4f,        0.2f,        0.04f,        0.2f,        L"%s ms"},
     {kIdcFeedback,   0.5f,        0.1f,        0.025f,       0.1f,        L"%s %%"},
     {kIdcLowPass,    kLowPassDefault, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s kHz"},
-    {kIdcDistortion, 0.5f,        0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcPhase,      0.5f,        1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
 };
+const RowFaders kFaders(kRows, flanger2::kRows, kOwnFaders);
 
 const wchar_t* const kFxPhaseTexts[2] = {L"normal", L"invert"};
 const wchar_t* const kShapeRows[2] = {L"Triangle", L"Sine"};

@@ -3,6 +3,7 @@
 #include "fader_scale.h"
 #include "gate_page.h"
 #include "gate_program.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -57,19 +58,18 @@ const ParamRow* const kDecayRow = &gate::kRows[GateRows::kRowDecay];
 const ParamRow* const kReleaseRow = &gate::kRows[GateRows::kRowRelease];
 const float kAttackDefault = FaderPosition(*kAttackRow, 5.0);
 
-const FaderSetup kFaders[] = {
+const FaderSetup kOwnFaders[] = {
     // id            default     scale        small         big          unit      marks
-    {kIdcGain,       0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
     {kIdcFilterQ,    0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s"},
     {kIdcFilterFreq, 0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"%s Hz"},
     {kIdcOpen,       0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
     {kIdcClose,      0.5f,       1.0f / 6.0f, 1.0f / 60.0f, 1.0f / 6.0f, L"-%s dB"},
     {kIdcAttack,     kAttackDefault, 0.125f,   0.025f,       0.125f,      L"%s ms", kAttackRow},
     {kIdcDecay,      0.5f,       0.25f,       0.05f,        0.25f,       L"%s ms", kDecayRow},
-    {kIdcSustain,    0.5f,       0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcRelease,    0.5f,       0.125f,      0.025f,       0.125f,      L"%s ms", kReleaseRow},
-    {kIdcVolume,     0.5f,       0.1f,        1.0f / 60.0f, 0.1f,        L"%s dB"},
 };
+// The gain, the sustain and the volume as their rows give them.
+const RowFaders kFaders(kRows, gate::kRows, kOwnFaders);
 
 const wchar_t* const kFilterRows[3] = {L"Off", L"LP", L"BP"};
 const ControlTexts kTexts[] = {{kIdcFilterType, ControlTextKind::Rows, kFilterRows, 3}};

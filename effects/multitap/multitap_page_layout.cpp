@@ -1,6 +1,7 @@
 // The multi-tap page as data: frame, panels, control rows, fader set-up and the controls bound to
 // the multi-tap's parameter groups.
 #include "multitap_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -13,14 +14,14 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"Gain"}, {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
-    {{291, 131, 536, 257}, L""},  {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
+    kGainPanelNoMnemonic,        {{103, 4, 288, 257}, L"Taps"},   {{291, 4, 536, 131}, L""},
+    {{291, 131, 536, 257}, L""}, {{539, 4, 664, 257}, L"Filter"}, {{667, 4, 732, 257}, L"Mode"},
 };
 
 // clang-format off
 const ControlLayout kRows[] = {
     // id           class               caption        left, top, right, bottom
-    {kIdcGain,      ZEPHCTRL_FADER,     L"",           39,  28,  96,  253},
+    GainFaderRow(kIdcGain),
     {kIdcMix,       ZEPHCTRL_FADER,     L"Mix",        107, 28,  164, 253},
     {kIdcTaps,      ZEPHCTRL_BUTTONROW, L"Taps",       167, 28,  224, 236},
     {kIdcTempo,     ZEPHCTRL_PLATE,     L"Tempo",      227, 28,  284, 68},
@@ -35,14 +36,14 @@ const ControlLayout kRows[] = {
     {kIdcLpMode,    ZEPHCTRL_BUTTONROW, L"LP-Mode",    671, 164, 728, 252},
 };
 
-const FaderSetup kFaders[] = {
+// The gain and the mix as their rows give them.
+const FaderSetup kOwnFaders[] = {
     // id           default     scale        small         big          unit
-    {kIdcGain,      0.5f,       0.1f,        0.016666668f, 0.1f,        L"%s dB"},
-    {kIdcMix,       0.5f,       0.1f,        0.02f,        0.1f,        L"%s %%"},
     {kIdcGrid,      1.0f,       1.0f / 13,   1.0f / 13,    1.0f / 13,   L"/%s"},
     {kIdcHighpass,  0.5f,       0.125f,      0.025f,       0.125f,      L"%s Hz"},
     {kIdcLowpass,   0.6666667f, 0.16666667f, 0.033333331f, 0.16666667f, L"%s kHz"},
 };
+const RowFaders kFaders(kRows, multitap::kRows, kOwnFaders);
 
 // Every control shows its row's group (the tap plots are the page's own). The tempo plate steps
 // one beat per minute per arrow step (the setter clamps at 20 and 300); the Fit switch is shown

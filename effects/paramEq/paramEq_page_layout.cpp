@@ -1,6 +1,7 @@
 // The equaliser pages as data: frame, panels, control rows, fader set-up and the controls bound to
 // the equaliser's parameter groups.
 #include "paramEq_page.h"
+#include "row_faders.h"
 
 // clang-format off
 const EqBandControls kEqBandControls[4] = {
@@ -22,19 +23,35 @@ const SingleParam<P> kGainNoMidi = ZEPH_SINGLE_PARAM_NO_MIDI(P, Gain);
 const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 768, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float: half a dB.
-constexpr float kGainSmallStep = 0.0166666694f;
+// 1/60 stored as 0x3C88888A, one step above the nearest float.
+constexpr float kSixtieth = 0.0166666694f;
 constexpr float kQDefault = 0.333333343f;
 constexpr float kSixth = 0.166666672f;
 
+// The frequency and Q faders of both pages.
+// clang-format off
+const FaderSetup kOwnFaders[] = {
+    // id,                 default,      scale step, small step, big step, unit format
+    {kIdcBassFrequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid1Frequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid2Frequency,    0.5f,         0.125f,     0.025f,     0.125f,   L"%s Hz"},
+    {kIdcMid1Q,            kQDefault,    kSixth,     kSixtieth,  kSixth,   L"%s"},
+    {kIdcMid2Q,            kQDefault,    kSixth,     kSixtieth,  kSixth,   L"%s"},
+    {kIdcTrebleFrequency,  0.666666687f, kSixth,     kSixtieth,  kSixth,   L"%s kHz"},
+};
+// clang-format on
+
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},  {{103, 4, 228, 257}, L"Bass"},   {{231, 4, 416, 257}, L"Mid 1"},
-    {{419, 4, 604, 257}, L"Mid 2"}, {{607, 4, 732, 257}, L"Treble"},
+    kGainPanel,
+    {{103, 4, 228, 257}, L"Bass"},
+    {{231, 4, 416, 257}, L"Mid 1"},
+    {{419, 4, 604, 257}, L"Mid 2"},
+    {{607, 4, 732, 257}, L"Treble"},
 };
 
 const ControlLayout kRows1[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcBassOn, ZEPHCTRL_BUTTON, L"", 107, 28, 164, 52},
     {kIdcBassGain, ZEPHCTRL_FADER, L"", 107, 56, 164, 253},
     {kIdcBassFrequency, ZEPHCTRL_FADER, L"Frequency", 167, 28, 224, 253},
@@ -51,36 +68,23 @@ const ControlLayout kRows1[] = {
     {kIdcTrebleFrequency, ZEPHCTRL_FADER, L"Frequency", 671, 28, 728, 253},
 };
 
-// clang-format off
-const FaderSetup kFaders1[] = {
-    // id,                 default,     scale step, small step,     big step, unit format
-    {kIdcGain,             0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcBassGain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid1Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid2Gain,         0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcTrebleGain,       0.5f,        0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcBassFrequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid1Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid2Frequency,    0.5f,        0.125f,     0.025f,         0.125f,   L"%s Hz"},
-    {kIdcMid1Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcMid2Q,            kQDefault,   kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcTrebleFrequency,  0.666666687f, kSixth,    kGainSmallStep, kSixth,   L"%s kHz"},
-};
-// clang-format on
+// The gains as their rows give them, on both pages; their 0.5 dB step is stored one float above
+// 1/60.
+const RowFaders kFaders1(kRows1, eq::kRows, kOwnFaders, HalfDbStep::Above);
 
 // Every control shows its row's group (a band's switch and faders their band).
 const RowBindings kBindings1(kRows1, eq::kRows, kRowGroups);
 
 // ---- page 2 -------------------------------------------------------------------------------------
 const DlgPanel kPanels2[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 536, 257}, L""},
     {{539, 4, 604, 257}, L"Band"},
     {{607, 4, 732, 257}, L"Q"},
 };
 
 const ControlLayout kRows2[] = {
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    GainFaderRow(kIdcGain),
     {kIdcPlot, ZEPHCTRL_FREQPLOT, L"", 105, 6, 535, 256},
     {kIdcBassOn, ZEPHCTRL_BUTTON, L"&Bass", 543, 28, 600, 68},
     {kIdcMid1On, ZEPHCTRL_BUTTON, L"Mid &1", 543, 72, 600, 112},
@@ -90,14 +94,7 @@ const ControlLayout kRows2[] = {
     {kIdcMid2Q, ZEPHCTRL_FADER, L"M&id 2", 671, 28, 728, 253},
 };
 
-// clang-format off
-const FaderSetup kFaders2[] = {
-    // id,        default,    scale step, small step,     big step, unit format
-    {kIdcGain,    0.5f,       0.1f,       kGainSmallStep, 0.1f,     L"%s dB"},
-    {kIdcMid1Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
-    {kIdcMid2Q,   kQDefault,  kSixth,     kGainSmallStep, kSixth,   L"%s"},
-};
-// clang-format on
+const RowFaders kFaders2(kRows2, eq::kRows, kOwnFaders, HalfDbStep::Above);
 
 // Page 1's band gains and frequencies (MIDI changes) move page 2's handles.
 const int kForeign2[] = {kIdcBassGain, kIdcBassFrequency, kIdcMid1Gain,   kIdcMid1Frequency,

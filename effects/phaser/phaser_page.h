@@ -3,6 +3,7 @@
 // the LFO shape.
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "phaser_program.h"
@@ -16,7 +17,4 @@ extern const EditorLayout kPhaserPageLayout;
 // The controls bound to the phaser's groups (phaser_page_layout.cpp).
 extern const PageBindingTable<IPhaserParams> kPhaserPageBindings;
 
-class PhaserPage : public BoundPage<IPhaserParams> {
-public:
-    explicit PhaserPage(IUnknown* outer);
-};
+using PhaserPage = TablePage<IPhaserParams, kZephPhaser, kPhaserPageLayout, kPhaserPageBindings>;

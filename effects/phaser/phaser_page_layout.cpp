@@ -1,6 +1,7 @@
 // The phaser page as data: frame, panels, control rows, fader set-up and the controls bound to
 // the phaser's parameter groups. No help popups: help opens the page's context.
 #include "phaser_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -11,14 +12,14 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 692, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Phaser"},
     {{351, 4, 656, 257}, L"LFO"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcFrequency, ZEPHCTRL_FADER, L"&Frequency", 167, 28, 224, 253},
     {kIdcNotch, ZEPHCTRL_FADER, L"&Notch", 227, 28, 284, 253},
@@ -31,19 +32,14 @@ const ControlLayout kRows[] = {
     {kIdcShape, ZEPHCTRL_BUTTONROW, L"S&hape", 595, 72, 652, 160},
 };
 
-// 1/60 is stored as 0x3C88888A, one step above the nearest float: 0.5 dB per small step.
-constexpr float kGainSmallStep = 0.016666669f;
-
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, kGainSmallStep, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+const FaderSetup kOwnFaders[] = {
     {kIdcFrequency, 0.5f, 0.125f, 0.025f, 0.125f, L"%s Hz"},
-    {kIdcNotch, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcSpeed, 1.0f / 3.0f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s Hz"},
-    {kIdcFreqInt, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcNotchInt, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
     {kIdcPhase, 0.5f, 1.0f / 6.0f, 1.0f / 36.0f, 1.0f / 6.0f, L"%s \u00B0"},
 };
+// The level and percentage faders as their rows give them; the gain's 0.5 dB step is stored one
+// float above 1/60.
+const RowFaders kFaders(kRows, phaser::kRows, kOwnFaders, HalfDbStep::Above);
 
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};

@@ -2,6 +2,7 @@
 // row for the room type and the Output switch.
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "reverb_program.h"
@@ -13,7 +14,4 @@ ZEPH_ROW_CONTROLS(ReverbControl, reverb, ReverbRows, Gain, Mix, Type, Time, Diff
 extern const EditorLayout kReverbPageLayout;
 extern const PageBindingTable<IReverbParams> kReverbPageBindings;
 
-class ReverbPage : public BoundPage<IReverbParams> {
-public:
-    explicit ReverbPage(IUnknown* outer);
-};
+using ReverbPage = TablePage<IReverbParams, kZephReverb, kReverbPageLayout, kReverbPageBindings>;

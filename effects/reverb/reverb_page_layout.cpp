@@ -1,6 +1,7 @@
 // The reverb page as data: frame, panels, control rows, fader set-up and the controls bound to the
 // reverb's parameter groups. No help popups: help opens the plug-in's context.
 #include "reverb_page.h"
+#include "row_faders.h"
 
 namespace {
 
@@ -11,13 +12,13 @@ const EditorFrame kFrame = {
     SKIN_AZURE, {0, 0, 504, 284}, DLGB_HELP | DLGB_FILE | DLGB_AB, DLGO_METER | DLGO_MIDI};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 468, 257}, L"Reverb"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcOutput, ZEPHCTRL_BUTTON, L"&Output", 167, 28, 224, 68},
     {kIdcType, ZEPHCTRL_BUTTONROW, L"Ty&pe", 167, 72, 224, 232},
@@ -32,14 +33,9 @@ constexpr float kTime1000Ms = 0.18367347f;
 constexpr float kTime500Ms = 0.10204082f;
 constexpr float kTime100Ms = 0.020408159f;
 
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, 0.016666668f, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcTime, kTime1000Ms, kTime500Ms, kTime100Ms, kTime500Ms, L"%s ms"},
-    {kIdcDiffusion, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcColor, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-    {kIdcDamp, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
-};
+// The other faders as their rows give them.
+const FaderSetup kTimeFader[] = {{kIdcTime, kTime1000Ms, kTime500Ms, kTime100Ms, kTime500Ms, L"%s ms"}};
+const RowFaders kFaders(kRows, reverb::kRows, kTimeFader);
 
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};

@@ -2,6 +2,7 @@
 // and the split frequency, one fader each, all bound to their groups by the page's table.
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "stereo_program.h"
@@ -16,7 +17,4 @@ extern const PageBindingTable<IStereoParams> kStereoPageBindings;
 // The framework page with the binding table: every fader's move or typed text goes to its
 // group's setter or parser, then its MIDI send, then the fader's refresh; everything else is the
 // framework's.
-class StereoPage : public BoundPage<IStereoParams> {
-public:
-    explicit StereoPage(IUnknown* outer);
-};
+using StereoPage = TablePage<IStereoParams, kZephStereo, kStereoPageLayout, kStereoPageBindings>;

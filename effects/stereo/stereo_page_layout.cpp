@@ -1,6 +1,7 @@
 // The stereo processor's page as data: frame, panels, control rows, fader set-up, help popups and
 // the faders bound to the parameter groups.
 #include "stereo_page.h"
+#include "row_faders.h"
 #include "stereo_program.h"
 
 namespace {
@@ -15,26 +16,26 @@ const EditorFrame kFrame = {
 const HelpPopupRule kPopups = {2, stereo::kRows, StereoRows::kRowCount, 0, 0};
 
 const DlgPanel kPanels[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Stereo"},
 };
 
 const ControlLayout kRows[] = {
-    {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253},
-    {kIdcGain, ZEPHCTRL_FADER, L"", 39, 28, 96, 253},
+    kGainLabelOverFader,
+    GainFaderRow(kIdcGain),
     {kIdcMix, ZEPHCTRL_FADER, L"&Mix", 107, 28, 164, 253},
     {kIdcPhase, ZEPHCTRL_FADER, L"&Phase", 167, 28, 224, 253},
     {kIdcSpatial, ZEPHCTRL_FADER, L"&Spatial", 227, 28, 284, 253},
     {kIdcLowFreq, ZEPHCTRL_FADER, L"&Low Freq.", 287, 28, 344, 253},
 };
 
-const FaderSetup kFaders[] = {
-    {kIdcGain, 0.5f, 0.1f, 1.0f / 60.0f, 0.1f, L"%s dB"},
-    {kIdcMix, 0.5f, 0.1f, 0.02f, 0.1f, L"%s %%"},
+// The gain and the mix as their rows give them.
+const FaderSetup kOwnFaders[] = {
     {kIdcPhase, 0.5f, 0.25f, 0.05f, 0.25f, L"%s ms"},
     {kIdcSpatial, 0.5f, 1.0f / 6.0f, 1.0f / 30.0f, 1.0f / 6.0f, L"%s ms"},
     {kIdcLowFreq, 0.5f, 0.125f, 0.05f, 0.125f, L"%s Hz"},
 };
+const RowFaders kFaders(kRows, stereo::kRows, kOwnFaders);
 
 // The invisible mnemonic label lies over the gain fader it names.
 const ControlOverlap kOverlaps[] = {{-1, kIdcGain}};

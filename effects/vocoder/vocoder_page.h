@@ -4,22 +4,17 @@
 // bound to its parameter group (vocoder_page_layout.cpp).
 #pragma once
 
+#include "descriptor.h"
 #include "effect_page.h"
 #include "page_binding.h"
 #include "vocoder_interface.h"
 #include "vocoder_program.h"
 
-// Control ids of both pages (value labels: id + 1000).
-enum VocoderControl : int {
-    kIdcGain = 1000,
-    kIdcDryLevel = 1001,
-    kIdcCarrierLevel = 1002,
-    kIdcVocodedLevel = 1003,
-    kIdcUnvoicedLevel = 1004,
-    kIdcCarrierFrequency = 1005,
-    kIdcCarrierShape = 1006,
-    kIdcBand0 = 1007, // page 2: band b is kIdcBand0 + b
-};
+// The controls are the ones the parameters' rows name (vocoder_program.h); value labels: id + 1000.
+ZEPH_ROW_CONTROLS(VocoderControl, vocoder, VocoderRows, Gain, DryLevel, CarrierLevel, VocodedLevel,
+                  UnvoicedLevel, CarrierFrequency, CarrierShape);
+// Page 2: band b's fader is kIdcBand0 + b.
+enum VocoderBandControl : int { kIdcBand0 = RowControl(vocoder::kRows[VocoderRows::kRowBandLevel], 0) };
 
 extern const EditorLayout kVocoderPage1Layout;
 extern const EditorLayout kVocoderPage2Layout;
@@ -27,12 +22,5 @@ extern const PageBindingTable<IVocoderParams> kVocoderPage1Bindings;
 extern const PageBindingTable<IVocoderParams> kVocoderPage2Bindings;
 extern const wchar_t* const kVocoderShapeRows[3];
 
-class VocoderPage : public BoundPage<IVocoderParams> {
-public:
-    explicit VocoderPage(IUnknown* outer);
-};
-
-class VocoderPage2 : public BoundPage<IVocoderParams, EffectPage2> {
-public:
-    explicit VocoderPage2(IUnknown* outer);
-};
+using VocoderPage = TablePage<IVocoderParams, kAmbrotVocoder, kVocoderPage1Layout, kVocoderPage1Bindings>;
+using VocoderPage2 = TablePage<IVocoderParams, kAmbrotVocoder, kVocoderPage2Layout, kVocoderPage2Bindings, 1>;

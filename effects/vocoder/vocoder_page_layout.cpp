@@ -1,5 +1,6 @@
 // The vocoder pages as data: frame, panels, control rows, fader set-up and the controls bound to
 // the vocoder's parameter groups. The framework's meter column (ShowMeter) goes left of them.
+#include "row_faders.h"
 #include "vocoder_page.h"
 
 const wchar_t* const kVocoderShapeRows[3] = {L"Saw", L"Triangle", L"Rect"};
@@ -17,7 +18,7 @@ const HelpPopup kPopups[] = {{0, 0}};
 
 // ---- page 1 -------------------------------------------------------------------------------------
 const DlgPanel kPanels1[] = {
-    {{35, 4, 100, 257}, L"&Gain"},
+    kGainPanel,
     {{103, 4, 348, 257}, L"Mixer"},
     {{351, 4, 476, 257}, L"Synthese"},
 };
@@ -25,8 +26,8 @@ const DlgPanel kPanels1[] = {
 // clang-format off
 const ControlLayout kRows1[] = {
     // id                 class               caption       left top right bottom
-    {-1,                   L"STATIC",          L"&Gain:",    39,  4,  96,  28},
-    {kIdcGain,             ZEPHCTRL_FADER,     L"",          39,  28, 96,  253},
+    kGainLabelOverTitle,
+    GainFaderRow(kIdcGain),
     {kIdcDryLevel,         ZEPHCTRL_FADER,     L"Analyse",   107, 28, 164, 253},
     {kIdcCarrierLevel,     ZEPHCTRL_FADER,     L"Synthese",  167, 28, 224, 253},
     {kIdcVocodedLevel,     ZEPHCTRL_FADER,     L"Vocoder",   227, 28, 284, 253},
@@ -35,29 +36,18 @@ const ControlLayout kRows1[] = {
     {kIdcCarrierShape,     ZEPHCTRL_BUTTONROW, L"Shape",     415, 28, 472, 116},
 };
 
-const FaderSetup kFaders1[] = {
-    // id                 default      scale        small        big          format
-    {kIdcGain,             0.5f,        0.1f,        0.01666667f, 0.1f,        L"%s dB"},
-    {kIdcDryLevel,         0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
-    {kIdcCarrierLevel,     0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
-    {kIdcVocodedLevel,     0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
-    {kIdcUnvoicedLevel,    0.5f,        0.1f,        0.02f,       0.1f,        L"%s %%"},
-    {kIdcCarrierFrequency, 0.6666667f,  0.1666667f,  0.03333333f, 0.1666667f,  L"%s Hz"},
-};
-
-const PageBinding<P> kBindings1[] = {
-    // id                 control              group
-    {kIdcGain,             BoundControl::Fader, kGain},
-    {kIdcDryLevel,         BoundControl::Fader, kDryLevel},
-    {kIdcCarrierLevel,     BoundControl::Fader, kCarrierLevel},
-    {kIdcVocodedLevel,     BoundControl::Fader, kVocodedLevel},
-    {kIdcUnvoicedLevel,    BoundControl::Fader, kUnvoicedLevel},
-    {kIdcCarrierFrequency, BoundControl::Fader, kCarrierFrequency},
-    {kIdcCarrierShape,     BoundControl::Row,   kCarrierShape},
-};
 // clang-format on
 
+// The gain and the levels as their rows give them; the gain's 0.5 dB step is stored one float
+// above 1/60.
+const FaderSetup kFrequencyFader[] = {
+    {kIdcCarrierFrequency, 0.6666667f, 0.1666667f, 0.03333333f, 0.1666667f, L"%s Hz"}};
+const RowFaders kFaders1(kRows1, vocoder::kRows, kFrequencyFader, HalfDbStep::Above);
+
 const ControlTexts kTexts1[] = {{kIdcCarrierShape, ControlTextKind::Rows, kVocoderShapeRows, 3}};
+
+// Every control shows its row's group.
+const RowBindings kBindings1(kRows1, vocoder::kRows, kRowGroups);
 
 // ---- page 2: one fader per band, without set-up rows (no unit) ---------------------------------
 const DlgPanel kPanels2[] = {{{35, 4, 700, 257}, L"B\u00e4nder"}};
@@ -74,15 +64,9 @@ const ControlLayout kRows2[] = {
 // clang-format on
 #undef VOCODER_BAND_ROW
 
-#define VOCODER_BAND_BINDING(b)                                                                              \
-    { kIdcBand0 + (b), BoundControl::Fader, kBandLevel, (b), 1 }
-const PageBinding<P> kBindings2[] = {
-    VOCODER_BAND_BINDING(0), VOCODER_BAND_BINDING(1), VOCODER_BAND_BINDING(2),  VOCODER_BAND_BINDING(3),
-    VOCODER_BAND_BINDING(4), VOCODER_BAND_BINDING(5), VOCODER_BAND_BINDING(6),  VOCODER_BAND_BINDING(7),
-    VOCODER_BAND_BINDING(8), VOCODER_BAND_BINDING(9), VOCODER_BAND_BINDING(10),
-};
-#undef VOCODER_BAND_BINDING
-static_assert(sizeof(kBindings2) / sizeof(kBindings2[0]) == vocoder::kBandCount, "one fader per band");
+// Band b's fader shows band b's level.
+const RowBindings kBindings2(kRows2, vocoder::kRows, kRowGroups);
+static_assert(sizeof(kRows2) / sizeof(kRows2[0]) == vocoder::kBandCount, "one fader per band");
 
 } // namespace
 

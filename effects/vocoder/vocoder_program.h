@@ -44,18 +44,18 @@ using K = ParamKind;
 using S = ParamStorage;
 using M = ParamMapping;
 
-// No MIDI: no controllers, no controls to notify.
+// No MIDI: no controllers. The controls are the pages' (vocoder_page.h).
 // clang-format off
 inline constexpr ParamRow kRows[VocoderRows::kRowCount] = {
     // name,             kind,          storage,      word, channels, mapping, a, b, steps, min, max, format, controller, controls
-    {"Gain",             K::Continuous, S::FloatWord, 0, 1,          M::Level,       30, 0,  0, 0, 1, "%2.1f", -1, {}},
-    {"DryLevel",         K::Continuous, S::FloatWord, 1, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {}},
-    {"CarrierLevel",     K::Continuous, S::FloatWord, 2, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {}},
-    {"VocodedLevel",     K::Continuous, S::FloatWord, 3, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {}},
-    {"UnvoicedLevel",    K::Continuous, S::FloatWord, 4, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {}},
-    {"CarrierFrequency", K::Continuous, S::FloatWord, 5, 1,          M::Exponential, 50, 16, 0, 0, 1, "%3.0f", -1, {}},
-    {"CarrierShape",     K::Choice,     S::IntWord,   6, 1,          M::Linear,      0,  1,  3, 0, 1, nullptr, -1, {}},
-    {"BandLevel",        K::Continuous, S::FloatWord, 7, kBandCount, M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {}},
+    {"Gain",             K::Continuous, S::FloatWord, 0, 1,          M::Level,       30, 0,  0, 0, 1, "%2.1f", -1, {1000}},
+    {"DryLevel",         K::Continuous, S::FloatWord, 1, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {1001}},
+    {"CarrierLevel",     K::Continuous, S::FloatWord, 2, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {1002}},
+    {"VocodedLevel",     K::Continuous, S::FloatWord, 3, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {1003}},
+    {"UnvoicedLevel",    K::Continuous, S::FloatWord, 4, 1,          M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {1004}},
+    {"CarrierFrequency", K::Continuous, S::FloatWord, 5, 1,          M::Exponential, 50, 16, 0, 0, 1, "%3.0f", -1, {1005}},
+    {"CarrierShape",     K::Choice,     S::IntWord,   6, 1,          M::Linear,      0,  1,  3, 0, 1, nullptr, -1, {1006}},
+    {"BandLevel",        K::Continuous, S::FloatWord, 7, kBandCount, M::Percent,     0,  0,  0, 0, 1, "%3.1f", -1, {1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017}},
 };
 // clang-format on
 static_assert(ParamRowsWellFormed(kRows, sizeof(VocoderProgram) / 4), "the vocoder's rows fit its program");

@@ -145,6 +145,17 @@ std::vector<HelpPopup> HelpPopupsOf(const HelpPopupRule& rule, int helpBase);
 // Element counts for the layout initialisers: { kRows, ZEPH_COUNT(kRows) }.
 #define ZEPH_COUNT(array) static_cast<int>(sizeof(array) / sizeof((array)[0]))
 
+// The gain column a page begins with, right of the frame's bar: the panel (titled with the
+// mnemonic or, on a page whose controls carry none, without it), the full-height fader and the
+// invisible mnemonic label, over the panel's title or over the fader (a layout overlap then).
+inline constexpr DlgPanel kGainPanel = {{35, 4, 100, 257}, L"&Gain"};
+inline constexpr DlgPanel kGainPanelNoMnemonic = {{35, 4, 100, 257}, L"Gain"};
+constexpr ControlLayout GainFaderRow(int id) {
+    return {id, ZEPHCTRL_FADER, L"", 39, 28, 96, 253};
+}
+inline constexpr ControlLayout kGainLabelOverTitle = {-1, L"STATIC", L"&Gain:", 39, 4, 96, 28};
+inline constexpr ControlLayout kGainLabelOverFader = {-1, L"STATIC", L"&Gain:", 39, 28, 96, 253};
+
 // The framework's meter column (pages with the framework meter row and ShowMeter on): one panel
 // and three controls left of the effect's own, which move right by kMeterColumnWidth.
 constexpr int kMeterColumnWidth = 62;

@@ -475,3 +475,13 @@ protected:
 private:
     const PageBindingTable<I>& m_bindings;
 };
+
+// A page that is its layout and its binding table alone, with no hook of its own: page
+// `pageIndex` (0 or 1, as EffectPage) of `plugin`.
+//   using ChorusPage = TablePage<IChorusParams, kZephChorus, kChorusPageLayout, kChorusPageBindings>;
+template <class I, const PluginDescriptor& plugin, const EditorLayout& layout,
+          const PageBindingTable<I>& bindings, int pageIndex = 0>
+class TablePage final : public BoundPage<I> {
+public:
+    explicit TablePage(IUnknown* outer) : BoundPage<I>(bindings, plugin, layout, outer, pageIndex) {}
+};
