@@ -13,6 +13,7 @@
 #include "biquad.h"
 #include "dsp_stream.h"
 #include "paramEq_derive.h"
+#include "simd/simd_level.h"
 
 class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:
@@ -35,6 +36,9 @@ public:
     // allocation, no lock, no transcendental call. A NaN or infinite sample may give non-finite
     // output for its block; the channel starts again from silence in the next.
     void process(const float* in, float* out, int frames);
+    // The width hook (simd/simd_level.h): AVX and AVX-512 run the cascade skewed by bands
+    // (paramEq_kernels.h), the baseline the plain loop below.
+    void limitSimd(SimdLevel widest) { m_simd = UsableSimdLevel(widest); }
 
 private:
     static constexpr int kPositions = eq::kBandCount + 1;
@@ -57,4 +61,5 @@ private:
     // While m_ownFrames > 0 the sections run on these (the input's history stays at position 0).
     SectionHistory m_own[2][eq::kBandCount] = {};
     int m_ownFrames = 0;
+    SimdLevel m_simd = MachineSimdLevel();
 };
