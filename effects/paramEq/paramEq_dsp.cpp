@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "channel_map.h"
 #include "denormal.h"
 #include "double_pair.h"
+#include "paramEq_kernels.h"
 
 namespace {
 
@@ -227,7 +229,13 @@ template <int N> void EqDsp::runStereo(const float* in, float* out, int frames) 
 }
 
 template <int N> void EqDsp::runSections(const float* in, float* out, int frames) {
-    if (m_outChannels == 2)
+    eq::CascadeHistory h;
+    std::memcpy(h.last, m_last, sizeof h.last);
+    std::memcpy(h.before, m_before, sizeof h.before);
+    if (eq::RunCascadeWide(m_simd, m_settings, in, m_inChannels, out, m_outChannels, frames, h)) {
+        for (int c = 0; c < m_outChannels; ++c)
+            keepHistory(c, h.last[c], h.before[c], N + 1);
+    } else if (m_outChannels == 2)
         runStereo<N>(in, out, frames);
     else
         runMono<N>(in, out, frames);

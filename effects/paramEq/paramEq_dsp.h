@@ -26,6 +26,7 @@ constexpr double kGlideSeconds = 0.020;
 
 EqSettings Blend(const EqSettings& from, const EqSettings& to, double t);
 bool Glides(const EqSettings& from, const EqSettings& to);
+#include "simd/simd_level.h"
 
 class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:
@@ -51,6 +52,9 @@ public:
     // allocation, no lock, no transcendental call. A NaN or infinite sample may give non-finite
     // output for its block; the channel starts again from silence in the next.
     void process(const float* in, float* out, int frames);
+    // The width hook (simd/simd_level.h): AVX and AVX-512 run the cascade skewed by bands
+    // (paramEq_kernels.h), the baseline the plain loop below.
+    void limitSimd(SimdLevel widest) { m_simd = UsableSimdLevel(widest); }
 
 private:
     void use(const EqSettings& settings);
@@ -76,4 +80,5 @@ private:
     SectionHistory m_own[2][eq::kBandCount] = {};
     int m_ownFrames = 0;
     SettingsRide<EqSettings> m_ride;
+    SimdLevel m_simd = MachineSimdLevel();
 };
