@@ -96,31 +96,25 @@ struct EditorLayout {
 
     // The layout with one more part, its count taken from the array.
     template <int N> constexpr EditorLayout withPopups(const HelpPopup (&table)[N]) const {
-        EditorLayout l = *this;
-        l.popups = table;
-        return l;
+        return with(&EditorLayout::popups, table);
     }
     template <int N> constexpr EditorLayout withForeignIds(const int (&ids)[N]) const {
-        EditorLayout l = *this;
-        l.foreignIds = ids;
-        l.foreignIdCount = N;
-        return l;
+        return with(&EditorLayout::foreignIds, ids).with(&EditorLayout::foreignIdCount, N);
     }
     template <int N> constexpr EditorLayout withOverlaps(const ControlOverlap (&pairs)[N]) const {
-        EditorLayout l = *this;
-        l.overlaps = pairs;
-        l.overlapCount = N;
-        return l;
+        return with(&EditorLayout::overlaps, pairs).with(&EditorLayout::overlapCount, N);
     }
     constexpr EditorLayout withPopupRule(const HelpPopupRule& rule) const {
-        EditorLayout l = *this;
-        l.popupRule = &rule;
-        return l;
+        return with(&EditorLayout::popupRule, &rule);
     }
     template <int N> constexpr EditorLayout withTexts(const ControlTexts (&table)[N]) const {
+        return with(&EditorLayout::texts, table).with(&EditorLayout::textCount, N);
+    }
+
+private:
+    template <class T, class V> constexpr EditorLayout with(T EditorLayout::*part, V value) const {
         EditorLayout l = *this;
-        l.texts = table;
-        l.textCount = N;
+        l.*part = value;
         return l;
     }
 };
