@@ -190,12 +190,15 @@ HRESULT EffectFilter::Receive(IMediaSample* sample) {
     if (attachOutputType) out->SetMediaType(&m_pOutput->MutableMediaType());
 
     int mode = sample->IsDiscontinuity() == S_OK ? 0 : 1;
-    ClearSampleProperties(out);
-    if (timed) out->SetTime(&start, &stop);
+    // Each property of the first output set once, to the input's or to what ClearSampleProperties
+    // leaves.
+    out->SetTime(timed ? &start : nullptr, timed ? &stop : nullptr);
     out->SetSyncPoint(sample->IsSyncPoint() == S_OK);
     out->SetDiscontinuity(mode == 0);
+    out->SetPreroll(FALSE);
     LONGLONG mediaStart = 0, mediaStop = 0;
-    if (sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK) out->SetMediaTime(&mediaStart, &mediaStop);
+    const bool mediaTimed = sample->GetMediaTime(&mediaStart, &mediaStop) == S_OK;
+    out->SetMediaTime(mediaTimed ? &mediaStart : nullptr, mediaTimed ? &mediaStop : nullptr);
 
     BYTE* src = nullptr;
     long remaining = sample->GetActualDataLength();

@@ -1,6 +1,7 @@
 // Our memory allocator: its properties and their refusals, buffers on the alignment with their
-// prefix, samples that come back with nothing of their last use, waiting callers woken by a
-// returned sample and by Decommit, and the allocator kept alive by a sample that is out.
+// prefix, the most samples it holds, samples that come back with nothing of their last use,
+// waiting callers woken by a returned sample and by Decommit, and the allocator kept alive by a
+// sample that is out.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -98,6 +99,31 @@ TEST(MemoryAllocator, BuffersOnTheAlignmentWithTheirPrefixApart) {
             if (i != j && p[i] < p[j]) {
                 EXPECT_GE(p[j] - 24, p[i] + 1000) << "case buffers " << i << ", " << j;
             }
+    for (IMediaSample* x : s)
+        x->Release();
+}
+
+// More samples than the allocator holds: the actual properties say how many it gives, and each of
+// them is out at once, distinct, before a caller that will not wait is refused.
+TEST(MemoryAllocator, LargerRequestGetsTheMostItHolds) {
+    Ref r;
+    ALLOCATOR_PROPERTIES request = Props(CMemoryAllocator::kMaxSamples + 8, 16), actual{};
+    ASSERT_EQ(r.a->SetProperties(&request, &actual), S_OK);
+    EXPECT_EQ(actual.cBuffers, CMemoryAllocator::kMaxSamples);
+    ASSERT_EQ(r.a->Commit(), S_OK);
+    IMediaSample* s[CMemoryAllocator::kMaxSamples] = {};
+    for (int i = 0; i < CMemoryAllocator::kMaxSamples; ++i) {
+        ASSERT_EQ(r.a->GetBuffer(&s[i], nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << "case sample " << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(s[i], s[j]) << "case samples " << j << ", " << i;
+    }
+    IMediaSample* none = nullptr;
+    EXPECT_EQ(r.a->GetBuffer(&none, nullptr, nullptr, AM_GBF_NOWAIT), VFW_E_TIMEOUT)
+        << "case every sample out";
+    s[5]->Release();
+    ASSERT_EQ(r.a->GetBuffer(&none, nullptr, nullptr, AM_GBF_NOWAIT), S_OK) << "case one back";
+    EXPECT_EQ(none, s[5]);
+    s[5] = none;
     for (IMediaSample* x : s)
         x->Release();
 }
