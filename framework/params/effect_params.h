@@ -267,6 +267,11 @@ protected:
     const PluginDescriptor& m_plugin;
 
 private:
+    // A group's Get and Set: the row checks, then `read` of the stored value under the lock; the
+    // store of a clamped value unless the slot holds it already.
+    template <typename T, typename Read> HRESULT getRow(int row, int ch, ParamKind kind, T* dest, Read read);
+    template <typename T> HRESULT storeIfChanged(int row, int ch, const ParamRow& r, T v);
+
     struct ComFace {
         const void* const* vtbl;
         EffectParams* owner;
