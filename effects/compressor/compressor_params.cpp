@@ -10,58 +10,31 @@
 
 namespace {
 
+using C = CompressorParams;
 using R = CompressorRows;
 
-CompressorParams* self(void* face) {
-    return static_cast<CompressorParams*>(EffectParams::FromInterface(face));
-}
-
-template <HRESULT (CompressorParams::*Get)(float*)> HRESULT STDMETHODCALLTYPE getter(void* f, float* v) {
-    return (self(f)->*Get)(v);
-}
-template <HRESULT (CompressorParams::*Set)(float)> HRESULT STDMETHODCALLTYPE setter(void* f, float v) {
-    return (self(f)->*Set)(v);
-}
-
-const void* const kGainExtras[] = {ComSlot(&getter<&CompressorParams::GetGainHandle>),
-                                   ComSlot(&setter<&CompressorParams::SetGainHandle>)};
-const void* const kThresholdExtras[] = {ComSlot(&getter<&CompressorParams::GetThresholdHandle>),
-                                        ComSlot(&setter<&CompressorParams::SetThresholdHandle>)};
-const void* const kRatioExtras[] = {ComSlot(&getter<&CompressorParams::GetRatioHandle>),
-                                    ComSlot(&setter<&CompressorParams::SetRatioHandle>)};
-const void* const kVolumeExtras[] = {ComSlot(&getter<&CompressorParams::GetVolumeHandle>),
-                                     ComSlot(&setter<&CompressorParams::SetVolumeHandle>)};
 // The own meters, the gain reduction between the input and the output three.
 const void* const kMeterExtras[] = {
     ComSlot(&OwnMeterOps::GetInputMeter),      ComSlot(&OwnMeterOps::GetInputPeakHold),
-    ComSlot(&OwnMeterOps::ResetInputPeakHold), ComSlot(&getter<&CompressorParams::GetGainReduction>),
+    ComSlot(&OwnMeterOps::ResetInputPeakHold), MethodSlot<&C::GetGainReduction>(),
     ComSlot(&OwnMeterOps::GetOutputMeter),     ComSlot(&OwnMeterOps::GetOutputPeakHold),
     ComSlot(&OwnMeterOps::ResetOutputPeakHold)};
 
-static_assert(
-    ParamViewGroupExtras(ICompressorParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
-        ParamViewGroupExtras(ICompressorParams::kView, R::kRowThreshold) == std::size(kThresholdExtras) &&
-        ParamViewGroupExtras(ICompressorParams::kView, R::kRowRatio) == int(std::size(kRatioExtras)) &&
-        ParamViewGroupExtras(ICompressorParams::kView, R::kRowVolume) == int(std::size(kVolumeExtras)),
-    "the compressor's view has the handles its groups serve");
-static_assert(ParamViewServes<ICompressorParams>(compressor::kRows,
-                                                 std::size(kGainExtras) + std::size(kThresholdExtras) +
-                                                     std::size(kRatioExtras) + std::size(kVolumeExtras),
-                                                 std::size(kMeterExtras)),
+constexpr GroupExtras kHandles[] = {
+    InGroup(R::kRowGain, kMethodSlots<&C::GetGainHandle, &C::SetGainHandle>),
+    InGroup(R::kRowThreshold, kMethodSlots<&C::GetThresholdHandle, &C::SetThresholdHandle>),
+    InGroup(R::kRowRatio, kMethodSlots<&C::GetRatioHandle, &C::SetRatioHandle>),
+    InGroup(R::kRowVolume, kMethodSlots<&C::GetVolumeHandle, &C::SetVolumeHandle>)};
+static_assert(ParamViewServes<ICompressorParams>(compressor::kRows, kHandles, std::size(kMeterExtras)),
               "the compressor's view is its rows, handles and meters");
 
 // The rows of compressor_program.h with the plot handles inside their groups.
-const ParamTable& table() {
-    static const auto rows = RowsWithGroupExtras(
-        compressor::kRows, {InGroup(R::kRowGain, kGainExtras), InGroup(R::kRowThreshold, kThresholdExtras),
-                            InGroup(R::kRowRatio, kRatioExtras), InGroup(R::kRowVolume, kVolumeExtras)});
-    static const ParamTable t = {rows.data(), R::kRowCount, kMeterExtras, 7, kCompressorPresets};
-    return t;
-}
+constexpr auto kHandledRows = RowsWithGroupExtras(compressor::kRows, kHandles);
+const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kMeterExtras, 7, kCompressorPresets};
 
 } // namespace
 
-CompressorParams::CompressorParams() : DspEffect(kZephCompressor, table()) {}
+CompressorParams::CompressorParams() : DspEffect(kZephCompressor, kTable) {}
 
 CompressorParams::Static CompressorParams::staticValues() {
     CompressorProgram p;

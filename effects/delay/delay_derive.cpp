@@ -3,11 +3,10 @@
 #include <cmath>
 
 #include "clamp.h"
-#include "corner_limit.h"
 #include "decibels.h"
 #include "stream_rate.h"
 #include "tempo_grid.h"
-#include "tone_sections.h"
+#include "tone_rows.h"
 
 namespace delay {
 
@@ -26,7 +25,7 @@ int NoteDivision(float division) {
 }
 
 double LowpassKHz(float lowpass, double sampleRateHz) {
-    return LimitCorner(RowValue(kRows[DelayRows::kRowLowpass], lowpass), sampleRateHz, 1000.0);
+    return ToneLowpassKHz<DelayRows>(kRows, lowpass, sampleRateHz);
 }
 
 double SnapToNotes(float delaySeconds, int division, float tempo) {
@@ -66,10 +65,6 @@ DelaySettings Derive(const DelayProgram& p, double sampleRateHz) {
         }
         ch.tailFrames = static_cast<int64_t>(tail);
     }
-    const double highpassHz = RowValue(rows[R::kRowHighpass], p.highpass);
-    const double lowpassHz = delay::LowpassKHz(p.lowpass, fs) * 1000.0;
-    s.sectionCount =
-        DesignToneSections(ClampValue(p.hpMode, 0, rows[R::kRowHpMode].steps - 1), highpassHz,
-                           ClampValue(p.lpMode, 0, rows[R::kRowLpMode].steps - 1), lowpassHz, fs, s.sections);
+    s.sectionCount = ToneSectionsOfProgram<R>(rows, p, fs, s.sections);
     return s;
 }

@@ -13,11 +13,7 @@ namespace {
 using tempo_grid::kTempoMax;
 using tempo_grid::kTempoMin;
 
-HRESULT STDMETHODCALLTYPE getDivisionValue(void* face, int* dest, int ch) {
-    return static_cast<DelayParams*>(EffectParams::FromInterface(face))->GetDivisionValue(dest, ch);
-}
-const void* const kExtras[] = {reinterpret_cast<const void*>(&getDivisionValue)};
-
+const auto& kExtras = kMethodSlots<&DelayParams::GetDivisionValue>;
 const ParamTable kTable = {delay::kRows, DelayParams::kRowCount, kExtras, 1, kDelayPresets};
 static_assert(ParamViewServes<IDelayParams>(delay::kRows, 0, std::size(kExtras)),
               "the delay's view is its rows and extras");

@@ -1,32 +1,10 @@
 #include "descriptor.h"
 
-namespace {
-constexpr GUID kFilterClsid = {0x32011A80, 0xC8B3, 0x11D2, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}};
-}
-
 // clang-format off
-const PluginDescriptor kPyrelDistortion = {
-    L"PyrelDistortion",                 // name
-    kFilterClsid,                       // filter class id
-    ClassIdOffset(kFilterClsid, 1),     // page 1
-    GUID{},                             // page 2
-    ClassIdOffset(kFilterClsid, 3),     // IEffectParams
-    "PDst",                             // program-file id
-    7,                                  // program words
-    7,                                  // fxp parameter count
-    7,                                  // factory programs
-    1,                                  // pages
-    2,                                  // editor-window table entries
-    "PyrelLine.HLP",                    // help file
-    100,                                // help context base
-    MeterKind::Own,                     // meter
-    true,                               // MIDI
-    ChannelRule::EqualToInput,          // output channels
-    -1,                                 // Output switch word
-    false,                              // tail
-    103,                                // name-plate bitmap
-    InterfaceLayout::B,                 // interface layout
-    nullptr,                            // page-2 title
-    L"Software\\pernitode\\PyrelLine",  // help registry key
-};
+const PluginDescriptor kPyrelDistortion = PluginDescriptorOf(
+    // line, name, filter class id
+    kPyrelLine, L"PyrelDistortion", {0x32011A80, 0xC8B3, 0x11D2, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}},
+    // program-file id, program words, factory programs, help context base
+    "PDst", 7, 7, 100)
+    .withOwnMeter();
 // clang-format on

@@ -10,6 +10,7 @@
 
 namespace {
 
+using F = FilterParams;
 using R = FilterRows;
 
 FilterParams* self(void* face) {
@@ -17,82 +18,31 @@ FilterParams* self(void* face) {
 }
 
 // ---- COM thunks of the plot operations ---------------------------------------------------------
-HRESULT STDMETHODCALLTYPE getGainHandle(void* f, float* y) {
-    return self(f)->GetGainHandle(y);
-}
-HRESULT STDMETHODCALLTYPE setGainHandle(void* f, float y) {
-    return self(f)->SetGainHandle(y);
-}
-HRESULT STDMETHODCALLTYPE getMixHandle(void* f, float* y) {
-    return self(f)->GetMixHandle(y);
-}
-HRESULT STDMETHODCALLTYPE setMixHandle(void* f, float y) {
-    return self(f)->SetMixHandle(y);
-}
-HRESULT STDMETHODCALLTYPE getFrequencyHandle(void* f, float* x) {
-    return self(f)->GetFrequencyHandle(x);
-}
-HRESULT STDMETHODCALLTYPE setFrequencyHandle(void* f, float x) {
-    return self(f)->SetFrequencyHandle(x);
-}
-HRESULT STDMETHODCALLTYPE getQHandle(void* f, float* y) {
-    return self(f)->GetQHandle(y);
-}
-HRESULT STDMETHODCALLTYPE setQHandle(void* f, float y) {
-    return self(f)->SetQHandle(y);
-}
 HRESULT STDMETHODCALLTYPE getLowerEdgeHandle(void* f, float* x) {
     return self(f)->GetEdgeHandle(x, false);
 }
 HRESULT STDMETHODCALLTYPE getUpperEdgeHandle(void* f, float* x) {
     return self(f)->GetEdgeHandle(x, true);
 }
+
 // Both edges set the Q alike.
-HRESULT STDMETHODCALLTYPE setEdgeHandle(void* f, float x) {
-    return self(f)->SetEdgeHandle(x);
-}
-HRESULT STDMETHODCALLTYPE getSectionCount(void* f, int* count) {
-    return self(f)->GetSectionCount(count);
-}
-HRESULT STDMETHODCALLTYPE getSectionCoefficients(void* f, const BiquadSection** dest, int index) {
-    return self(f)->GetSectionCoefficients(dest, index);
-}
-HRESULT STDMETHODCALLTYPE getMinQ(void* f, float* dest) {
-    return self(f)->GetMinQ(dest);
-}
-HRESULT STDMETHODCALLTYPE getDryGain(void* f, float* dest) {
-    return self(f)->GetDryGain(dest);
-}
+const void* const kQExtras[] = {MethodSlot<&F::GetQHandle>(), MethodSlot<&F::SetQHandle>(),
+                                ComSlot(&getLowerEdgeHandle), MethodSlot<&F::SetEdgeHandle>(),
+                                ComSlot(&getUpperEdgeHandle), MethodSlot<&F::SetEdgeHandle>()};
 
-const void* const kGainExtras[] = {ComSlot(&getGainHandle), ComSlot(&setGainHandle)};
-const void* const kMixExtras[] = {ComSlot(&getMixHandle), ComSlot(&setMixHandle)};
-const void* const kFrequencyExtras[] = {ComSlot(&getFrequencyHandle), ComSlot(&setFrequencyHandle)};
-const void* const kQExtras[] = {ComSlot(&getQHandle),         ComSlot(&setQHandle),
-                                ComSlot(&getLowerEdgeHandle), ComSlot(&setEdgeHandle),
-                                ComSlot(&getUpperEdgeHandle), ComSlot(&setEdgeHandle)};
-const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients),
-                                   ComSlot(&getMinQ), ComSlot(&getDryGain)};
-
-static_assert(ParamViewGroupExtras(IFilterParams::kView, R::kRowGain) == int(std::size(kGainExtras)) &&
-                  ParamViewGroupExtras(IFilterParams::kView, R::kRowMix) == int(std::size(kMixExtras)) &&
-                  ParamViewGroupExtras(IFilterParams::kView, R::kRowFrequency) ==
-                      std::size(kFrequencyExtras) &&
-                  ParamViewGroupExtras(IFilterParams::kView, R::kRowQ) == int(std::size(kQExtras)),
-              "the filter's view has the handles its groups serve");
-static_assert(ParamViewServes<IFilterParams>(filter::kRows,
-                                             std::size(kGainExtras) + std::size(kMixExtras) +
-                                                 std::size(kFrequencyExtras) + std::size(kQExtras),
-                                             std::size(kPlotExtras)),
+const auto& kPlotExtras =
+    kMethodSlots<&F::GetSectionCount, &F::GetSectionCoefficients, &F::GetMinQ, &F::GetDryGain>;
+constexpr GroupExtras kHandles[] = {
+    InGroup(R::kRowGain, kMethodSlots<&F::GetGainHandle, &F::SetGainHandle>),
+    InGroup(R::kRowMix, kMethodSlots<&F::GetMixHandle, &F::SetMixHandle>),
+    InGroup(R::kRowFrequency, kMethodSlots<&F::GetFrequencyHandle, &F::SetFrequencyHandle>),
+    InGroup(R::kRowQ, kQExtras)};
+static_assert(ParamViewServes<IFilterParams>(filter::kRows, kHandles, std::size(kPlotExtras)),
               "the filter's view is its rows, handles and plot operations");
 
 // The rows of filter_program.h with the plot handles inside their groups.
-const ParamTable& table() {
-    static const auto rows = RowsWithGroupExtras(
-        filter::kRows, {InGroup(R::kRowGain, kGainExtras), InGroup(R::kRowMix, kMixExtras),
-                        InGroup(R::kRowFrequency, kFrequencyExtras), InGroup(R::kRowQ, kQExtras)});
-    static const ParamTable t = {rows.data(), R::kRowCount, kPlotExtras, 4, kFilterPresets};
-    return t;
-}
+constexpr auto kHandledRows = RowsWithGroupExtras(filter::kRows, kHandles);
+const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kPlotExtras, 4, kFilterPresets};
 
 // The plot's scales: x = log10(f / 20) / 3 over 20 Hz .. 20 kHz, y = (dB + 60) / 80; the gain
 // word g sits at 0.5625 + 0.375 g.
@@ -102,7 +52,7 @@ double gainLevel(float g) {
 
 } // namespace
 
-FilterParams::FilterParams() : DspEffect(kZephFilter, table()) {}
+FilterParams::FilterParams() : DspEffect(kZephFilter, kTable) {}
 
 double FilterParams::knownRate() const {
     return inputFormat() ? inputSampleRate() : 0.0;

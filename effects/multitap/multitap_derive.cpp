@@ -3,10 +3,9 @@
 #include <cmath>
 
 #include "clamp.h"
-#include "corner_limit.h"
 #include "decibels.h"
 #include "stream_rate.h"
-#include "tone_sections.h"
+#include "tone_rows.h"
 
 namespace multitap {
 
@@ -25,7 +24,7 @@ int GridSteps(float grid) {
 }
 
 double LowpassKHz(float lowpass, double sampleRateHz) {
-    return LimitCorner(RowValue(kRows[MultiTapRows::kRowLowpass], lowpass), sampleRateHz, 1000.0);
+    return ToneLowpassKHz<MultiTapRows>(kRows, lowpass, sampleRateHz);
 }
 
 } // namespace multitap
@@ -60,10 +59,6 @@ MultiTapSettings Derive(const MultiTapProgram& p, double sampleRateHz) {
         s.tapFrames[t] = multitap::TapFrames(p.tapTime[t], fs, s.lineFrames);
         if (s.tapFrames[t] > s.tailFrames) s.tailFrames = s.tapFrames[t];
     }
-    const double highpassHz = RowValue(rows[R::kRowHighpass], p.highpass);
-    const double lowpassHz = multitap::LowpassKHz(p.lowpass, fs) * 1000.0;
-    s.sectionCount =
-        DesignToneSections(ClampValue(p.hpMode, 0, rows[R::kRowHpMode].steps - 1), highpassHz,
-                           ClampValue(p.lpMode, 0, rows[R::kRowLpMode].steps - 1), lowpassHz, fs, s.sections);
+    s.sectionCount = ToneSectionsOfProgram<R>(rows, p, fs, s.sections);
     return s;
 }

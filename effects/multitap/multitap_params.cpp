@@ -12,15 +12,7 @@ using multitap::kWordTapPan;
 using multitap::kWordTapTime;
 using multitap::kWordTempo;
 
-HRESULT STDMETHODCALLTYPE getGridSteps(void* face, int* dest) {
-    return static_cast<MultiTapParams*>(EffectParams::FromInterface(face))->GetGridSteps(dest);
-}
-HRESULT STDMETHODCALLTYPE removeTap(void* face, int tap) {
-    return static_cast<MultiTapParams*>(EffectParams::FromInterface(face))->RemoveTap(tap);
-}
-const void* const kExtras[] = {reinterpret_cast<const void*>(&getGridSteps),
-                               reinterpret_cast<const void*>(&removeTap)};
-
+const auto& kExtras = kMethodSlots<&MultiTapParams::GetGridSteps, &MultiTapParams::RemoveTap>;
 const ParamTable kTable = {multitap::kRows, MultiTapParams::kRowCount, kExtras, 2, kMultiTapPresets};
 static_assert(ParamViewServes<IMultiTapParams>(multitap::kRows, 0, std::size(kExtras)),
               "the multi-tap delay's view is its rows and extras");

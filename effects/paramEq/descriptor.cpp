@@ -1,32 +1,11 @@
 #include "descriptor.h"
 
-namespace {
-constexpr GUID kFilterClsid = {0x79F18D40, 0xE5E5, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}};
-}
-
 // clang-format off
-const PluginDescriptor kZephParamEQ = {
-    L"ZephParamEQ",                     // name
-    kFilterClsid,                       // filter class id
-    ClassIdOffset(kFilterClsid, 1),     // page 1
-    ClassIdOffset(kFilterClsid, 2),     // page 2
-    ClassIdOffset(kFilterClsid, 3),     // IEffectParams
-    "ZPEQ",                             // program-file id
-    12,                                 // program words
-    15,                                 // fxp parameter count
-    5,                                  // factory programs
-    2,                                  // pages
-    4,                                  // editor-window table entries
-    "ZephLine.HLP",                     // help file
-    600,                                // help context base
-    MeterKind::ShowMeter,               // meter
-    true,                               // MIDI
-    ChannelRule::EqualToInput,          // output channels
-    -1,                                 // Output switch word
-    false,                              // tail
-    103,                                // name-plate bitmap
-    InterfaceLayout::A,                 // interface layout
-    L"Frequency Plot",                  // page-2 title
-    L"Software\\pernitode\\ZephLine",   // help registry key
-};
+const PluginDescriptor kZephParamEQ = PluginDescriptorOf(
+    // line, name, filter class id
+    kZephLine, L"ZephParamEQ", {0x79F18D40, 0xE5E5, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}},
+    // program-file id, program words, factory programs, help context base
+    "ZPEQ", 12, 5, 600)
+    .withPage2(L"Frequency Plot")
+    .withFxpParamCount(15);
 // clang-format on

@@ -10,52 +10,22 @@
 
 namespace {
 
+using E = EqParams;
 using R = EqRows;
 
-EqParams* self(void* face) {
-    return static_cast<EqParams*>(EffectParams::FromInterface(face));
-}
-
 // ---- COM thunks of the plot operations ---------------------------------------------------------
-HRESULT STDMETHODCALLTYPE getBandGainHandle(void* f, float* y, int band) {
-    return self(f)->GetBandGainHandle(y, band);
-}
-HRESULT STDMETHODCALLTYPE setBandGainHandle(void* f, float y, int band) {
-    return self(f)->SetBandGainHandle(y, band);
-}
-HRESULT STDMETHODCALLTYPE getBandFrequencyHandle(void* f, float* x, int band) {
-    return self(f)->GetBandFrequencyHandle(x, band);
-}
-HRESULT STDMETHODCALLTYPE setBandFrequencyHandle(void* f, float x, int band) {
-    return self(f)->SetBandFrequencyHandle(x, band);
-}
-HRESULT STDMETHODCALLTYPE getSectionCount(void* f, int* count) {
-    return self(f)->GetSectionCount(count);
-}
-HRESULT STDMETHODCALLTYPE getSectionCoefficients(void* f, const BiquadSection** dest, int section) {
-    return self(f)->GetSectionCoefficients(dest, section);
-}
 
-const void* const kGainExtras[] = {ComSlot(&getBandGainHandle), ComSlot(&setBandGainHandle)};
-const void* const kFrequencyExtras[] = {ComSlot(&getBandFrequencyHandle), ComSlot(&setBandFrequencyHandle)};
-const void* const kPlotExtras[] = {ComSlot(&getSectionCount), ComSlot(&getSectionCoefficients)};
-
-static_assert(ParamViewGroupExtras(IEqParams::kView, R::kRowBandGain) == int(std::size(kGainExtras)) &&
-                  ParamViewGroupExtras(IEqParams::kView, R::kRowBandFrequency) ==
-                      int(std::size(kFrequencyExtras)),
-              "the equaliser's view has the handles its groups serve");
-static_assert(ParamViewServes<IEqParams>(eq::kRows, std::size(kGainExtras) + std::size(kFrequencyExtras),
-                                         std::size(kPlotExtras)),
+const auto& kPlotExtras = kMethodSlots<&E::GetSectionCount, &E::GetSectionCoefficients>;
+constexpr GroupExtras kHandles[] = {
+    InGroup(R::kRowBandGain, kMethodSlots<&E::GetBandGainHandle, &E::SetBandGainHandle>, true),
+    InGroup(R::kRowBandFrequency, kMethodSlots<&E::GetBandFrequencyHandle, &E::SetBandFrequencyHandle>,
+            true)};
+static_assert(ParamViewServes<IEqParams>(eq::kRows, kHandles, std::size(kPlotExtras)),
               "the equaliser's view is its rows, handles and plot operations");
 
 // The rows of paramEq_program.h with the plot handles inside their groups, before Format.
-const ParamTable& table() {
-    static const auto rows =
-        RowsWithGroupExtras(eq::kRows, {InGroup(R::kRowBandGain, kGainExtras, true),
-                                        InGroup(R::kRowBandFrequency, kFrequencyExtras, true)});
-    static const ParamTable t = {rows.data(), R::kRowCount, kPlotExtras, 2, kEqPresets};
-    return t;
-}
+constexpr auto kHandledRows = RowsWithGroupExtras(eq::kRows, kHandles);
+const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kPlotExtras, 2, kEqPresets};
 
 bool validBand(int band) {
     return band >= 0 && band < eq::kBandCount;
@@ -68,7 +38,7 @@ constexpr double kPlotDecades = 3.0;
 
 } // namespace
 
-EqParams::EqParams() : DspEffect(kZephParamEQ, table()) {}
+EqParams::EqParams() : DspEffect(kZephParamEQ, kTable) {}
 
 double EqParams::knownRate() const {
     return inputFormat() ? inputSampleRate() : 0.0;

@@ -1,32 +1,11 @@
 #include "descriptor.h"
 
-namespace {
-constexpr GUID kFilterClsid = {0xA1A927E0, 0xFD9F, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}};
-}
-
 // clang-format off
-const PluginDescriptor kZephStereo = {
-    L"ZephStereo",                      // name
-    kFilterClsid,                       // filter class id
-    ClassIdOffset(kFilterClsid, 1),     // page 1
-    GUID{},                             // page 2
-    ClassIdOffset(kFilterClsid, 3),     // IEffectParams
-    "ZStr",                             // program-file id
-    5,                                  // program words
-    5,                                  // fxp parameter count
-    6,                                  // factory programs
-    1,                                  // pages
-    2,                                  // editor-window table entries
-    "ZephLine.HLP",                     // help file
-    1300,                               // help context base
-    MeterKind::ShowMeter,               // meter
-    true,                               // MIDI
-    ChannelRule::AlwaysTwo,             // output channels
-    -1,                                 // Output switch word
-    true,                               // tail
-    103,                                // name-plate bitmap
-    InterfaceLayout::A,                 // interface layout
-    nullptr,                            // page-2 title
-    L"Software\\pernitode\\ZephLine",   // help registry key
-};
+const PluginDescriptor kZephStereo = PluginDescriptorOf(
+    // line, name, filter class id
+    kZephLine, L"ZephStereo", {0xA1A927E0, 0xFD9F, 0x11D1, {0x8D, 0x01, 0x4B, 0x57, 0x41, 0x5A, 0x00, 0x00}},
+    // program-file id, program words, factory programs, help context base
+    "ZStr", 5, 6, 1300)
+    .withAlwaysTwoOutputs()
+    .withTail();
 // clang-format on

@@ -267,6 +267,11 @@ protected:
     const PluginDescriptor& m_plugin;
 
 private:
+    // A group's Get and Set: the row checks, then `read` of the stored value under the lock; the
+    // store of a clamped value unless the slot holds it already.
+    template <typename T, typename Read> HRESULT getRow(int row, int ch, ParamKind kind, T* dest, Read read);
+    template <typename T> HRESULT storeIfChanged(int row, int ch, const ParamRow& r, T v);
+
     struct ComFace {
         const void* const* vtbl;
         EffectParams* owner;
@@ -322,3 +327,17 @@ template <typename T> void EffectParams::storeWord(int word, T v) {
     static_assert(sizeof(T) == 4, "program words are 32 bits");
     memcpy(currentSlot() + 4 * word, &v, 4);
 }
+
+// A table slot (ComSlot) that hands the COM call to `Method` of the effect's parameter object with
+// the call's arguments, for the extra operations of a table: MethodSlot<&FilterParams::GetMinQ>().
+template <auto Method> struct MethodThunk;
+template <class Params, class... Args, HRESULT (Params::*Method)(Args...)> struct MethodThunk<Method> {
+    static HRESULT STDMETHODCALLTYPE call(void* face, Args... args) {
+        return (static_cast<Params*>(EffectParams::FromInterface(face))->*Method)(args...);
+    }
+};
+template <auto Method> const void* MethodSlot() {
+    return ComSlot(&MethodThunk<Method>::call);
+}
+// The slots of `Methods` in order, for a table's extras or a group's handles.
+template <auto... Methods> inline const void* const kMethodSlots[] = {MethodSlot<Methods>()...};

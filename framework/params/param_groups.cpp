@@ -2,6 +2,8 @@
 // format, parse, and the default SetMidiController.
 #include "effect_params.h"
 
+#include <type_traits>
+
 #include "midi_out.h"
 
 const ParamRow* EffectParams::rowOf(int row, int ch, ParamKind kind) const {
@@ -53,34 +55,45 @@ void EffectParams::writeStoredInt(const ParamRow& r, int ch, int v) {
 
 // ---- get ------------------------------------------------------------------------------------
 
-HRESULT EffectParams::GetParam(int row, int ch, float* dest) {
-    const ParamRow* r = rowOf(row, ch, ParamKind::Continuous);
+template <typename T, typename Read>
+HRESULT EffectParams::getRow(int row, int ch, ParamKind kind, T* dest, Read read) {
+    const ParamRow* r = rowOf(row, ch, kind);
     if (!r) return E_INVALIDARG;
     if (!dest) return E_POINTER;
     Lock lock(*this);
-    *dest = readStoredFloat(*r, ch);
+    *dest = read(*r);
     return S_OK;
+}
+
+HRESULT EffectParams::GetParam(int row, int ch, float* dest) {
+    return getRow(row, ch, ParamKind::Continuous, dest,
+                  [&](const ParamRow& r) { return readStoredFloat(r, ch); });
 }
 
 HRESULT EffectParams::GetSwitch(int row, int ch, BYTE* dest) {
-    const ParamRow* r = rowOf(row, ch, ParamKind::Switch);
-    if (!r) return E_INVALIDARG;
-    if (!dest) return E_POINTER;
-    Lock lock(*this);
-    *dest = readStoredInt(*r, ch) != 0 ? 1 : 0;
-    return S_OK;
+    return getRow(row, ch, ParamKind::Switch, dest,
+                  [&](const ParamRow& r) { return static_cast<BYTE>(readStoredInt(r, ch) != 0 ? 1 : 0); });
 }
 
 HRESULT EffectParams::GetChoice(int row, int ch, int* dest) {
-    const ParamRow* r = rowOf(row, ch, ParamKind::Choice);
-    if (!r) return E_INVALIDARG;
-    if (!dest) return E_POINTER;
-    Lock lock(*this);
-    *dest = readStoredInt(*r, ch);
-    return S_OK;
+    return getRow(row, ch, ParamKind::Choice, dest, [&](const ParamRow& r) { return readStoredInt(r, ch); });
 }
 
 // ---- set --------------------------------------------------------------------------------------
+
+template <typename T> HRESULT EffectParams::storeIfChanged(int row, int ch, const ParamRow& r, T v) {
+    Lock lock(*this);
+    if constexpr (std::is_same_v<T, float>) {
+        if (readStoredFloat(r, ch) == v) return S_OK;
+        storeWord<float>(r.word + ch, v);
+    } else {
+        if (readStoredInt(r, ch) == v) return S_OK;
+        writeStoredInt(r, ch, v);
+    }
+    onParamStored(row, ch);
+    markChanged();
+    return S_OK;
+}
 
 HRESULT EffectParams::SetParam(int row, int ch, float value) {
     return setParamDefault(row, ch, value);
@@ -89,37 +102,19 @@ HRESULT EffectParams::SetParam(int row, int ch, float value) {
 HRESULT EffectParams::setParamDefault(int row, int ch, float value) {
     const ParamRow* r = rowOf(row, ch, ParamKind::Continuous);
     if (!r) return E_INVALIDARG;
-    const float v = ClampStored(*r, value);
-    Lock lock(*this);
-    if (readStoredFloat(*r, ch) == v) return S_OK;
-    storeWord<float>(r->word + ch, v);
-    onParamStored(row, ch);
-    markChanged();
-    return S_OK;
+    return storeIfChanged(row, ch, *r, ClampStored(*r, value));
 }
 
 HRESULT EffectParams::SetSwitch(int row, int ch, bool on) {
     const ParamRow* r = rowOf(row, ch, ParamKind::Switch);
     if (!r) return E_INVALIDARG;
-    const int v = on ? 1 : 0;
-    Lock lock(*this);
-    if (readStoredInt(*r, ch) == v) return S_OK;
-    writeStoredInt(*r, ch, v);
-    onParamStored(row, ch);
-    markChanged();
-    return S_OK;
+    return storeIfChanged(row, ch, *r, on ? 1 : 0);
 }
 
 HRESULT EffectParams::SetChoice(int row, int ch, int index) {
     const ParamRow* r = rowOf(row, ch, ParamKind::Choice);
     if (!r) return E_INVALIDARG;
-    const int v = index < 0 ? 0 : index > r->steps - 1 ? r->steps - 1 : index;
-    Lock lock(*this);
-    if (readStoredInt(*r, ch) == v) return S_OK;
-    writeStoredInt(*r, ch, v);
-    onParamStored(row, ch);
-    markChanged();
-    return S_OK;
+    return storeIfChanged(row, ch, *r, index < 0 ? 0 : index > r->steps - 1 ? r->steps - 1 : index);
 }
 
 // ---- MIDI -------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
 
 #include "param_mapping.h"
 
@@ -35,15 +34,16 @@ struct GroupExtras {
     int count;
     bool beforeFormat;
 };
-template <size_t K> GroupExtras InGroup(int row, const void* const (&ops)[K], bool beforeFormat = false) {
+template <size_t K>
+constexpr GroupExtras InGroup(int row, const void* const (&ops)[K], bool beforeFormat = false) {
     return {row, ops, static_cast<int>(K), beforeFormat};
 }
 
 // A copy of `rows` with the groups' extra operations set, for a table of static storage.
-template <size_t N>
-std::array<ParamRow, N> RowsWithGroupExtras(const ParamRow (&rows)[N],
-                                            std::initializer_list<GroupExtras> extras) {
-    std::array<ParamRow, N> r;
+template <size_t N, size_t G>
+constexpr std::array<ParamRow, N> RowsWithGroupExtras(const ParamRow (&rows)[N],
+                                                      const GroupExtras (&extras)[G]) {
+    std::array<ParamRow, N> r{};
     for (size_t i = 0; i < N; ++i)
         r[i] = rows[i];
     for (const GroupExtras& e : extras) {

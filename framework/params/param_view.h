@@ -25,6 +25,7 @@
 
 #include "ieffect_params.h"
 #include "param_slots.h"
+#include "param_table.h"
 
 enum class ViewPart : uint8_t { Continuous, Switch, Choice, Handle, ContinuousHandled, Method };
 
@@ -119,6 +120,19 @@ template <typename View, size_t R>
 constexpr bool ParamViewServes(const ParamRow (&rows)[R], size_t groupExtraSlots, size_t extraCount) {
     return ParamViewFitsRows(View::kView, rows, extraCount) &&
            View::kSlotCount == RowsSlotCount(rows, View::kLayout) + int(groupExtraSlots + extraCount);
+}
+
+// ParamViewServes with the operations inside the groups given as the table does (GroupExtras, one
+// entry per group with handles): each such group holds as many handles in the view.
+template <typename View, size_t R, size_t G>
+constexpr bool ParamViewServes(const ParamRow (&rows)[R], const GroupExtras (&inGroups)[G],
+                               size_t extraCount) {
+    size_t slots = 0;
+    for (const GroupExtras& e : inGroups) {
+        if (ParamViewGroupExtras(View::kView, e.row) != e.count) return false;
+        slots += static_cast<size_t>(e.count);
+    }
+    return ParamViewServes<View>(rows, slots, extraCount);
 }
 
 // ---- declarations of one group kind ------------------------------------------------------------

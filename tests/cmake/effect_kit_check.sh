@@ -43,8 +43,8 @@ check misnamed_kernels 'echo > gate_kernel.cpp' ZephGate gate::kRows \
 check missing_header 'rm gate_derive.h' ZephGate gate::kRows 'no gate_derive.h' no
 check other_name true ZephGates gate::kRows 'the descriptor kZephGates with the rows gate::kRows does not compile' no
 check other_rows true ZephGate gates::kRows 'the descriptor kZephGate with the rows gates::kRows does not compile' no
-check three_pages "sed -i 's|^    1,\\( *// pages\\)|    3,\\1|' descriptor.cpp" ZephGate gate::kRows \
+check three_pages "sed -i 's|\\.withOwnMeter()|&.with(\\&PluginDescriptor::pageCount, 3)|' descriptor.cpp" ZephGate gate::kRows \
   'page count 3 is not 1 or 2' no
-check two_pages_untitled "sed -i 's|^    1,\\( *// pages\\)|    2,\\1|' descriptor.cpp" ZephGate gate::kRows \
+check two_pages_untitled "sed -i 's|\\.withOwnMeter()|&.withPage2(nullptr)|' descriptor.cpp" ZephGate gate::kRows \
   'a two-page plug-in needs a page-2 title' no
 [ $failures -eq 0 ]
