@@ -14,16 +14,8 @@
 
 namespace setup {
 
-// Where the setup writes; tests give temporary folders and a test registry key.
-struct SetupSystem {
-    HKEY machineRoot = HKEY_LOCAL_MACHINE;
-    HKEY userRoot = HKEY_CURRENT_USER;
-    std::wstring windowsFolder; // empty: the system's
-    std::wstring systemFolder;  // empty: the system's
-    // How long one Regsvr32 run may take before it counts as a failed registration. Our
-    // servers register in well under a second; a hung one must not keep the wizard forever.
-    DWORD registrationTimeoutMs = 60000;
-};
+// Where the setup writes.
+using SetupSystem = script::InstallSystem;
 
 // What the run shows; called on the user-interface thread.
 class InstallUi {

@@ -10,20 +10,15 @@
 #include <vector>
 
 #include "ini_file.h"
+#include "install_script.h"
 
 namespace uninstall {
 
-// Where the uninstaller works; tests give temporary folders and a test registry key.
-struct UninstallSystem {
-    HKEY machineRoot = HKEY_LOCAL_MACHINE;
-    HKEY userRoot = HKEY_CURRENT_USER;
-    std::wstring windowsFolder; // empty: the system's
-    std::wstring systemFolder;  // empty: the system's
-    int platformId = -1;        // VER_PLATFORM_WIN32_NT or other; -1: the system's
-    std::wstring runningFile;   // the uninstaller's own running file; empty: this program's
-    // How long one Regsvr32 run may take before it counts as a failed unregistration: a hung
-    // server must not keep the uninstaller (and the files it would remove) forever.
-    DWORD registrationTimeoutMs = 60000;
+// Where the uninstaller works: the installation programs' system, and what the uninstaller asks
+// of it beyond the setup.
+struct UninstallSystem : script::InstallSystem {
+    int platformId = -1;      // VER_PLATFORM_WIN32_NT or other; -1: the system's
+    std::wstring runningFile; // the uninstaller's own running file; empty: this program's
 };
 
 // What the run shows; called on the user-interface thread.

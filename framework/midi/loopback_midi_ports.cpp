@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// The port of `ports` opened as `handle`, or end().
+template <class Ports, class Handle> auto PortOf(Ports& ports, Handle handle) {
+    return std::find_if(ports.begin(), ports.end(), [handle](const auto& port) {
+        return port.id == reinterpret_cast<uintptr_t>(handle);
+    });
+}
+
+} // namespace
+
 int LoopbackMidiPorts::feed(uint32_t message) {
     std::lock_guard<std::mutex> lock(m_mutex);
     int delivered = 0;
@@ -53,33 +64,25 @@ MMRESULT LoopbackMidiPorts::openInput(HMIDIIN* handle, UINT device, DWORD thread
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT LoopbackMidiPorts::startInput(HMIDIIN handle) {
+MMRESULT LoopbackMidiPorts::setStarted(HMIDIIN handle, bool started) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (Input& in : m_inputs) {
-        if (in.id == reinterpret_cast<uintptr_t>(handle)) {
-            in.started = true;
-            return MMSYSERR_NOERROR;
-        }
-    }
-    return MMSYSERR_INVALHANDLE;
+    auto it = PortOf(m_inputs, handle);
+    if (it == m_inputs.end()) return MMSYSERR_INVALHANDLE;
+    it->started = started;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT LoopbackMidiPorts::startInput(HMIDIIN handle) {
+    return setStarted(handle, true);
 }
 
 MMRESULT LoopbackMidiPorts::resetInput(HMIDIIN handle) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (Input& in : m_inputs) {
-        if (in.id == reinterpret_cast<uintptr_t>(handle)) {
-            in.started = false;
-            return MMSYSERR_NOERROR;
-        }
-    }
-    return MMSYSERR_INVALHANDLE;
+    return setStarted(handle, false);
 }
 
 MMRESULT LoopbackMidiPorts::closeInput(HMIDIIN handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_inputs.begin(), m_inputs.end(), [handle](const Input& in) {
-        return in.id == reinterpret_cast<uintptr_t>(handle);
-    });
+    auto it = PortOf(m_inputs, handle);
     if (it == m_inputs.end()) return MMSYSERR_INVALHANDLE;
     PostThreadMessageW(it->threadId, MM_MIM_CLOSE, it->id, 0);
     m_inputs.erase(it);
@@ -99,20 +102,15 @@ MMRESULT LoopbackMidiPorts::openOutput(HMIDIOUT* handle, UINT device) {
 
 MMRESULT LoopbackMidiPorts::sendShortMessage(HMIDIOUT handle, DWORD message) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const Output& out : m_outputs) {
-        if (out.id == reinterpret_cast<uintptr_t>(handle)) {
-            m_sent.push_back({out.device, message});
-            return MMSYSERR_NOERROR;
-        }
-    }
-    return MMSYSERR_INVALHANDLE;
+    auto it = PortOf(m_outputs, handle);
+    if (it == m_outputs.end()) return MMSYSERR_INVALHANDLE;
+    m_sent.push_back({it->device, message});
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT LoopbackMidiPorts::closeOutput(HMIDIOUT handle) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_outputs.begin(), m_outputs.end(), [handle](const Output& out) {
-        return out.id == reinterpret_cast<uintptr_t>(handle);
-    });
+    auto it = PortOf(m_outputs, handle);
     if (it == m_outputs.end()) return MMSYSERR_INVALHANDLE;
     m_outputs.erase(it);
     return MMSYSERR_NOERROR;

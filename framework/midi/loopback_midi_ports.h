@@ -49,6 +49,8 @@ private:
         uintptr_t id;
         UINT device;
     };
+    // Starts or stops the open input `handle`; MMSYSERR_INVALHANDLE when none is open by it.
+    MMRESULT setStarted(HMIDIIN handle, bool started);
 
     mutable std::mutex m_mutex;
     int m_inputDevices;

@@ -16,6 +16,19 @@
 
 namespace script {
 
+// Where an installation program (the setup, the uninstaller) works; tests give temporary folders
+// and a test registry key.
+struct InstallSystem {
+    HKEY machineRoot = HKEY_LOCAL_MACHINE;
+    HKEY userRoot = HKEY_CURRENT_USER;
+    std::wstring windowsFolder; // empty: the system's
+    std::wstring systemFolder;  // empty: the system's
+    // How long one Regsvr32 run may take before it counts as a failed registration or
+    // unregistration. Our servers register in well under a second; a hung one must not keep the
+    // program (and the files it installs or removes) forever.
+    DWORD registrationTimeoutMs = 60000;
+};
+
 std::vector<ScriptEntry> readEntries(const forms::IniFile& ini, const std::wstring& section);
 
 // Boolean entry of the uninstall script: an integer, nonzero true; missing (or not an integer)

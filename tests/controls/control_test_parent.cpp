@@ -90,6 +90,14 @@ void ExpectTypedOnOneLine(HWND edit, const wchar_t* text, const char* caseName) 
         << format.left << ".." << format.right << " x " << format.top << ".." << format.bottom;
 }
 
+void ExpectTypedAndEntered(TestParent& parent, HWND edit, UINT notice, const wchar_t* text, const char* caseName) {
+    ExpectTypedOnOneLine(edit, text, caseName);
+    Key(edit, VK_RETURN);
+    Pump(300, [&] { return !parent.Of(notice).empty(); });
+    ASSERT_EQ(parent.Of(notice).size(), 1u) << "case " << caseName;
+    EXPECT_EQ(parent.Of(notice)[0].text, text) << "case " << caseName;
+}
+
 void SetModifiers(bool ctrl, bool shift) {
     BYTE keys[256];
     GetKeyboardState(keys);

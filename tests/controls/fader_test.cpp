@@ -350,11 +350,7 @@ TEST(FaderEdit, TypedValueStaysOnOneLineInView) {
         SendMessageW(fader, FDM_SETVALUETEXT, 0, reinterpret_cast<LPARAM>(L"0.0"));
         Key(fader, VK_SPACE);
         HWND edit = editOf(fader);
-        ExpectTypedOnOneLine(edit, c.typed, c.name);
-        Key(edit, VK_RETURN);
-        Pump(300, [&] { return !parent.Of(FDN_TEXT0).empty(); });
-        ASSERT_EQ(parent.Of(FDN_TEXT0).size(), 1u) << "case " << c.name;
-        EXPECT_EQ(parent.Of(FDN_TEXT0)[0].text, c.typed) << "case " << c.name;
+        ExpectTypedAndEntered(parent, edit, FDN_TEXT0, c.typed, c.name);
     }
 }
 

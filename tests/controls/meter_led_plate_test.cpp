@@ -252,11 +252,7 @@ TEST(Plate, TypedValueStaysOnOneLineInView) {
         SendMessageW(plate, PLM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
         Key(plate, VK_SPACE);
         HWND edit = FindWindowExW(plate, nullptr, ZEPHCTRL_PLATEEDIT, nullptr);
-        ExpectTypedOnOneLine(edit, c.typed, c.name);
-        Key(edit, VK_RETURN);
-        Pump(300, [&] { return !parent.Of(PLN_TEXT).empty(); });
-        ASSERT_EQ(parent.Of(PLN_TEXT).size(), 1u) << "case " << c.name;
-        EXPECT_EQ(parent.Of(PLN_TEXT)[0].text, c.typed) << "case " << c.name;
+        ExpectTypedAndEntered(parent, edit, PLN_TEXT, c.typed, c.name);
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace testkit {
@@ -39,5 +41,26 @@ template <class Dsp> struct DspRig {
         return runBlocks(dsp, input, in, out, block);
     }
 };
+
+// `out`, `frames` frames of `outChannels` (1 or 2), against a model: `expect(n, expected)` writes
+// the expected sample of each channel of frame n, in order of n. Each sample within 1e-5 of its
+// expected value relative to 1 + |expected|; the first five misses are named, then the walk stops.
+template <class Expect>
+void ExpectFramesNear(const std::vector<float>& out, int frames, int outChannels, Expect expect,
+                      const std::string& name) {
+    int bad = 0;
+    for (int n = 0; n < frames && bad < 5; ++n) {
+        double expected[2];
+        expect(n, expected);
+        for (int ch = 0; ch < outChannels; ++ch) {
+            const float got = out[static_cast<size_t>(n) * outChannels + ch];
+            if (std::fabs(got - expected[ch]) > 1e-5 * (1 + std::fabs(expected[ch]))) {
+                ++bad;
+                ADD_FAILURE() << "case " << name << " ch " << ch << " frame " << n << ": " << got
+                              << ", expected " << expected[ch];
+            }
+        }
+    }
+}
 
 } // namespace testkit

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -69,6 +70,26 @@ inline std::vector<float> click(size_t count) {
     std::vector<float> samples(count, 0.0f);
     if (count) samples[0] = 1.0f;
     return samples;
+}
+
+// A block of `count` samples (more than 301) of 0.4 sin(0.03 i) with non-finite ones, NaN at 0,
+// +infinity at 7, 301 and the last, -infinity at 64; and `zeroed`, the block with zeros in their
+// place.
+struct NonFiniteBlock {
+    std::vector<float> samples, zeroed;
+};
+inline NonFiniteBlock nonFiniteSine(size_t count) {
+    const float inf = std::numeric_limits<float>::infinity();
+    NonFiniteBlock block;
+    block.samples.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        block.samples[i] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(i)));
+    block.zeroed = block.samples;
+    for (size_t i : {size_t(0), size_t(7), size_t(64), size_t(301), count - 1}) {
+        block.samples[i] = i % 2 ? inf : (i == 64 ? -inf : std::numeric_limits<float>::quiet_NaN());
+        block.zeroed[i] = 0.0f;
+    }
+    return block;
 }
 
 // The bit pattern of a float, as a program stores the word.

@@ -185,6 +185,14 @@ template <typename Ready> bool waitFor(Ready ready, int boxAnswer, int* boxes, D
     return false;
 }
 
+// The top window of class `className` once it shows, the message boxes meanwhile answered OK and
+// counted in *boxes; nullptr when none shows within a minute.
+HWND waitForTopWindow(const wchar_t* className, int* boxes) {
+    HWND window = nullptr;
+    waitFor([&] { return (window = findTopWindow(className)) != nullptr; }, IDOK, boxes);
+    return window;
+}
+
 int activePage(HWND wizard) {
     for (int i = 0; i < 8; ++i) {
         HWND page = GetDlgItem(wizard, setup_ids::kFirstPage + i);
@@ -236,9 +244,8 @@ int cancelWizard(HWND wizard, int* boxes, int code) {
 // when it refused it with a message (the chooser is then cancelled).
 bool chooseFolder(HWND wizard, const std::wstring& folder, int* boxes) {
     click(wizard, setup_ids::kBrowseButton);
-    HWND chooser = nullptr;
-    if (!waitFor([&] { return (chooser = findTopWindow(setup_ids::kDirFormClass)) != nullptr; }, IDOK, boxes))
-        return false;
+    HWND chooser = waitForTopWindow(setup_ids::kDirFormClass, boxes);
+    if (!chooser) return false;
     SendMessageW(findControl(chooser, setup_ids::kDirEdit), WM_SETTEXT, 0,
                  reinterpret_cast<LPARAM>(folder.c_str()));
     click(chooser, setup_ids::kDirOkButton);
@@ -257,9 +264,8 @@ int install(const std::wstring& setupExe, const InstallOptions& options) {
     const bool onlyDirectX = options.onlyDirectX, expectPrevious = options.expectPrevious;
     if (!start(L"\"" + setupExe + L"\"")) return 2;
     int boxes = 0;
-    HWND wizard = nullptr;
-    if (!waitFor([&] { return (wizard = findTopWindow(setup_ids::kSetupFormClass)) != nullptr; }, IDOK,
-                 &boxes)) {
+    HWND wizard = waitForTopWindow(setup_ids::kSetupFormClass, &boxes);
+    if (!wizard) {
         print(L"no wizard window");
         return endProcess(2);
     }
@@ -343,9 +349,8 @@ int install(const std::wstring& setupExe, const InstallOptions& options) {
 int uninstall(const std::wstring& commandLine, bool answerNo) {
     if (!start(commandLine)) return 2;
     int boxes = 0;
-    HWND form = nullptr;
-    if (!waitFor([&] { return (form = findTopWindow(uninstall_ids::kAskFormClass)) != nullptr; }, IDOK,
-                 &boxes)) {
+    HWND form = waitForTopWindow(uninstall_ids::kAskFormClass, &boxes);
+    if (!form) {
         print(L"no uninstaller window");
         return endProcess(2);
     }

@@ -12,6 +12,7 @@
 #include "install_text.h"
 #include "setup_engine.h"
 #include "test_support.h"
+#include "test_system.h"
 
 namespace setup_test {
 
@@ -86,10 +87,7 @@ protected:
     }
     setup::SetupSystem system() const {
         setup::SetupSystem s;
-        s.machineRoot = m_reg.machine();
-        s.userRoot = m_reg.user();
-        s.windowsFolder = m_windows;
-        s.systemFolder = m_system;
+        UseTestSystem(s, m_reg, m_windows, m_system);
         return s;
     }
     std::wstring text(UINT id) const { return script::loadText(id); }

@@ -5,6 +5,7 @@
 #include "install_text.h"
 #include "shared_counts.h"
 #include "test_support.h"
+#include "test_system.h"
 #include "uninstall_engine.h"
 #include "uninstall_strings.h"
 
@@ -46,10 +47,7 @@ protected:
     }
     uninstall::UninstallSystem system() const {
         uninstall::UninstallSystem s;
-        s.machineRoot = m_reg.machine();
-        s.userRoot = m_reg.user();
-        s.windowsFolder = m_windows;
-        s.systemFolder = m_system;
+        UseTestSystem(s, m_reg, m_windows, m_system);
         s.platformId = VER_PLATFORM_WIN32_WINDOWS; // WININIT.INI in the temporary Windows folder
         s.runningFile = m_temp / L"elsewhere\\ZephRem.exe";
         return s;

@@ -12,18 +12,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from raster import FONT3X5, Image, bmp_bytes, cur_bytes, mix, scale  # noqa: E402
+from raster import FONT3X5, SKINS, Image, bmp_bytes, cur_bytes, mix, scale  # noqa: E402
 
 BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
-
-# Skin colour table: light, dark, text, shadow (the library's own table must match).
-SKINS = [
-    {"light": (64, 96, 255), "dark": (0, 0, 96), "text": (0, 255, 255), "shadow": (0, 128, 128)},
-    {"light": (255, 64, 64), "dark": (96, 0, 0), "text": (255, 185, 70), "shadow": (128, 92, 35)},
-    {"light": (128, 128, 128), "dark": (0, 0, 0), "text": (255, 255, 0), "shadow": (128, 128, 0)},
-    {"light": (0, 224, 0), "dark": (0, 96, 0), "text": (203, 255, 129), "shadow": (80, 111, 5)},
-]
 
 # --- glyphs of the bar buttons ('#' lit) ---------------------------------------------------------
 

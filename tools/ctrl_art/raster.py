@@ -8,6 +8,15 @@ every host.
 
 import struct
 
+# The skins' colours, light, dark, text and shadow, by skin index (the control library's own table
+# must match).
+SKINS = [
+    {"light": (64, 96, 255), "dark": (0, 0, 96), "text": (0, 255, 255), "shadow": (0, 128, 128)},
+    {"light": (255, 64, 64), "dark": (96, 0, 0), "text": (255, 185, 70), "shadow": (128, 92, 35)},
+    {"light": (128, 128, 128), "dark": (0, 0, 0), "text": (255, 255, 0), "shadow": (128, 128, 0)},
+    {"light": (0, 224, 0), "dark": (0, 96, 0), "text": (203, 255, 129), "shadow": (80, 111, 5)},
+]
+
 # 5x7 pixel font, one string of five columns' rows per character ('#' lit).
 FONT5X7 = {
     "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],

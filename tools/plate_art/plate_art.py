@@ -14,18 +14,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ctrl_art"))
-from raster import Image, bmp_bytes, mix  # noqa: E402
+from raster import SKINS, Image, bmp_bytes, mix  # noqa: E402
 
 HEIGHT = 22
 BLACK = (0, 0, 0)
-
-# Skin colours: light, dark, text, shadow (the control library's table).
-SKINS = [
-    {"light": (64, 96, 255), "dark": (0, 0, 96), "text": (0, 255, 255), "shadow": (0, 128, 128)},
-    {"light": (255, 64, 64), "dark": (96, 0, 0), "text": (255, 185, 70), "shadow": (128, 92, 35)},
-    {"light": (128, 128, 128), "dark": (0, 0, 0), "text": (255, 255, 0), "shadow": (128, 128, 0)},
-    {"light": (0, 224, 0), "dark": (0, 96, 0), "text": (203, 255, 129), "shadow": (80, 111, 5)},
-]
 
 # Proportional 9-row font: rows 0-6 above the baseline, 7-8 the descenders ('#' lit).
 GLYPHS = {

@@ -24,6 +24,28 @@ const char* UsageText() {
            "  --close-after MS  closes the frame after MS milliseconds\n";
 }
 
+namespace {
+
+// The options whose value is kept as given.
+struct TextOption {
+    const wchar_t* name;
+    std::wstring Options::*field;
+};
+const TextOption kTextOptions[] = {
+    {L"--plugin", &Options::plugin},
+    {L"--dll", &Options::dll},
+    {L"--wav", &Options::wav},
+    {L"--shot", &Options::shotDir},
+};
+
+const TextOption* textOption(const std::wstring& arg) {
+    for (const TextOption& o : kTextOptions)
+        if (arg == o.name) return &o;
+    return nullptr;
+}
+
+} // namespace
+
 bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error) {
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
@@ -38,10 +60,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
         std::wstring text;
         if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             options->help = true;
-        } else if (arg == L"--plugin") {
-            if (!value(&options->plugin)) return false;
-        } else if (arg == L"--dll") {
-            if (!value(&options->dll)) return false;
+        } else if (const TextOption* option = textOption(arg)) {
+            if (!value(&(options->*option->field))) return false;
         } else if (arg == L"--clsid") {
             if (!value(&text)) return false;
             if (FAILED(CLSIDFromString(text.c_str(), &options->clsid))) {
@@ -49,10 +69,6 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options, std::string* error
                 return false;
             }
             options->clsidGiven = true;
-        } else if (arg == L"--wav") {
-            if (!value(&options->wav)) return false;
-        } else if (arg == L"--shot") {
-            if (!value(&options->shotDir)) return false;
         } else if (arg == L"--close-after") {
             if (!value(&text)) return false;
             wchar_t* end = nullptr;

@@ -49,4 +49,16 @@ private:
     T* m_p = nullptr;
 };
 
+// A filter just made by `new (std::nothrow)` whose constructor reports into `hr`: with one reference
+// held (its creator's), or nullptr, the filter gone, when it was not made or `hr` says it failed.
+template <typename F> F* HeldFilter(F* filter, const HRESULT& hr) {
+    if (!filter) return nullptr;
+    filter->NonDelegatingAddRef();
+    if (FAILED(hr)) {
+        filter->NonDelegatingRelease();
+        return nullptr;
+    }
+    return filter;
+}
+
 } // namespace zephhost

@@ -10,42 +10,17 @@
 namespace zephhost {
 
 std::string formatText(const WavFormat& format) {
-    const char* sample = "16-bit";
-    switch (format.sample) {
-    case SampleFormat::Pcm8:
-        sample = "8-bit";
-        break;
-    case SampleFormat::Pcm16:
-        sample = "16-bit";
-        break;
-    case SampleFormat::Pcm24:
-        sample = "24-bit";
-        break;
-    case SampleFormat::Pcm32:
-        sample = "32-bit";
-        break;
-    case SampleFormat::Float32:
-        sample = "32-bit float";
-        break;
-    case SampleFormat::Float64:
-        sample = "64-bit float";
-        break;
-    }
     char text[96];
-    std::snprintf(text, sizeof(text), "%s %s %lu Hz", sample, format.channels == 1 ? "mono" : "stereo",
-                  static_cast<unsigned long>(format.sampleRate));
+    std::snprintf(text, sizeof(text), "%s %s %lu Hz", sampleFormatInfo(format.sample).name,
+                  format.channels == 1 ? "mono" : "stereo", static_cast<unsigned long>(format.sampleRate));
     return text;
 }
 
 WavFormat wavFormatOf(const WAVEFORMATEX& wf) {
     WavFormat format;
-    if (wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT)
-        format.sample = wf.wBitsPerSample == 64 ? SampleFormat::Float64 : SampleFormat::Float32;
-    else
-        format.sample = wf.wBitsPerSample == 8    ? SampleFormat::Pcm8
-                        : wf.wBitsPerSample == 24 ? SampleFormat::Pcm24
-                        : wf.wBitsPerSample == 32 ? SampleFormat::Pcm32
-                                                  : SampleFormat::Pcm16;
+    const bool isFloat = wf.wFormatTag == WAVE_FORMAT_IEEE_FLOAT;
+    if (!sampleFormatOfBits(isFloat, wf.wBitsPerSample, &format.sample))
+        format.sample = isFloat ? SampleFormat::Float32 : SampleFormat::Pcm16;
     format.channels = wf.nChannels;
     format.sampleRate = wf.nSamplesPerSec;
     return format;

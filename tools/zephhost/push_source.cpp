@@ -90,14 +90,8 @@ HRESULT AudioMediaType(const WAVEFORMATEX* format, CMediaType* mt) {
 PushSourceFilter* PushSourceFilter::Create(const WAVEFORMATEX* format, long bufferBytes, long bufferCount,
                                            IMemAllocator* allocator) {
     HRESULT hr = S_OK;
-    auto* filter = new (std::nothrow) PushSourceFilter(&hr, format, bufferBytes, bufferCount);
-    if (!filter) return nullptr;
-    filter->NonDelegatingAddRef();
-    if (FAILED(hr)) {
-        filter->NonDelegatingRelease();
-        return nullptr;
-    }
-    filter->m_pin->UseAllocator(allocator);
+    auto* filter = HeldFilter(new (std::nothrow) PushSourceFilter(&hr, format, bufferBytes, bufferCount), hr);
+    if (filter) filter->m_pin->UseAllocator(allocator);
     return filter;
 }
 

@@ -129,14 +129,8 @@ private:
 
 SinkFilter* SinkFilter::Create(SampleConsumer* consumer, IMemAllocator* allocator) {
     HRESULT hr = S_OK;
-    auto* filter = new (std::nothrow) SinkFilter(consumer, &hr);
-    if (!filter) return nullptr;
-    filter->NonDelegatingAddRef();
-    if (FAILED(hr)) {
-        filter->NonDelegatingRelease();
-        return nullptr;
-    }
-    filter->m_pin->Offer(allocator);
+    auto* filter = HeldFilter(new (std::nothrow) SinkFilter(consumer, &hr), hr);
+    if (filter) filter->m_pin->Offer(allocator);
     return filter;
 }
 

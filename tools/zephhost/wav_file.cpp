@@ -22,6 +22,26 @@ bool fail(std::string* error, const std::string& text) {
     return false;
 }
 
+// `bytes` from `data` on at the 64-bit `offset` through `io(data, count, &moved, &overlapped)`
+// (ReadFile or WriteFile), in pieces of at most 1 GiB; a piece that moves nothing fails with the
+// text `none()`.
+template <class Byte, class Io, class None>
+bool transferAt(uint64_t offset, Byte* data, size_t bytes, std::string* error, Io io, None none) {
+    while (bytes > 0) {
+        OVERLAPPED at{};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        const DWORD chunk = bytes > (1u << 30) ? (1u << 30) : DWORD(bytes);
+        DWORD moved = 0;
+        if (!io(data, chunk, &moved, &at)) return fail(error, systemErrorText(GetLastError()));
+        if (moved == 0) return fail(error, none());
+        data += moved;
+        offset += moved;
+        bytes -= moved;
+    }
+    return true;
+}
+
 } // namespace
 
 WAVEFORMATEX waveFormatOf(const WavFormat& format) {
@@ -62,20 +82,12 @@ bool FileByteSource::open(const wchar_t* path, std::string* error) {
 
 bool FileByteSource::readAt(uint64_t offset, void* dest, size_t bytes, std::string* error) {
     if (offset > m_size || bytes > m_size - offset) return fail(error, "read past the end of the file");
-    auto* out = static_cast<uint8_t*>(dest);
-    while (bytes > 0) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        const DWORD chunk = bytes > (1u << 30) ? (1u << 30) : DWORD(bytes);
-        DWORD got = 0;
-        if (!ReadFile(m_file, out, chunk, &got, &at)) return fail(error, systemErrorText(GetLastError()));
-        if (got == 0) return fail(error, "the file ended early");
-        out += got;
-        offset += got;
-        bytes -= got;
-    }
-    return true;
+    return transferAt(
+        offset, static_cast<uint8_t*>(dest), bytes, error,
+        [&](uint8_t* out, DWORD chunk, DWORD* got, OVERLAPPED* at) {
+            return ReadFile(m_file, out, chunk, got, at);
+        },
+        [] { return std::string("the file ended early"); });
 }
 
 bool readWavLayout(const wchar_t* path, WavLayout* layout, std::string* error) {
@@ -261,21 +273,13 @@ bool TempFileSink::write(const void* data, size_t bytes, std::string* error) {
 
 bool TempFileSink::writeAt(uint64_t offset, const void* data, size_t bytes, std::string* error) {
     if (m_file == INVALID_HANDLE_VALUE) return fail(error, "the output file is not open");
-    const auto* in = static_cast<const uint8_t*>(data);
-    while (bytes > 0) {
-        OVERLAPPED at{};
-        at.Offset = DWORD(offset);
-        at.OffsetHigh = DWORD(offset >> 32);
-        const DWORD chunk = bytes > (1u << 30) ? (1u << 30) : DWORD(bytes);
-        DWORD written = 0;
-        if (!WriteFile(m_file, in, chunk, &written, &at)) return fail(error, systemErrorText(GetLastError()));
+    return transferAt(
+        offset, static_cast<const uint8_t*>(data), bytes, error,
+        [&](const uint8_t* in, DWORD chunk, DWORD* written, OVERLAPPED* at) {
+            return WriteFile(m_file, in, chunk, written, at);
+        },
         // A short write without an error is how some file systems report a full disk.
-        if (written == 0) return fail(error, systemErrorText(ERROR_DISK_FULL));
-        in += written;
-        offset += written;
-        bytes -= written;
-    }
-    return true;
+        [] { return systemErrorText(ERROR_DISK_FULL); });
 }
 
 bool TempFileSink::commit(std::string* error) {

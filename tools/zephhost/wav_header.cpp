@@ -81,29 +81,12 @@ WavError checkFormat(const uint8_t* fmt, uint32_t fmtBytes, WavFormat* format, s
     if (rate == 0 || rate > kMaxSampleRate)
         return fail(error, WavError::BadSampleRate,
                     "invalid WAV header: sample rate " + std::to_string(rate) + " Hz");
-    if (tag == kTagPcm) {
-        switch (bits) {
-        case 8:
-            format->sample = SampleFormat::Pcm8;
-            break;
-        case 16:
-            format->sample = SampleFormat::Pcm16;
-            break;
-        case 24:
-            format->sample = SampleFormat::Pcm24;
-            break;
-        case 32:
-            format->sample = SampleFormat::Pcm32;
-            break;
-        default:
-            return fail(error, WavError::UnsupportedPcmBits,
-                        std::to_string(bits) + "-bit PCM is not supported (" + kFormatsRead + ")");
-        }
-    } else if (tag == kTagFloat) {
-        if (bits != 32 && bits != 64)
-            return fail(error, WavError::UnsupportedFloatBits,
-                        std::to_string(bits) + "-bit float is not supported (" + kFormatsRead + ")");
-        format->sample = bits == 32 ? SampleFormat::Float32 : SampleFormat::Float64;
+    if (tag == kTagPcm || tag == kTagFloat) {
+        const bool isFloat = tag == kTagFloat;
+        if (!sampleFormatOfBits(isFloat, bits, &format->sample))
+            return fail(error, isFloat ? WavError::UnsupportedFloatBits : WavError::UnsupportedPcmBits,
+                        std::to_string(bits) + (isFloat ? "-bit float" : "-bit PCM") + " is not supported (" +
+                            kFormatsRead + ")");
     } else {
         char hex[8];
         std::snprintf(hex, sizeof(hex), "0x%04X", unsigned(tag));

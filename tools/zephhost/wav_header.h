@@ -16,6 +16,42 @@ namespace zephhost {
 
 enum class SampleFormat : uint8_t { Pcm16, Float32, Pcm8, Pcm24, Pcm32, Float64 };
 
+// What a sample format is in a file, and how the host names it; a row each, in the enum's order.
+struct SampleFormatInfo {
+    SampleFormat sample;
+    int bytes;
+    bool isFloat;
+    const char* name;
+};
+// clang-format off
+inline constexpr SampleFormatInfo kSampleFormats[] = {
+    // sample               bytes  float  name
+    {SampleFormat::Pcm16,   2,     false, "16-bit"},
+    {SampleFormat::Float32, 4,     true,  "32-bit float"},
+    {SampleFormat::Pcm8,    1,     false, "8-bit"},
+    {SampleFormat::Pcm24,   3,     false, "24-bit"},
+    {SampleFormat::Pcm32,   4,     false, "32-bit"},
+    {SampleFormat::Float64, 8,     true,  "64-bit float"},
+};
+// clang-format on
+constexpr const SampleFormatInfo& sampleFormatInfo(SampleFormat sample) {
+    return kSampleFormats[static_cast<int>(sample)];
+}
+static_assert(sampleFormatInfo(SampleFormat::Float64).sample == SampleFormat::Float64,
+              "rows in the enum's order");
+
+// The format of `bits`-bit float (isFloat) or PCM samples into *sample; false, and *sample as it
+// was, when there is none.
+inline bool sampleFormatOfBits(bool isFloat, int bits, SampleFormat* sample) {
+    for (const SampleFormatInfo& f : kSampleFormats) {
+        if (f.isFloat == isFloat && f.bytes * 8 == bits) {
+            *sample = f.sample;
+            return true;
+        }
+    }
+    return false;
+}
+
 struct WavFormat {
     SampleFormat sample = SampleFormat::Pcm16;
     int channels = 0;
@@ -23,25 +59,10 @@ struct WavFormat {
     // The file's own header said WAVE_FORMAT_EXTENSIBLE (the sample layout is still the plain one).
     bool extensible = false;
 
-    int bytesPerSample() const { return bytesPerSampleOf(sample); }
+    int bytesPerSample() const { return sampleFormatInfo(sample).bytes; }
     int blockAlign() const { return bytesPerSample() * channels; }
-    bool isFloat() const { return sample == SampleFormat::Float32 || sample == SampleFormat::Float64; }
+    bool isFloat() const { return sampleFormatInfo(sample).isFloat; }
     uint16_t formatTag() const { return isFloat() ? 3 : 1; }
-
-    static int bytesPerSampleOf(SampleFormat sample) {
-        switch (sample) {
-        case SampleFormat::Pcm8:
-            return 1;
-        case SampleFormat::Pcm16:
-            return 2;
-        case SampleFormat::Pcm24:
-            return 3;
-        case SampleFormat::Float64:
-            return 8;
-        default:
-            return 4;
-        }
-    }
 };
 
 // Where the audio of a parsed file lies.

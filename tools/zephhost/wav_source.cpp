@@ -12,15 +12,14 @@ WavFileSource* WavFileSource::Create(const std::wstring& path, const WavLayout& 
     stream.sample = streamSampleOf(layout.format.sample);
     const WAVEFORMATEX format = waveFormatOf(stream);
     HRESULT hr = S_OK;
-    auto* source = new (std::nothrow) WavFileSource(&hr, layout, &format);
-    if (!source) {
+    auto* made = new (std::nothrow) WavFileSource(&hr, layout, &format);
+    if (!made) {
         *error = "out of memory";
         return nullptr;
     }
-    source->NonDelegatingAddRef();
-    if (FAILED(hr)) {
+    auto* source = HeldFilter(made, hr);
+    if (!source) {
         *error = "cannot create the WAV source";
-        source->NonDelegatingRelease();
         return nullptr;
     }
     if (!source->m_file.open(path.c_str(), error)) {

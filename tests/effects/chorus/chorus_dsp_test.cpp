@@ -190,19 +190,13 @@ TEST(ChorusDsp, ProgramsMatchTheNaiveModel) {
         Rig rig(c.p, c.fs, c.inChannels, c.outChannels);
         const std::vector<float> out = rig.run(input, 333);
         Model model(chorus_model::FromProgram(c.p, c.fs));
-        int bad = 0;
-        for (int n = 0; n < frames && bad < 5; ++n) {
-            const float* x = &input[static_cast<size_t>(n) * c.inChannels];
-            double expected[2];
-            model.step(x[0], x[c.inChannels - 1], c.outChannels, expected);
-            for (int ch = 0; ch < c.outChannels; ++ch)
-                if (std::fabs(out[n * c.outChannels + ch] - expected[ch]) >
-                    1e-5 * (1 + std::fabs(expected[ch]))) {
-                    ++bad;
-                    ADD_FAILURE() << "case " << c.name << " ch " << ch << " frame " << n << ": "
-                                  << out[n * c.outChannels + ch] << ", expected " << expected[ch];
-                }
-        }
+        testkit::ExpectFramesNear(
+            out, frames, c.outChannels,
+            [&](int n, double* expected) {
+                const float* x = &input[static_cast<size_t>(n) * c.inChannels];
+                model.step(x[0], x[c.inChannels - 1], c.outChannels, expected);
+            },
+            c.name);
     }
 }
 

@@ -1,11 +1,13 @@
 // A naive double-precision model of the whole compressor, written from its description: the
-// linked detector, the smoother section designed here, the static gain as a polynomial in
+// linked detector, the smoother (a Butterworth low pass at 50 Hz), the static gain as a polynomial in
 // log10 of the level, the hysteresis, the look-ahead lines walked downwards and the output
 // factor. No code of the plug-in is used.
 #pragma once
 
 #include <cmath>
 #include <vector>
+
+#include "reference_filters.h"
 
 struct CompressorModel {
     // Display values of a program.
@@ -15,7 +17,6 @@ struct CompressorModel {
     // Interleaved input of `channels` (1 or 2) channels; as many out. Returns the output and sets
     // `minimum` to the smallest smoothed gain.
     std::vector<double> run(const std::vector<float>& in, int channels, double* minimum = nullptr) const {
-        const double pi = 3.14159265358979323846;
         const double depth = depthRaw + gainDb < 0.0 ? -gainDb : depthRaw;
         const double s = 1.0 - 1.0 / ratio;
         const double t = -depth - gainDb;
@@ -28,10 +29,7 @@ struct CompressorModel {
         }
         const double cA = std::exp(-2200.0 / (fs * attackMs));
         const double cR = std::exp(-2200.0 / (fs * releaseMs));
-        const double K = std::tan(pi * 50.0 / fs);
-        const double D = 1.0 + std::sqrt(2.0) * K + K * K;
-        const double b0 = K * K / D, b1 = 2.0 * K * K / D, b2 = b0;
-        const double a1 = -2.0 * (K * K - 1.0) / D, a2 = -(1.0 - std::sqrt(2.0) * K + K * K) / D;
+        testkit::ButterworthLowPass smoother(50.0, fs);
         const double M = 6.0 * s * std::pow(std::fabs(t / 20.0), 1.5);
         const double F = std::pow(10.0, (gainDb + volumeDb + M) / 20.0);
         const double up = 0.001 * 44100.0 / fs, down = 0.002 * 44100.0 / fs;
@@ -39,7 +37,7 @@ struct CompressorModel {
 
         std::vector<double> line[2] = {std::vector<double>(N, 0.0), std::vector<double>(N, 0.0)};
         int p = 0;
-        double e = 0, e1 = 0, e2 = 0, y1 = 0, y2 = 0, gPrev = 1, gs = 1, c = cA;
+        double e = 0, gPrev = 1, gs = 1, c = cA;
         bool attack = true;
         double lowest = 1.0;
         const size_t frames = in.size() / channels;
@@ -50,12 +48,7 @@ struct CompressorModel {
                 m = std::fmax(m, std::fabs(static_cast<double>(in[n * channels + k])) - e);
             e = 0.95 * e + 0.3 * m;
             if (std::fabs(e) < 1e-12) e = 0;
-            double y = b0 * e + b1 * e1 + b2 * e2 + a1 * y1 + a2 * y2;
-            if (std::fabs(y) < 1e-12) y = 0;
-            e2 = e1;
-            e1 = e;
-            y2 = y1;
-            y1 = y;
+            const double y = smoother.step(e);
             double g = 1.0;
             if (y > 0) {
                 const double L = std::log10(y);

@@ -17,7 +17,7 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 DelayProgram baseProgram() {
     DelayProgram p = kDelayPresets[0].program;

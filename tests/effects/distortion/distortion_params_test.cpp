@@ -302,16 +302,8 @@ TEST_F(DistortionParamsTest, NonFiniteInputReadsAsSilenceInTheOutputAndTheMeters
     // The filter hands the distortion every block as it is: the block routine reads NaN and
     // infinities as 0, so output and meters are those of the block with zeros in their place.
     EXPECT_TRUE(params.ReadsNonFiniteAsZero());
-    const float inf = std::numeric_limits<float>::infinity();
     const WAVEFORMATEX format = floatFormat(44100, 2);
-    std::vector<float> in(2 * 300);
-    for (size_t i = 0; i < in.size(); ++i)
-        in[i] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(i)));
-    std::vector<float> zeroed = in;
-    for (size_t i : {size_t(0), size_t(7), size_t(64), size_t(301), size_t(599)}) {
-        in[i] = i % 2 ? inf : (i == 64 ? -inf : std::numeric_limits<float>::quiet_NaN());
-        zeroed[i] = 0.0f;
-    }
+    const testkit::NonFiniteBlock in = testkit::nonFiniteSine(2 * 300);
     auto run = [&](const std::vector<float>& block, float meters[4]) {
         DistortionParams fresh;
         EXPECT_EQ(fresh.PrepareDsp(&format, &format), S_OK);
@@ -325,8 +317,8 @@ TEST_F(DistortionParamsTest, NonFiniteInputReadsAsSilenceInTheOutputAndTheMeters
         return out;
     };
     float got[4], want[4];
-    const std::vector<float> out = run(in, got);
-    const std::vector<float> reference = run(zeroed, want);
+    const std::vector<float> out = run(in.samples, got);
+    const std::vector<float> reference = run(in.zeroed, want);
     EXPECT_EQ(memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0);
     EXPECT_EQ(memcmp(got, want, sizeof got), 0) << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
 }

@@ -20,7 +20,7 @@ namespace {
 using testkit::noise;
 
 using cd = std::complex<double>;
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 cd digital(const BiquadSection* s, int count, double hz, double fs) {
     return count == 1 ? BiquadResponse(s[0], hz, fs)

@@ -146,17 +146,9 @@ TEST(FlangerDsp, ProgramsMatchTheNaiveModel) {
         Rig rig(c.p, c.fs, c.inChannels, 2);
         const std::vector<float> out = rig.run(input, 333);
         Model model(flanger_model::FromProgram(c.p, c.fs));
-        int bad = 0;
-        for (int n = 0; n < frames && bad < 5; ++n)
-            for (int ch = 0; ch < 2; ++ch) {
-                const double expected =
-                    model.step(ch, input[n * c.inChannels + (c.inChannels == 1 ? 0 : ch)]);
-                if (std::fabs(out[2 * n + ch] - expected) > 1e-5 * (1 + std::fabs(expected))) {
-                    ++bad;
-                    ADD_FAILURE() << "case " << c.name << " ch " << ch << " frame " << n << ": "
-                                  << out[2 * n + ch] << ", expected " << expected;
-                }
-            }
+        testkit::ExpectFramesNear(
+            out, frames, 2,
+            [&](int n, double* expected) { model.stepFrame(input, c.inChannels, n, expected); }, c.name);
     }
 }
 

@@ -85,6 +85,12 @@ public:
         h.push_back(static_cast<float>(w));
         return dry * x + wet * y;
     }
+    // Frame n of `input` (`inChannels` samples a frame; a mono one feeds both channels) into the
+    // stereo output `out`.
+    void stepFrame(const std::vector<float>& input, int inChannels, int n, double out[2]) {
+        for (int c = 0; c < 2; ++c)
+            out[c] = step(c, input[static_cast<size_t>(n) * inChannels + (inChannels == 1 ? 0 : c)]);
+    }
 
 private:
     Values m_v;

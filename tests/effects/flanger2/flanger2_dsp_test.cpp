@@ -196,17 +196,9 @@ TEST(AmbrotFlangerDsp, ProgramsMatchTheNaiveModel) {
         const double e = flanger2_model::Exponent(c.p), fc = flanger2_model::CutoffHz(c.p, c.fs);
         std::vector<flanger2_model::LowPass> lowPass(2, flanger2_model::LowPass(fc, c.fs));
         model.loopFilter = [&](int ch, double y) { return lowPass[ch].step(flanger2_model::Shape(y, e)); };
-        int bad = 0;
-        for (int n = 0; n < frames && bad < 5; ++n)
-            for (int ch = 0; ch < 2; ++ch) {
-                const double expected =
-                    model.step(ch, input[n * c.inChannels + (c.inChannels == 1 ? 0 : ch)]);
-                if (std::fabs(out[2 * n + ch] - expected) > 1e-5 * (1 + std::fabs(expected))) {
-                    ++bad;
-                    ADD_FAILURE() << "case " << c.name << " ch " << ch << " frame " << n << ": "
-                                  << out[2 * n + ch] << ", expected " << expected;
-                }
-            }
+        testkit::ExpectFramesNear(
+            out, frames, 2,
+            [&](int n, double* expected) { model.stepFrame(input, c.inChannels, n, expected); }, c.name);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "../flanger/flanger_model.h"
+#include "reference_filters.h"
 
 namespace flanger2_model {
 
@@ -30,29 +31,8 @@ inline double LowPassMagnitude(double f, double fc, double fs) {
     return 1.0 / std::sqrt(1.0 + r * r * r * r);
 }
 
-// The section, direct form I, from K = tan(pi fc / fs): b0 = b2 = K^2 / D, b1 = 2 K^2 / D, the
-// added feedback 2 (1 - K^2) / D and -(1 - sqrt2 K + K^2) / D, D = 1 + sqrt2 K + K^2.
-struct LowPass {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    LowPass(double fc, double fs) {
-        const double k = std::tan(3.14159265358979323846 * fc / fs), r2 = std::sqrt(2.0);
-        const double d = 1 + r2 * k + k * k;
-        b0 = b2 = k * k / d;
-        b1 = 2 * k * k / d;
-        a1 = 2 * (1 - k * k) / d;
-        a2 = -(1 - r2 * k + k * k) / d;
-    }
-    double step(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 + a1 * y1 + a2 * y2;
-        if (std::fabs(y) < 1e-12) y = 0;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
+// The loop's section: the Butterworth design at the cutoff.
+using LowPass = testkit::ButterworthLowPass;
 
 inline double Shape(double y, double e) {
     return y > 0 ? std::pow(y, e) : -std::pow(-y, e);

@@ -19,7 +19,7 @@ namespace {
 
 using testkit::noise;
 
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 // 0 dB, all wet, filters off, one tap at 0.1 s, every tap at full level and centred.
 MultiTapProgram wetProgram() {

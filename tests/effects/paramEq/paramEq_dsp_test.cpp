@@ -20,7 +20,7 @@ namespace {
 using testkit::noise;
 
 using cd = std::complex<double>;
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 EqProgram flat() {
     EqProgram p{};

@@ -20,7 +20,7 @@ namespace {
 using testkit::noise;
 using testkit::sine;
 
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 using cd = std::complex<double>;
 
 PhaserProgram frozenProgram(int stages, float notch) {

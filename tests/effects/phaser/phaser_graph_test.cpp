@@ -13,12 +13,11 @@
 #include "descriptor.h"
 #include "phaser_program.h"
 #include "plugin_graph.h"
+#include "signals.h"
 
 using namespace testkit;
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 // The frozen cascade of `sections` all-passes at `centreHz` with width `width`, dry/wet mixed.
 std::vector<double> frozenPhaser(const std::vector<double>& x, double fs, double centreHz, double width,

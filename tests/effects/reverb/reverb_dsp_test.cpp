@@ -17,7 +17,7 @@ namespace {
 
 using testkit::noise;
 
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 // Gain 0 dB, all wet, "Room 1", 1000 ms, everything else at half.
 ReverbProgram wetProgram(int type = 1) {

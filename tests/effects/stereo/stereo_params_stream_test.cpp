@@ -145,16 +145,8 @@ TEST(StereoStream, StereoBlocksConsumeEveryFrame) {
 TEST(StereoStream, NonFiniteInputReadsAsSilenceInTheOutputAndTheInputMeter) {
     // The filter hands the stereo processor every float block as it is: output and input meter are
     // those of the block with zeros in place of its NaN and infinite samples.
-    const float inf = std::numeric_limits<float>::infinity();
     const int frames = 600;
-    std::vector<float> in(2 * frames);
-    for (size_t i = 0; i < in.size(); ++i)
-        in[i] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(i)));
-    std::vector<float> zeroed = in;
-    for (size_t i : {size_t(0), size_t(7), size_t(64), size_t(301), size_t(1199)}) {
-        in[i] = i % 2 ? inf : (i == 64 ? -inf : std::numeric_limits<float>::quiet_NaN());
-        zeroed[i] = 0.0f;
-    }
+    const testkit::NonFiniteBlock in = testkit::nonFiniteSine(2 * frames);
     auto run = [&](const std::vector<float>& block, float meter[2]) {
         Rig rig(44100, 2, kStereoPresets[0].program);
         EXPECT_TRUE(rig.params.ReadsNonFiniteAsZero());
@@ -167,7 +159,7 @@ TEST(StereoStream, NonFiniteInputReadsAsSilenceInTheOutputAndTheInputMeter) {
         return out;
     };
     float got[2], want[2];
-    const std::vector<float> out = run(in, got), reference = run(zeroed, want);
+    const std::vector<float> out = run(in.samples, got), reference = run(in.zeroed, want);
     EXPECT_EQ(memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0);
     EXPECT_EQ(memcmp(got, want, sizeof got), 0) << got[0] << " " << got[1];
     EXPECT_GT(want[0], 0.3f);

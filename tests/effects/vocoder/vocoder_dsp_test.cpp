@@ -21,7 +21,7 @@ using testkit::sine;
 
 using vocoder::kBandCount;
 using cplx = std::complex<double>;
-const double kPi = 3.14159265358979323846;
+using testkit::kPi;
 
 VocoderProgram factory() {
     VocoderProgram p{};

@@ -189,6 +189,17 @@ TEST_F(ProgramFileTest, HostileWordsReachTheSlotOnlyThroughTheClampingApply) {
     EXPECT_EQ(BitsFloat(slot.words[16]), 20.0f); // 0x7FFFFFFF is a NaN
 }
 
+// `file` (a load or a save) of `path` is refused and tells the user in one box of `text`.
+void ExpectFileError(HRESULT (*file)(const ProgramFormat&, ProgramTarget&, const char*),
+                     const ProgramFormat& format, TestTarget& target, const std::string& path,
+                     const wchar_t* text, const char* name) {
+    RecordedBoxes().clear();
+    EXPECT_EQ(file(format, target, path.c_str()), E_ACCESSDENIED) << "case " << name;
+    ASSERT_EQ(RecordedBoxes().size(), 1u) << "case " << name;
+    EXPECT_EQ(RecordedBoxes()[0].text, text) << "case " << name;
+    EXPECT_EQ(RecordedBoxes()[0].caption, L"Dateifehler") << "case " << name;
+}
+
 TEST_F(ProgramFileTest, OpenFailuresTellTheUser) {
     const std::string missing = m_dir + "\\does-not-exist.fxp";
     struct Case {
@@ -196,12 +207,8 @@ TEST_F(ProgramFileTest, OpenFailuresTellTheUser) {
         std::string path;
     } cases[] = {{"missing file", missing}, {"a folder", m_dir}, {"a device", "\\\\.\\NUL"}};
     for (const Case& c : cases) {
-        RecordedBoxes().clear();
         TestTarget target;
-        EXPECT_EQ(LoadProgramFile(m_format, target, c.path.c_str()), E_ACCESSDENIED) << "case " << c.name;
-        ASSERT_EQ(RecordedBoxes().size(), 1u) << "case " << c.name;
-        EXPECT_EQ(RecordedBoxes()[0].text, L"Konnte Datei nicht \u00f6ffnen") << "case " << c.name;
-        EXPECT_EQ(RecordedBoxes()[0].caption, L"Dateifehler") << "case " << c.name;
+        ExpectFileError(LoadProgramFile, m_format, target, c.path, L"Konnte Datei nicht \u00f6ffnen", c.name);
         EXPECT_EQ(target.applies, 0) << "case " << c.name;
     }
 }
@@ -219,12 +226,8 @@ TEST_F(ProgramFileTest, SaveFailuresLeaveNoFileAndTellTheUser) {
         std::string path;
     } cases[] = {{"missing folder", inMissingFolder}, {"file in use", inUse}, {"a folder", m_dir}};
     for (const Case& c : cases) {
-        RecordedBoxes().clear();
         TestTarget target;
-        EXPECT_EQ(SaveProgramFile(m_format, target, c.path.c_str()), E_ACCESSDENIED) << "case " << c.name;
-        ASSERT_EQ(RecordedBoxes().size(), 1u) << "case " << c.name;
-        EXPECT_EQ(RecordedBoxes()[0].text, L"Konnte Datei nicht anlegen") << "case " << c.name;
-        EXPECT_EQ(RecordedBoxes()[0].caption, L"Dateifehler") << "case " << c.name;
+        ExpectFileError(SaveProgramFile, m_format, target, c.path, L"Konnte Datei nicht anlegen", c.name);
     }
     CloseHandle(holder);
     EXPECT_FALSE(exists(inMissingFolder));

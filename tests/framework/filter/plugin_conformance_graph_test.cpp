@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "plugin_conformance.h"
+#include "process_threads.h"
 
 using namespace conformance;
+using testkit::ThreadsOfThisProcess;
 
 namespace {
 
@@ -158,18 +159,6 @@ TEST_P(PluginTest, StreamsFloatFilesFromWinesWaveParser) {
 }
 
 namespace {
-
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    CloseHandle(snapshot);
-    return count;
-}
 
 // Sets MIDI automation and output on in the plug-in's own key for the life of the object and
 // removes the values again.

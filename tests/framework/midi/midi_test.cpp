@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -13,6 +12,9 @@
 
 #include "midi/loopback_midi_ports.h"
 #include "midi/midi_port_set.h"
+#include "process_threads.h"
+
+using testkit::ThreadsOfThisProcess;
 
 namespace {
 
@@ -72,19 +74,6 @@ public:
     std::wstring path;
     HKEY key = nullptr;
 };
-
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    }
-    CloseHandle(snapshot);
-    return count;
-}
 
 MidiSettings InputOn(int device, int channel) {
     MidiSettings s;

@@ -166,13 +166,10 @@ constexpr ParamRow kTapRows[] = {
 // clang-format on
 static_assert(ParamRowsWellFormed(kTapRows, 8), "eight taps");
 
-class TapParams : public EffectParams {
+class TapParams : public SilentParams {
 public:
     explicit TapParams(const PluginDescriptor& d)
-        : EffectParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
-    HRESULT PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return S_OK; }
-    int Process(int, const float*, int*, float*, int*) override { return 0; }
-    HRESULT ReleaseDsp() override { return S_OK; }
+        : SilentParams(d, ParamTable{kTapRows, 1, nullptr, 0, nullptr}) {}
 };
 
 } // namespace

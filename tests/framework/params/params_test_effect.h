@@ -139,13 +139,20 @@ inline HRESULT STDMETHODCALLTYPE extraAnswer(void* face, int* out) {
 }
 inline const void* const kExtras[] = {reinterpret_cast<const void*>(&extraAnswer)};
 
-class TestParams : public EffectParams {
+// EffectParams over `table` whose block routine takes no memory and plays nothing: the parameter
+// side alone.
+class SilentParams : public EffectParams {
 public:
-    explicit TestParams(const PluginDescriptor& d)
-        : EffectParams(d, ParamTable{kRows, 5, kExtras, 1, kPresets}) {}
+    SilentParams(const PluginDescriptor& d, const ParamTable& table) : EffectParams(d, table) {}
     HRESULT PrepareDsp(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return S_OK; }
     int Process(int, const float*, int*, float*, int*) override { return 0; }
     HRESULT ReleaseDsp() override { return S_OK; }
+};
+
+class TestParams : public SilentParams {
+public:
+    explicit TestParams(const PluginDescriptor& d)
+        : SilentParams(d, ParamTable{kRows, 5, kExtras, 1, kPresets}) {}
     HRESULT SetProgram(const void* source) override {
         Lock lock(*this);
         memmove(currentSlot(), source, plugin().programBytes());

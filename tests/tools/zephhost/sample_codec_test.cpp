@@ -55,18 +55,30 @@ std::vector<int64_t> spread(int bits) {
     return values;
 }
 
+// The spread of a width, as the file's bytes, and those bytes widened by the codec.
+struct Widened {
+    std::vector<int64_t> values;
+    std::vector<uint8_t> bytes;
+    std::vector<float> samples;
+};
+Widened widenedSpread(const Pcm& pcm) {
+    Widened w;
+    w.values = spread(pcm.bits);
+    w.bytes = encode(pcm, w.values);
+    w.samples.resize(w.values.size());
+    widenToFloat(pcm.format, w.bytes.data(), w.samples.data(), w.values.size());
+    return w;
+}
+
 } // namespace
 
 TEST(SampleCodec, WidensEveryPcmWidthToItsFraction) {
     for (const Pcm& pcm : kPcm) {
-        const std::vector<int64_t> values = spread(pcm.bits);
-        const std::vector<uint8_t> bytes = encode(pcm, values);
-        std::vector<float> out(values.size());
-        widenToFloat(pcm.format, bytes.data(), out.data(), values.size());
-        for (size_t i = 0; i < values.size(); ++i) {
+        const Widened w = widenedSpread(pcm);
+        for (size_t i = 0; i < w.values.size(); ++i) {
             // float(double) rounds to nearest: exact up to 24 bits, the float closest above.
-            const float expected = float(double(values[i]) / std::ldexp(1.0, pcm.bits - 1));
-            ASSERT_EQ(out[i], expected) << "case " << pcm.name << " value " << values[i];
+            const float expected = float(double(w.values[i]) / std::ldexp(1.0, pcm.bits - 1));
+            ASSERT_EQ(w.samples[i], expected) << "case " << pcm.name << " value " << w.values[i];
         }
     }
 }
@@ -112,20 +124,17 @@ TEST(SampleCodec, NarrowsByTheRoundedFormulaAndCountsWhatLiesBeyondFullScale) {
 
 TEST(SampleCodec, PcmComesBackAsItWentWhereFloatHoldsIt) {
     for (const Pcm& pcm : kPcm) {
-        const std::vector<int64_t> values = spread(pcm.bits);
-        const std::vector<uint8_t> bytes = encode(pcm, values);
-        std::vector<float> widened(values.size());
-        widenToFloat(pcm.format, bytes.data(), widened.data(), values.size());
-        std::vector<uint8_t> back(bytes.size());
-        EXPECT_EQ(narrowFromFloat(pcm.format, widened.data(), back.data(), values.size()), 0u)
+        const Widened w = widenedSpread(pcm);
+        std::vector<uint8_t> back(w.bytes.size());
+        EXPECT_EQ(narrowFromFloat(pcm.format, w.samples.data(), back.data(), w.values.size()), 0u)
             << "case " << pcm.name << ": full scale itself is no clip";
-        for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t i = 0; i < w.values.size(); ++i) {
             const int64_t got = decode(pcm, &back[i * size_t(pcm.bits / 8)]);
             // Up to 24 bits the float is exact; a 32-bit sample keeps its top 24 bits, so it moves
             // by at most half of the 256 its lowest kept bit is worth (and stays in range).
             const int64_t tolerance = pcm.bits <= 24 ? 0 : 128;
-            EXPECT_LE(std::llabs(got - values[i]), tolerance)
-                << "case " << pcm.name << " value " << values[i];
+            EXPECT_LE(std::llabs(got - w.values[i]), tolerance)
+                << "case " << pcm.name << " value " << w.values[i];
         }
     }
 }
