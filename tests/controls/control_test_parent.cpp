@@ -90,7 +90,8 @@ void ExpectTypedOnOneLine(HWND edit, const wchar_t* text, const char* caseName) 
         << format.left << ".." << format.right << " x " << format.top << ".." << format.bottom;
 }
 
-void ExpectTypedAndEntered(TestParent& parent, HWND edit, UINT notice, const wchar_t* text, const char* caseName) {
+void ExpectTypedAndEntered(TestParent& parent, HWND edit, UINT notice, const wchar_t* text,
+                           const char* caseName) {
     ExpectTypedOnOneLine(edit, text, caseName);
     Key(edit, VK_RETURN);
     Pump(300, [&] { return !parent.Of(notice).empty(); });

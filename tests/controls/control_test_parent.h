@@ -60,7 +60,8 @@ inline LRESULT Key(HWND control, UINT vkey) {
 // that the edit holds it on one line with its last character inside the formatting rectangle.
 void ExpectTypedOnOneLine(HWND edit, const wchar_t* text, const char* caseName);
 // ExpectTypedOnOneLine, then Enter: `parent` is told the text once, by `notice`.
-void ExpectTypedAndEntered(TestParent& parent, HWND edit, UINT notice, const wchar_t* text, const char* caseName);
+void ExpectTypedAndEntered(TestParent& parent, HWND edit, UINT notice, const wchar_t* text,
+                           const char* caseName);
 // Sets or clears the Ctrl and Shift keys as the controls read them (GetKeyState).
 void SetModifiers(bool ctrl, bool shift);
 
