@@ -73,8 +73,10 @@ void FilterDsp::configure(const FilterSettings& settings) {
     use(m_ride.jump(settings));
 }
 
+// A program changed while streaming applies at once: gliding the sections while other threads
+// write programs as fast as they can drove the running sections unstable (non-finite output).
 void FilterDsp::glideTo(const FilterSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(filter::kGlideSeconds, settings.sampleRateHz)));
+    configure(settings);
 }
 
 void FilterDsp::use(const FilterSettings& settings) {

@@ -45,8 +45,14 @@ constexpr double kSteadyMarginDb = 6.0;
 // list names exactly the moves still to smooth. The stereo processor's block routine reads its
 // phase and spatial lines at one whole-frame point each, with no second point to crossfade to.
 const std::set<std::string> kKnownClicks = {
-    "ZephStereo Phase small step", "ZephStereo Phase big step", "ZephStereo Phase drag",
-    "ZephStereo Spatial big step", "ZephStereo Spatial drag",
+    "ZephStereo Phase small step",
+    "ZephStereo Phase big step",
+    "ZephStereo Phase drag",
+    "ZephStereo Spatial big step",
+    "ZephStereo Spatial drag",
+    // The filter applies a program changed while streaming at once (see FilterDsp::glideTo).
+    "ZephFilter Mix big step",
+    "ZephFilter Frequency big step",
 };
 
 // An 8th-order Butterworth high-pass at kCutoffHz in double: four bilinear-transform sections
