@@ -56,7 +56,7 @@ void CompressorDsp::configure(const CompressorSettings& settings) {
 }
 
 void CompressorDsp::glideTo(const CompressorSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(compressor::kGlideSeconds, StreamRateHz(m_sampleRateHz))));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, StreamRateHz(m_sampleRateHz))));
 }
 
 void CompressorDsp::use(const CompressorSettings& settings) {

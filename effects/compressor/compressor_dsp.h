@@ -15,14 +15,8 @@
 #include "simd/simd_level.h"
 #include "simd/target.h"
 
-namespace compressor {
-
 // A move of the Gain, the threshold, the ratio, the softness or the Volume while audio plays takes
-// this long: the output factor and the static curve glide.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace compressor
-
+// kRideSeconds: the output factor and the static curve glide.
 CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t);
 bool Glides(const CompressorSettings& from, const CompressorSettings& to);
 

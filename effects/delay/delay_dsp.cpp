@@ -65,7 +65,7 @@ void DelayDsp::glideTo(const DelaySettings& settings) {
     m_settings = settings;
     for (DelaySettings::Channel& ch : m_settings.channel)
         if (ch.delayFrames > m_line[0].length()) ch.delayFrames = m_line[0].length();
-    m_glide.queue(m_settings, GlideFrames(delay::kGlideSeconds, m_settings.sampleRateHz));
+    m_glide.queue(m_settings, GlideFrames(kRideSeconds, m_settings.sampleRateHz));
 }
 
 void DelayDsp::armTail() {

@@ -20,13 +20,11 @@ namespace delay {
 constexpr double kLineFlush = 1e-9;
 constexpr double kSectionFlush = 1e-12;
 
-// A move of the gains or the delays while audio plays takes this long: the gains glide and each
-// changed delay crossfades from its old read point to its new one. 20 ms keeps the crossfade of a
-// full-scale sine at either end below -85 dBc above 8 kHz.
-constexpr double kGlideSeconds = 0.020;
-
 } // namespace delay
 
+// A move of the gains or the delays while audio plays takes kRideSeconds: the gains glide and each
+// changed delay crossfades from its old read point to its new one. 20 ms keeps the crossfade of a
+// full-scale sine at either end below -85 dBc above 8 kHz.
 // The gains glide; the delays keep the target's (the crossfade reads both ends' points).
 DelaySettings Blend(const DelaySettings& from, const DelaySettings& to, double t);
 bool Glides(const DelaySettings& from, const DelaySettings& to);
@@ -47,7 +45,7 @@ public:
     // New coefficients at once; the tail counter is left as it is.
     void configure(const DelaySettings& settings);
     // Settings of a program changed while streaming: after audio since prepare or reset, a change
-    // of a gain or a delay moves over delay::kGlideSeconds (a move under way ends first); before
+    // of a gain or a delay moves over kRideSeconds (a move under way ends first); before
     // any, and for the feedback sections, at once.
     void glideTo(const DelaySettings& settings);
 

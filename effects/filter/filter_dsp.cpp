@@ -48,38 +48,9 @@ void FilterDsp::clearHistories() {
 void FilterDsp::reset() {
     clearHistories();
     m_lfoPhase = 0.0;
-    if (m_ride.rest()) use(m_ride.target());
-}
-
-FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t) {
-    FilterSettings s = to;
-    s.wetGain = Between(from.wetGain, to.wetGain, t);
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.frequencyHz = Between(from.frequencyHz, to.frequencyHz, t);
-    s.q = Between(from.q, to.q, t);
-    for (int k = 0; k < 2; ++k)
-        s.sections[k] = BlendSection(from.sections[k], to.sections[k], t);
-    return s;
-}
-
-bool Glides(const FilterSettings& from, const FilterSettings& to) {
-    return from.mode == to.mode && from.poles == to.poles && from.sectionCount == to.sectionCount &&
-           (from.wetGain != to.wetGain || from.dryGain != to.dryGain || from.frequencyHz != to.frequencyHz ||
-            from.q != to.q || SectionsDiffer(from.sections[0], to.sections[0]) ||
-            SectionsDiffer(from.sections[1], to.sections[1]));
 }
 
 void FilterDsp::configure(const FilterSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-// A program changed while streaming applies at once: gliding the sections while other threads
-// write programs as fast as they can drove the running sections unstable (non-finite output).
-void FilterDsp::glideTo(const FilterSettings& settings) {
-    configure(settings);
-}
-
-void FilterDsp::use(const FilterSettings& settings) {
     m_settings = settings;
     for (int c = 0; c < 2; ++c) {
         m_sections[c][0] = settings.sections[0];
@@ -298,14 +269,6 @@ void FilterDsp::recoverChannels() {
 }
 
 void FilterDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const FilterSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
-}
-
-void FilterDsp::processBlock(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
     if (!m_settings.modulationActive)
         runChannels(in, out, frames);

@@ -12,20 +12,7 @@
 #include "double_pair.h"
 #include "dsp_stream.h"
 #include "filter_derive.h"
-#include "section_glide.h"
 #include "simd/simd_level.h"
-
-namespace filter {
-
-// A move of the Gain, the Mix, the frequency or the Q while audio plays takes this long: the gains,
-// the frequency and the Q glide, and the sections' coefficients move on the line between their
-// designs (section_glide.h). A new mode or pole count applies at once.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace filter
-
-FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t);
-bool Glides(const FilterSettings& from, const FilterSettings& to);
 
 class FilterDsp : public FixedDspStream<FilterSettings>, public NoTail {
 public:
@@ -40,9 +27,6 @@ public:
 
     // New static sections for both channels (the modulation redesigns them from the next update).
     void configure(const FilterSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const FilterSettings& settings);
     const BiquadSection* channelSections(int c) const { return m_sections[c]; }
     double lfoPhase() const { return m_lfoPhase; }
 
@@ -56,8 +40,6 @@ public:
     void limitSimd(SimdLevel widest);
 
 private:
-    void use(const FilterSettings& settings);
-    void processBlock(const float* in, float* out, int frames);
     // The next `updates` steps of the LFO phase: channel 0's phase (kept) and channel 1's at the
     // offset, both wrapped into the period.
     void lfoPhases(int updates, DoublePair* phase);
@@ -93,5 +75,4 @@ private:
     int m_counter = 4;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
-    SettingsRide<FilterSettings> m_ride;
 };

@@ -29,7 +29,7 @@ void FlangerDsp::configure(const FlangerSettings& settings) {
 }
 
 void FlangerDsp::glideTo(const FlangerSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(flanger::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void FlangerDsp::use(const FlangerSettings& settings) {

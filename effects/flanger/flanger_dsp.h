@@ -10,13 +10,7 @@
 #include "flanger_derive.h"
 #include "tail_counter.h"
 
-namespace flanger {
-
-// A move of the gains, the feedback, the delay or the lead while audio plays takes this long.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace flanger
-
+// A move of the gains, the feedback, the delay or the lead while audio plays takes kRideSeconds.
 FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t);
 bool Glides(const FlangerSettings& from, const FlangerSettings& to);
 

@@ -32,7 +32,7 @@ void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {
 }
 
 void AmbrotFlangerDsp::glideTo(const AmbrotFlangerSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(flanger2::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void AmbrotFlangerDsp::use(const AmbrotFlangerSettings& settings) {

@@ -17,14 +17,8 @@
 #include "simd/target.h"
 #include "tail_counter.h"
 
-namespace flanger2 {
-
 // A move of the gains, the feedback, the delay, the lead or the low pass while audio plays takes
-// this long.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace flanger2
-
+// kRideSeconds.
 AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t);
 bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to);
 

@@ -152,7 +152,7 @@ void GateDsp::configure(const GateSettings& settings) {
 }
 
 void GateDsp::glideTo(const GateSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(gate::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void GateDsp::use(const GateSettings& settings) {

@@ -45,14 +45,8 @@ private:
     std::atomic<bool> m_read{false};
 };
 
-namespace gate {
-
-// A move of the Gain, the Volume or the Sustain while audio plays takes this long: the levels the
+// A move of the Gain, the Volume or the Sustain while audio plays takes kRideSeconds: the levels the
 // envelope reaches glide.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace gate
-
 GateSettings Blend(const GateSettings& from, const GateSettings& to, double t);
 bool Glides(const GateSettings& from, const GateSettings& to);
 

@@ -111,7 +111,7 @@ void MultiTapDsp::configure(const MultiTapSettings& settings) {
 }
 
 void MultiTapDsp::glideTo(const MultiTapSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(multitap::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void MultiTapDsp::use(const MultiTapSettings& settings) {

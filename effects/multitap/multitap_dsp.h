@@ -13,13 +13,7 @@
 #include "settings_glide.h"
 #include "toned_lines.h"
 
-namespace multitap {
-
-// A move of the Gain or a tap's level or pan while audio plays takes this long: the gains glide.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace multitap
-
+// A move of the Gain or a tap's level or pan while audio plays takes kRideSeconds: the gains glide.
 MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t);
 bool Glides(const MultiTapSettings& from, const MultiTapSettings& to);
 

@@ -71,7 +71,7 @@ void EqDsp::configure(const EqSettings& settings) {
 }
 
 void EqDsp::glideTo(const EqSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(eq::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void EqDsp::use(const EqSettings& settings) {

@@ -14,19 +14,13 @@
 #include "dsp_stream.h"
 #include "paramEq_derive.h"
 #include "section_glide.h"
+#include "simd/simd_level.h"
 
-namespace eq {
-
-// A move of the master gain or of a band's gain, frequency or Q while audio plays takes this
-// long: each section's coefficients move on the line between its two designs (section_glide.h),
+// A move of the master gain or of a band's gain, frequency or Q while audio plays takes
+// kRideSeconds: each section's coefficients move on the line between its two designs (section_glide.h),
 // frame by frame. Bands switched on or off apply at once.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace eq
-
 EqSettings Blend(const EqSettings& from, const EqSettings& to, double t);
 bool Glides(const EqSettings& from, const EqSettings& to);
-#include "simd/simd_level.h"
 
 class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:

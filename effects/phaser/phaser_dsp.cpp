@@ -62,7 +62,7 @@ void PhaserDsp::configure(const PhaserSettings& settings) {
 }
 
 void PhaserDsp::glideTo(const PhaserSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(phaser::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void PhaserDsp::use(const PhaserSettings& settings) {

@@ -13,13 +13,7 @@
 #include "settings_glide.h"
 #include "simd/simd_level.h"
 
-namespace phaser {
-
-// A move of the Gain or the Mix while audio plays takes this long.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace phaser
-
+// A move of the Gain or the Mix while audio plays takes kRideSeconds.
 PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t);
 bool Glides(const PhaserSettings& from, const PhaserSettings& to);
 

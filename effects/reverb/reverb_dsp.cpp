@@ -99,7 +99,7 @@ void ReverbDsp::configure(const ReverbSettings& settings) {
 }
 
 void ReverbDsp::glideTo(const ReverbSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(reverb::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void ReverbDsp::use(const ReverbSettings& settings) {

@@ -14,14 +14,8 @@
 #include "section_glide.h"
 #include "simd/simd_level.h"
 
-namespace reverb {
-
-// A move of the Gain, the Mix or a tone while audio plays takes this long: the gains glide and
+// A move of the Gain, the Mix or a tone while audio plays takes kRideSeconds: the gains glide and
 // the sections' coefficients move on the line between their designs (section_glide.h).
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace reverb
-
 ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t);
 bool Glides(const ReverbSettings& from, const ReverbSettings& to);
 

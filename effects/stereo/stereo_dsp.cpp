@@ -81,7 +81,7 @@ void StereoDsp::configure(const StereoSettings& settings) {
 }
 
 void StereoDsp::glideTo(const StereoSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(stereo::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void StereoDsp::use(const StereoSettings& settings) {

@@ -13,14 +13,8 @@
 #include "simd/simd_level.h"
 #include "stereo_derive.h"
 
-namespace stereo {
-
-// A move of the Gain, the Mix, the width or the band split while audio plays takes this long:
+// A move of the Gain, the Mix, the width or the band split while audio plays takes kRideSeconds:
 // the gains glide and the split's low pass moves on the line between its designs.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace stereo
-
 StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, double t);
 bool Glides(const StereoSettings& from, const StereoSettings& to);
 

@@ -67,7 +67,7 @@ void VocoderDsp::configure(const VocoderSettings& settings) {
 }
 
 void VocoderDsp::glideTo(const VocoderSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(vocoder::kGlideSeconds, settings.sampleRateHz)));
+    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void VocoderDsp::use(const VocoderSettings& settings) {

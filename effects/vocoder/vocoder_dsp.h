@@ -20,14 +20,8 @@
 #include "simd/simd_level.h"
 #include "vocoder_derive.h"
 
-namespace vocoder {
-
 // A move of a level (the Gain, the dry, carrier and vocoded levels, a band's) while audio plays
-// takes this long.
-constexpr double kGlideSeconds = 0.020;
-
-} // namespace vocoder
-
+// takes kRideSeconds.
 VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t);
 bool Glides(const VocoderSettings& from, const VocoderSettings& to);
 

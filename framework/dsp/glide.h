@@ -52,6 +52,10 @@ private:
     int m_left = 0;
 };
 
+// How long a ridden setting (a gain, a mix, a delay time, a coefficient) takes to reach a new
+// value: the spacing of the steps of a fader dragged by hand, so a drag's moves join end to end.
+constexpr double kRideSeconds = 0.020;
+
 // `seconds` at `sampleRateHz` in whole frames, at least one.
 inline int GlideFrames(double seconds, double sampleRateHz) {
     const double frames = std::floor(seconds * sampleRateHz + 0.5);

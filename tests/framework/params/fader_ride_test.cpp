@@ -1,12 +1,11 @@
-// A fader ride while audio plays never clicks: for every fader of the plug-in's pages, factory
-// program 0 streams a 1 kHz sine at -6 dBFS (44.1 kHz stereo float, blocks of 441 frames) and the
-// fader's parameter moves at a block boundary by one small step of the fader's set-up, by one big
-// step, and in a drag of 20 small steps 20 ms apart. The click is the energy above 8 kHz in the
-// blocks from the first move to two blocks after the last, relative to the sine's energy in one
-// block (dBc); it stays below -75 dBc, or below the effect's own level above 8 kHz plus 6 dB where
-// the effect makes more than that in steady state at the settings before or after the move. The
-// program holds the whole plug-in (its module's objects, the pages' layouts among them); the
-// build system makes one per plug-in of the pack.
+// A user riding a fader while audio plays hears no click. Every fader of the plug-in's pages is
+// ridden while factory program 0 streams a 1 kHz sine at -6 dBFS (44.1 kHz stereo float, blocks of
+// 441 frames): nudged once by the fader's own small step, jumped once by its big step, and dragged
+// through twenty small steps 20 ms apart, each move landing on a block boundary. What the move adds
+// above 8 kHz, from the first move to two blocks after the last, stays below -75 dB against the
+// sine, or below the effect's own level up there plus 6 dB where the effect itself is louder than
+// that at the settings before or after the move. The program holds the whole plug-in (its module's
+// objects, the pages' layouts among them); the build system makes one per plug-in of the pack.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -50,7 +49,7 @@ const std::set<std::string> kKnownClicks = {
     "ZephStereo Phase drag",
     "ZephStereo Spatial big step",
     "ZephStereo Spatial drag",
-    // The filter applies a program changed while streaming at once (see FilterDsp::glideTo).
+    // The filter does not glide yet: a program changed while streaming applies at once.
     "ZephFilter Mix big step",
     "ZephFilter Frequency big step",
 };
