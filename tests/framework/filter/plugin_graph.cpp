@@ -190,7 +190,9 @@ GraphRun RunPluginCaseBytes(const PluginDescriptor& plugin, const std::wstring& 
             EXPECT_EQ(run.endOfStreamCount, seekAfterEnd ? 2 : 1) << "case " << label;
         }
     }
-    if (filter) EXPECT_EQ(filter->Release(), 0u) << "case " << label;
+    if (filter) {
+        EXPECT_EQ(filter->Release(), 0u) << "case " << label;
+    }
     DeleteFileW(wav.c_str());
     return run;
 }
