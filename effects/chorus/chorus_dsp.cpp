@@ -61,33 +61,6 @@ void ChorusDsp::realign() {
         m_channelLfo[1][v].alignTo(m_channelLfo[0][v], m_settings.channelPhase[v], kSineFold);
 }
 
-ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t) {
-    ChorusSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.modDepth = Between(from.modDepth, to.modDepth, t);
-    for (int v = 0; v < 2; ++v) {
-        s.channelDelay[v] = Between(from.channelDelay[v], to.channelDelay[v], Eased(t));
-        s.channelPhase[v] = Between(from.channelPhase[v], to.channelPhase[v], t);
-        s.pannedDelay[v] = Between(from.pannedDelay[v], to.pannedDelay[v], Eased(t));
-    }
-    for (int c = 0; c < 2; ++c)
-        for (int v = 0; v < 4; ++v)
-            s.gains[c][v] = Between(from.gains[c][v], to.gains[c][v], t);
-    return s;
-}
-
-bool Glides(const ChorusSettings& from, const ChorusSettings& to) {
-    if (from.voiceCount != to.voiceCount) return false;
-    bool differ = from.dryGain != to.dryGain || from.modDepth != to.modDepth;
-    for (int v = 0; v < 2; ++v)
-        differ = differ || from.channelDelay[v] != to.channelDelay[v] ||
-                 from.channelPhase[v] != to.channelPhase[v] || from.pannedDelay[v] != to.pannedDelay[v];
-    for (int c = 0; c < 2; ++c)
-        for (int v = 0; v < 4; ++v)
-            differ = differ || from.gains[c][v] != to.gains[c][v];
-    return differ;
-}
-
 void ChorusDsp::configure(const ChorusSettings& settings) {
     use(m_ride.jump(settings));
 }

@@ -29,8 +29,14 @@ constexpr double kGlideFramesPerDelayFrame = 30.0;
 } // namespace chorus
 
 // The gains, the base delays, the leads and the depth glide; every other field jumps.
-ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t);
-bool Glides(const ChorusSettings& from, const ChorusSettings& to);
+template <> struct GlidingFields<ChorusSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.kept(&ChorusSettings::voiceCount)
+            .line(&ChorusSettings::dryGain, &ChorusSettings::modDepth, &ChorusSettings::channelPhase,
+                  &ChorusSettings::gains)
+            .eased(&ChorusSettings::channelDelay, &ChorusSettings::pannedDelay);
+    }
+};
 
 class ChorusDsp : public RingingDspStream<ChorusSettings> {
 public:

@@ -32,25 +32,6 @@ void CompressorDsp::release() {
     m_reduction.store(1.0f, std::memory_order_relaxed);
 }
 
-CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t) {
-    CompressorSettings s = to;
-    s.outFactor = Between(from.outFactor, to.outFactor, t);
-    s.curve.threshold = Between(from.curve.threshold, to.curve.threshold, t);
-    s.curve.lo = Between(from.curve.lo, to.curve.lo, t);
-    s.curve.hi = Between(from.curve.hi, to.curve.hi, t);
-    s.curve.slope = Between(from.curve.slope, to.curve.slope, t);
-    s.curve.knee = Between(from.curve.knee, to.curve.knee, t);
-    s.loLevel = Between(from.loLevel, to.loLevel, t);
-    return s;
-}
-
-bool Glides(const CompressorSettings& from, const CompressorSettings& to) {
-    const CompressorCurve& a = from.curve;
-    const CompressorCurve& b = to.curve;
-    return from.outFactor != to.outFactor || a.threshold != b.threshold || a.lo != b.lo || a.hi != b.hi ||
-           a.slope != b.slope || a.knee != b.knee || from.loLevel != to.loLevel;
-}
-
 void CompressorDsp::configure(const CompressorSettings& settings) {
     use(m_ride.jump(settings));
 }
@@ -65,11 +46,15 @@ void CompressorDsp::use(const CompressorSettings& settings) {
 }
 
 void CompressorDsp::process(const float* in, float* out, int frames) {
+    // The meter shows the block's most reduction, over every piece a move cuts it into.
+    m_leastGain = 1.0;
     m_ride.run(
         frames, [this](const CompressorSettings& s) { use(s); },
         [&](int first, int n) {
             processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
         });
+    if (prepared() && frames > 0)
+        m_reduction.store(static_cast<float>(m_leastGain), std::memory_order_relaxed);
 }
 
 void CompressorDsp::processBlock(const float* in, float* out, int frames) {

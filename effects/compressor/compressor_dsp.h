@@ -17,8 +17,14 @@
 
 // A move of the Gain, the threshold, the ratio, the softness or the Volume while audio plays takes
 // kRideSeconds: the output factor and the static curve glide.
-CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t);
-bool Glides(const CompressorSettings& from, const CompressorSettings& to);
+template <> struct GlidingFields<CompressorSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&CompressorSettings::outFactor, &CompressorSettings::loLevel);
+        f.in(&CompressorSettings::curve)
+            .line(&CompressorCurve::threshold, &CompressorCurve::lo, &CompressorCurve::hi,
+                  &CompressorCurve::slope, &CompressorCurve::knee);
+    }
+};
 
 class CompressorDsp : public DspStream<CompressorSettings>, public NoTail {
 public:
@@ -49,8 +55,8 @@ public:
     // to the bit.
     void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
-    // The smallest smoothed gain of the last block, linear; 1.0 (no reduction) while no stream
-    // runs: before the first block and from release on. Any thread.
+    // The smallest smoothed gain of the last block (all of it, a move under way too), linear; 1.0 (no
+    // reduction) while no stream runs: before the first block and from release on. Any thread.
     float gainReduction() const { return m_reduction.load(std::memory_order_relaxed); }
     // The state between blocks (tests).
     double smoothedGain() const { return m_gs; }
@@ -76,6 +82,7 @@ private:
     bool m_attack = true;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     std::atomic<float> m_reduction{1.0f};
+    double m_leastGain = 1.0; // the smallest smoothed gain of the block so far
     SettingsRide<CompressorSettings> m_ride;
     double m_sampleRateHz = 44100.0;
 };

@@ -14,16 +14,6 @@ bool FlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     return true;
 }
 
-FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t) {
-    FlangerSettings s = to;
-    BlendFlangeLoop(s, from, to, t);
-    return s;
-}
-
-bool Glides(const FlangerSettings& from, const FlangerSettings& to) {
-    return FlangeLoopGlides(from, to);
-}
-
 void FlangerDsp::configure(const FlangerSettings& settings) {
     use(m_ride.jump(settings));
 }

@@ -11,8 +11,9 @@
 #include "tail_counter.h"
 
 // A move of the gains, the feedback, the delay or the lead while audio plays takes kRideSeconds.
-FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t);
-bool Glides(const FlangerSettings& from, const FlangerSettings& to);
+template <> struct GlidingFields<FlangerSettings> {
+    template <class Fields> static void visit(Fields& f) { FlangeLoopFields(f); }
+};
 
 class FlangerDsp {
 public:

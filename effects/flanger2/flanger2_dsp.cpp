@@ -16,17 +16,6 @@ void AmbrotFlangerDsp::reset() {
     if (m_ride.rest()) use(m_ride.target());
 }
 
-AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t) {
-    AmbrotFlangerSettings s = to;
-    BlendFlangeLoop(s, from, to, t);
-    s.lowPass = BlendSection(from.lowPass, to.lowPass, t);
-    return s;
-}
-
-bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to) {
-    return FlangeLoopGlides(from, to) || (from.shape == to.shape && SectionsDiffer(from.lowPass, to.lowPass));
-}
-
 void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {
     use(m_ride.jump(settings));
 }

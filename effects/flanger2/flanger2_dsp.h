@@ -19,8 +19,12 @@
 
 // A move of the gains, the feedback, the delay, the lead or the low pass while audio plays takes
 // kRideSeconds.
-AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t);
-bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to);
+template <> struct GlidingFields<AmbrotFlangerSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        FlangeLoopFields(f);
+        f.line(&AmbrotFlangerSettings::lowPass);
+    }
+};
 
 class AmbrotFlangerDsp {
 public:

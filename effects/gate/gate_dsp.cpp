@@ -136,17 +136,6 @@ GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double ori
     }
 }
 
-GateSettings Blend(const GateSettings& from, const GateSettings& to, double t) {
-    GateSettings s = to;
-    s.outGain = Between(from.outGain, to.outGain, t);
-    s.sustainGain = Between(from.sustainGain, to.sustainGain, t);
-    return s;
-}
-
-bool Glides(const GateSettings& from, const GateSettings& to) {
-    return from.outGain != to.outGain || from.sustainGain != to.sustainGain;
-}
-
 void GateDsp::configure(const GateSettings& settings) {
     use(m_ride.jump(settings));
 }

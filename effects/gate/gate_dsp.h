@@ -47,8 +47,11 @@ private:
 
 // A move of the Gain, the Volume or the Sustain while audio plays takes kRideSeconds: the levels the
 // envelope reaches glide.
-GateSettings Blend(const GateSettings& from, const GateSettings& to, double t);
-bool Glides(const GateSettings& from, const GateSettings& to);
+template <> struct GlidingFields<GateSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&GateSettings::outGain, &GateSettings::sustainGain);
+    }
+};
 
 class GateDsp : public FixedDspStream<GateSettings>, public NoTail {
 public:

@@ -84,28 +84,6 @@ void MultiTapDsp::reset() {
     if (m_ride.rest()) use(m_ride.target());
 }
 
-MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t) {
-    MultiTapSettings s = to;
-    for (int c = 0; c < 2; ++c) {
-        s.dryGain[c] = Between(from.dryGain[c], to.dryGain[c], t);
-        for (int k = 0; k < kMultiTapTaps; ++k) {
-            s.monoGain[c][k] = Between(from.monoGain[c][k], to.monoGain[c][k], t);
-            s.stereoGain[c][k] = Between(from.stereoGain[c][k], to.stereoGain[c][k], t);
-        }
-    }
-    return s;
-}
-
-bool Glides(const MultiTapSettings& from, const MultiTapSettings& to) {
-    for (int c = 0; c < 2; ++c) {
-        if (from.dryGain[c] != to.dryGain[c]) return true;
-        for (int k = 0; k < kMultiTapTaps; ++k)
-            if (from.monoGain[c][k] != to.monoGain[c][k] || from.stereoGain[c][k] != to.stereoGain[c][k])
-                return true;
-    }
-    return false;
-}
-
 void MultiTapDsp::configure(const MultiTapSettings& settings) {
     use(m_ride.jump(settings));
 }

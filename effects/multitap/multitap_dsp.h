@@ -14,8 +14,11 @@
 #include "toned_lines.h"
 
 // A move of the Gain or a tap's level or pan while audio plays takes kRideSeconds: the gains glide.
-MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t);
-bool Glides(const MultiTapSettings& from, const MultiTapSettings& to);
+template <> struct GlidingFields<MultiTapSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&MultiTapSettings::dryGain, &MultiTapSettings::monoGain, &MultiTapSettings::stereoGain);
+    }
+};
 
 class MultiTapDsp : public RingingDspStream<MultiTapSettings>, public TonedLines {
 public:

@@ -49,23 +49,6 @@ void EqDsp::setOutChannels(int outChannels) {
     m_outChannels = outChannels;
 }
 
-EqSettings Blend(const EqSettings& from, const EqSettings& to, double t) {
-    EqSettings s = to;
-    for (int k = 0; k < to.sectionCount; ++k)
-        s.sections[k] = BlendSection(from.sections[k], to.sections[k], t);
-    return s;
-}
-
-bool Glides(const EqSettings& from, const EqSettings& to) {
-    if (from.sectionCount != to.sectionCount) return false;
-    bool differ = false;
-    for (int k = 0; k < to.sectionCount; ++k) {
-        if (from.sectionBand[k] != to.sectionBand[k]) return false;
-        differ = differ || SectionsDiffer(from.sections[k], to.sections[k]);
-    }
-    return differ;
-}
-
 void EqDsp::configure(const EqSettings& settings) {
     use(m_ride.jump(settings));
 }

@@ -19,8 +19,11 @@
 // A move of the master gain or of a band's gain, frequency or Q while audio plays takes
 // kRideSeconds: each section's coefficients move on the line between its two designs (section_glide.h),
 // frame by frame. Bands switched on or off apply at once.
-EqSettings Blend(const EqSettings& from, const EqSettings& to, double t);
-bool Glides(const EqSettings& from, const EqSettings& to);
+template <> struct GlidingFields<EqSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.kept(&EqSettings::sectionCount, &EqSettings::sectionBand).line(&EqSettings::sections);
+    }
+};
 
 class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
 public:

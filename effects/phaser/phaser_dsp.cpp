@@ -46,17 +46,6 @@ void PhaserDsp::alignChannel1() {
     setDepths(right);
 }
 
-PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t) {
-    PhaserSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.wetGain = Between(from.wetGain, to.wetGain, t);
-    return s;
-}
-
-bool Glides(const PhaserSettings& from, const PhaserSettings& to) {
-    return from.dryGain != to.dryGain || from.wetGain != to.wetGain;
-}
-
 void PhaserDsp::configure(const PhaserSettings& settings) {
     use(m_ride.jump(settings));
 }

@@ -14,8 +14,11 @@
 #include "simd/simd_level.h"
 
 // A move of the Gain or the Mix while audio plays takes kRideSeconds.
-PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t);
-bool Glides(const PhaserSettings& from, const PhaserSettings& to);
+template <> struct GlidingFields<PhaserSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&PhaserSettings::dryGain, &PhaserSettings::wetGain);
+    }
+};
 
 class PhaserDsp : public FixedDspStream<PhaserSettings>, public NoTail {
 public:

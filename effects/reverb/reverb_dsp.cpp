@@ -67,33 +67,6 @@ void ReverbDsp::release() {
         line.release();
 }
 
-ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t) {
-    ReverbSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
-            s.taps[c][k].gain = Between(from.taps[c][k].gain, to.taps[c][k].gain, t);
-    s.feed = BlendSection(from.feed, to.feed, t);
-    s.output = BlendSection(from.output, to.output, t);
-    for (int k = 0; k < reverb::kCombs; ++k) {
-        s.bass[k] = BlendSection(from.bass[k], to.bass[k], t);
-        s.treble[k] = BlendSection(from.treble[k], to.treble[k], t);
-    }
-    return s;
-}
-
-bool Glides(const ReverbSettings& from, const ReverbSettings& to) {
-    bool differ = from.dryGain != to.dryGain || SectionsDiffer(from.feed, to.feed) ||
-                  SectionsDiffer(from.output, to.output);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
-            differ = differ || from.taps[c][k].gain != to.taps[c][k].gain;
-    for (int k = 0; k < reverb::kCombs; ++k)
-        differ = differ || SectionsDiffer(from.bass[k], to.bass[k]) ||
-                 SectionsDiffer(from.treble[k], to.treble[k]);
-    return differ;
-}
-
 void ReverbDsp::configure(const ReverbSettings& settings) {
     use(m_ride.jump(settings));
 }

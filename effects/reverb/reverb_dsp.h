@@ -16,8 +16,13 @@
 
 // A move of the Gain, the Mix or a tone while audio plays takes kRideSeconds: the gains glide and
 // the sections' coefficients move on the line between their designs (section_glide.h).
-ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t);
-bool Glides(const ReverbSettings& from, const ReverbSettings& to);
+template <> struct GlidingFields<ReverbSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&ReverbSettings::dryGain, &ReverbSettings::feed, &ReverbSettings::output,
+               &ReverbSettings::bass, &ReverbSettings::treble);
+        f.in(&ReverbSettings::taps).line(&ReverbSettings::Tap::gain);
+    }
+};
 
 class ReverbDsp : public RingingDspStream<ReverbSettings> {
 public:

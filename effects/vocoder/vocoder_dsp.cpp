@@ -44,24 +44,6 @@ void VocoderDsp::reset() {
     if (m_ride.rest()) use(m_ride.target());
 }
 
-VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t) {
-    VocoderSettings s = to;
-    s.dryFactor = Between(from.dryFactor, to.dryFactor, t);
-    s.carrierFactor = Between(from.carrierFactor, to.carrierFactor, t);
-    s.vocodedFactor = Between(from.vocodedFactor, to.vocodedFactor, t);
-    for (int k = 0; k < vocoder::kBandCount; ++k)
-        s.bandLevel[k] = Between(from.bandLevel[k], to.bandLevel[k], t);
-    return s;
-}
-
-bool Glides(const VocoderSettings& from, const VocoderSettings& to) {
-    bool differ = from.dryFactor != to.dryFactor || from.carrierFactor != to.carrierFactor ||
-                  from.vocodedFactor != to.vocodedFactor;
-    for (int k = 0; k < vocoder::kBandCount; ++k)
-        differ = differ || from.bandLevel[k] != to.bandLevel[k];
-    return differ;
-}
-
 void VocoderDsp::configure(const VocoderSettings& settings) {
     use(m_ride.jump(settings));
 }

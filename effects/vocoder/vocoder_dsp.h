@@ -22,8 +22,12 @@
 
 // A move of a level (the Gain, the dry, carrier and vocoded levels, a band's) while audio plays
 // takes kRideSeconds.
-VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t);
-bool Glides(const VocoderSettings& from, const VocoderSettings& to);
+template <> struct GlidingFields<VocoderSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&VocoderSettings::dryFactor, &VocoderSettings::carrierFactor, &VocoderSettings::vocodedFactor,
+               &VocoderSettings::bandLevel);
+    }
+};
 
 class VocoderDsp : public FixedDspStream<VocoderSettings>, public NoTail {
 public:
