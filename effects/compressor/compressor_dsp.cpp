@@ -23,21 +23,13 @@ void CompressorDsp::reset() {
     m_gPrev = m_gs = 1.0;
     m_attack = true;
     m_coeff = m_settings.attackCoeff;
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void CompressorDsp::release() {
     m_lines[0].release();
     m_lines[1].release();
     m_reduction.store(1.0f, std::memory_order_relaxed);
-}
-
-void CompressorDsp::configure(const CompressorSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void CompressorDsp::glideTo(const CompressorSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, StreamRateHz(m_sampleRateHz))));
 }
 
 void CompressorDsp::use(const CompressorSettings& settings) {
@@ -48,11 +40,7 @@ void CompressorDsp::use(const CompressorSettings& settings) {
 void CompressorDsp::process(const float* in, float* out, int frames) {
     // The meter shows the block's most reduction, over every piece a move cuts it into.
     m_leastGain = 1.0;
-    m_ride.run(
-        frames, [this](const CompressorSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
+    GlidingDsp::process(in, out, frames);
     if (prepared() && frames > 0)
         m_reduction.store(static_cast<float>(m_leastGain), std::memory_order_relaxed);
 }

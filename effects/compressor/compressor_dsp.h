@@ -11,9 +11,10 @@
 #include "compressor_derive.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "simd/simd_level.h"
 #include "simd/target.h"
+#include "stream_rate.h"
 
 // A move of the Gain, the threshold, the ratio, the softness or the Volume while audio plays takes
 // kRideSeconds: the output factor and the static curve glide.
@@ -26,7 +27,9 @@ template <> struct GlidingFields<CompressorSettings> {
     }
 };
 
-class CompressorDsp : public DspStream<CompressorSettings>, public NoTail {
+class CompressorDsp : public DspStream<CompressorSettings>,
+                      public NoTail,
+                      public GlidingDsp<CompressorDsp, CompressorSettings> {
 public:
     // Streaming set-up: allocates and clears the two look-ahead lines for `sampleRateHz` and starts
     // the detector, the smoother and the gain from rest (attack, gain 1). Channel counts 1 or 2.
@@ -37,13 +40,6 @@ public:
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
     bool prepared() const { return m_lines[0].allocated(); }
-
-    // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
-    // lines are kept; the smoothing coefficient follows the flag.
-    void configure(const CompressorSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const CompressorSettings& settings);
 
     // No tail (NoTail): the look-ahead is not played out after the end of the stream.
 
@@ -63,7 +59,14 @@ public:
     bool attacking() const { return m_attack; }
 
 private:
+    friend class GlidingDsp<CompressorDsp, CompressorSettings>;
+
+    // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
+    // lines are kept; the smoothing coefficient follows the flag.
     void use(const CompressorSettings& settings);
+    int glideFrames(const CompressorSettings&) const {
+        return GlideFrames(kRideSeconds, StreamRateHz(m_sampleRateHz));
+    }
     void processBlock(const float* in, float* out, int frames);
     // The block routine for a channel layout: the frame loop built for the baseline and for
     // AVX-512, whose more registers hold every state of the recursions; the same operations.
@@ -83,6 +86,5 @@ private:
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     std::atomic<float> m_reduction{1.0f};
     double m_leastGain = 1.0; // the smallest smoothed gain of the block so far
-    SettingsRide<CompressorSettings> m_ride;
     double m_sampleRateHz = 44100.0;
 };

@@ -81,15 +81,7 @@ bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) 
 void MultiTapDsp::reset() {
     clearLines();
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
-}
-
-void MultiTapDsp::configure(const MultiTapSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void MultiTapDsp::glideTo(const MultiTapSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    restGlide();
 }
 
 void MultiTapDsp::use(const MultiTapSettings& settings) {
@@ -103,14 +95,6 @@ void MultiTapDsp::use(const MultiTapSettings& settings) {
 
 void MultiTapDsp::setOutChannels(int outChannels) {
     m_outChannels = followOutChannels(m_inChannels, m_outChannels, outChannels);
-}
-
-void MultiTapDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const MultiTapSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
 }
 
 void MultiTapDsp::processBlock(const float* in, float* out, int frames) {

@@ -22,7 +22,7 @@ void PhaserDsp::reset() {
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void PhaserDsp::setDepths(Lfo& lfo) const {
@@ -44,14 +44,6 @@ void PhaserDsp::alignChannel1() {
         right.direction = left.direction;
     }
     setDepths(right);
-}
-
-void PhaserDsp::configure(const PhaserSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void PhaserDsp::glideTo(const PhaserSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void PhaserDsp::use(const PhaserSettings& settings) {

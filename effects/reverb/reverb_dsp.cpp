@@ -54,7 +54,7 @@ void ReverbDsp::reset() {
     m_front = m_bass = HistoryLanes{};
     m_trebleY1 = m_trebleY2 = Lanes{};
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void ReverbDsp::release() {
@@ -65,14 +65,6 @@ void ReverbDsp::release() {
     }
     for (DelayLine& line : m_comb)
         line.release();
-}
-
-void ReverbDsp::configure(const ReverbSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void ReverbDsp::glideTo(const ReverbSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void ReverbDsp::use(const ReverbSettings& settings) {
@@ -115,14 +107,6 @@ int wrapped(int write, int ago, int length) {
 const float kSilence[2 * kRunFrames] = {};
 
 } // namespace
-
-void ReverbDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const ReverbSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
-}
 
 void ReverbDsp::processBlock(const float* in, float* out, int frames) {
     if (m_outChannels == 2)
