@@ -39,7 +39,7 @@ void ChorusDsp::reset() {
         lfo = FoldingLfo{};
     m_fresh = true;
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void ChorusDsp::release() {
@@ -61,46 +61,14 @@ void ChorusDsp::realign() {
         m_channelLfo[1][v].alignTo(m_channelLfo[0][v], m_settings.channelPhase[v], kSineFold);
 }
 
-ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t) {
-    ChorusSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.modDepth = Between(from.modDepth, to.modDepth, t);
-    for (int v = 0; v < 2; ++v) {
-        s.channelDelay[v] = Between(from.channelDelay[v], to.channelDelay[v], Eased(t));
-        s.channelPhase[v] = Between(from.channelPhase[v], to.channelPhase[v], t);
-        s.pannedDelay[v] = Between(from.pannedDelay[v], to.pannedDelay[v], Eased(t));
-    }
-    for (int c = 0; c < 2; ++c)
-        for (int v = 0; v < 4; ++v)
-            s.gains[c][v] = Between(from.gains[c][v], to.gains[c][v], t);
-    return s;
-}
-
-bool Glides(const ChorusSettings& from, const ChorusSettings& to) {
-    if (from.voiceCount != to.voiceCount) return false;
-    bool differ = from.dryGain != to.dryGain || from.modDepth != to.modDepth;
-    for (int v = 0; v < 2; ++v)
-        differ = differ || from.channelDelay[v] != to.channelDelay[v] ||
-                 from.channelPhase[v] != to.channelPhase[v] || from.pannedDelay[v] != to.pannedDelay[v];
-    for (int c = 0; c < 2; ++c)
-        for (int v = 0; v < 4; ++v)
-            differ = differ || from.gains[c][v] != to.gains[c][v];
-    return differ;
-}
-
-void ChorusDsp::configure(const ChorusSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void ChorusDsp::glideTo(const ChorusSettings& settings) {
-    // A long way of a delay takes longer, so that no read point moves faster than its bound.
+int ChorusDsp::glideFrames(const ChorusSettings& settings) const {
     double way = 0.0;
     for (int v = 0; v < 2; ++v)
         way = std::max({way, std::fabs(settings.channelDelay[v] - m_settings.channelDelay[v]),
                         std::fabs(settings.pannedDelay[v] - m_settings.pannedDelay[v])});
     const double frames = std::min(way * chorus::kGlideFramesPerDelayFrame, 1e6);
     const int least = GlideFrames(chorus::kGlideSeconds, settings.sampleRateHz);
-    use(m_ride.glide(settings, frames > least ? static_cast<int>(frames) : least));
+    return frames > least ? static_cast<int>(frames) : least;
 }
 
 void ChorusDsp::use(const ChorusSettings& settings) {
@@ -131,22 +99,13 @@ void ChorusDsp::limitSimd(SimdLevel widest) {
     m_wide = UsableSimdLevel(widest) >= SimdLevel::Avx2;
 }
 
-void ChorusDsp::process(const float* in, float* out, int frames) {
-    // While a move runs every LFO takes the depth in use frame by frame (at rest a new depth waits
-    // for each LFO's fold, where a changed depth would step the read point).
-    m_ride.run(
-        frames,
-        [this](const ChorusSettings& s) {
-            use(s);
-            for (auto& channel : m_channelLfo)
-                for (FoldingLfo& lfo : channel)
-                    lfo.renew(s.modDepth);
-            for (FoldingLfo& lfo : m_pannedLfo)
-                lfo.renew(s.modDepth);
-        },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
+void ChorusDsp::useInMove(const ChorusSettings& settings) {
+    use(settings);
+    for (auto& channel : m_channelLfo)
+        for (FoldingLfo& lfo : channel)
+            lfo.renew(settings.modDepth);
+    for (FoldingLfo& lfo : m_pannedLfo)
+        lfo.renew(settings.modDepth);
 }
 
 void ChorusDsp::processBlock(const float* in, float* out, int frames) {

@@ -11,7 +11,7 @@
 #include "delay_line.h"
 #include "dsp_stream.h"
 #include "folding_lfo.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "simd/simd_level.h"
 
 namespace chorus {
@@ -29,10 +29,16 @@ constexpr double kGlideFramesPerDelayFrame = 30.0;
 } // namespace chorus
 
 // The gains, the base delays, the leads and the depth glide; every other field jumps.
-ChorusSettings Blend(const ChorusSettings& from, const ChorusSettings& to, double t);
-bool Glides(const ChorusSettings& from, const ChorusSettings& to);
+template <> struct GlidingFields<ChorusSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.kept(&ChorusSettings::voiceCount)
+            .line(&ChorusSettings::dryGain, &ChorusSettings::modDepth, &ChorusSettings::channelPhase,
+                  &ChorusSettings::gains)
+            .eased(&ChorusSettings::channelDelay, &ChorusSettings::pannedDelay);
+    }
+};
 
-class ChorusDsp : public RingingDspStream<ChorusSettings> {
+class ChorusDsp : public RingingDspStream<ChorusSettings>, public GlidingDsp<ChorusDsp, ChorusSettings> {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2); every LFO starts at position 0, rising, and takes its signed depth from the first
@@ -53,23 +59,15 @@ public:
     // voices under way continue on both sides.
     void setOutChannels(int outChannels);
 
-    // New coefficients. The signed depths stay as they are (a new depth reaches each LFO at its
-    // next fold), except right after prepare, where every LFO takes the new depth rising; channel
-    // 1's channel voices are re-aligned to channel 0's. The tail counter is left as it is.
-    void configure(const ChorusSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const ChorusSettings& settings);
     const FoldingLfo& channelLfo(int channel, int voice) const { return m_channelLfo[channel][voice]; }
     const FoldingLfo& pannedLfo(int voice) const { return m_pannedLfo[voice]; }
 
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
-    // out has outChannels. No allocation, no lock, no library call.
-    void process(const float* in, float* out, int frames);
     // The width hook (simd/simd_level.h): the block routine has a baseline and an AVX2 build.
     void limitSimd(SimdLevel widest);
 
 private:
+    friend class GlidingDsp<ChorusDsp, ChorusSettings>;
+
     template <int ChannelVoices, int PannedVoices, int OutChannels>
     void run(const float* in, int inStride, int inOffset1, float* out, int frames);
     template <int ChannelVoices, int PannedVoices, int OutChannels>
@@ -79,7 +77,18 @@ private:
     template <int ChannelVoices, int PannedVoices, int OutChannels>
     void runFor(const float* in, int inStride, int inOffset1, float* out, int frames);
     void realign();
+    // New coefficients. The signed depths stay as they are (a new depth reaches each LFO at its
+    // next fold), except right after prepare, where every LFO takes the new depth rising; channel
+    // 1's channel voices are re-aligned to channel 0's. The tail counter is left as it is.
     void use(const ChorusSettings& settings);
+    // While a move runs every LFO takes the depth in use frame by frame (at rest a new depth waits
+    // for each LFO's fold, where a changed depth would step the read point).
+    void useInMove(const ChorusSettings& settings);
+    // A move's length: a long way of a delay takes longer, so that no read point moves faster than
+    // its bound.
+    int glideFrames(const ChorusSettings& settings) const;
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no library call.
     void processBlock(const float* in, float* out, int frames);
 
     DelayLine m_storage[2];
@@ -91,5 +100,4 @@ private:
     bool m_fresh = false;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 block routine
-    SettingsRide<ChorusSettings> m_ride;
 };

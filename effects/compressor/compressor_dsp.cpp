@@ -23,7 +23,7 @@ void CompressorDsp::reset() {
     m_gPrev = m_gs = 1.0;
     m_attack = true;
     m_coeff = m_settings.attackCoeff;
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void CompressorDsp::release() {
@@ -32,44 +32,17 @@ void CompressorDsp::release() {
     m_reduction.store(1.0f, std::memory_order_relaxed);
 }
 
-CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t) {
-    CompressorSettings s = to;
-    s.outFactor = Between(from.outFactor, to.outFactor, t);
-    s.curve.threshold = Between(from.curve.threshold, to.curve.threshold, t);
-    s.curve.lo = Between(from.curve.lo, to.curve.lo, t);
-    s.curve.hi = Between(from.curve.hi, to.curve.hi, t);
-    s.curve.slope = Between(from.curve.slope, to.curve.slope, t);
-    s.curve.knee = Between(from.curve.knee, to.curve.knee, t);
-    s.loLevel = Between(from.loLevel, to.loLevel, t);
-    return s;
-}
-
-bool Glides(const CompressorSettings& from, const CompressorSettings& to) {
-    const CompressorCurve& a = from.curve;
-    const CompressorCurve& b = to.curve;
-    return from.outFactor != to.outFactor || a.threshold != b.threshold || a.lo != b.lo || a.hi != b.hi ||
-           a.slope != b.slope || a.knee != b.knee || from.loLevel != to.loLevel;
-}
-
-void CompressorDsp::configure(const CompressorSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void CompressorDsp::glideTo(const CompressorSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, StreamRateHz(m_sampleRateHz))));
-}
-
 void CompressorDsp::use(const CompressorSettings& settings) {
     m_settings = settings;
     m_coeff = m_attack ? settings.attackCoeff : settings.releaseCoeff;
 }
 
 void CompressorDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const CompressorSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
+    // The meter shows the block's most reduction, over every piece a move cuts it into.
+    m_leastGain = 1.0;
+    GlidingDsp::process(in, out, frames);
+    if (prepared() && frames > 0)
+        m_reduction.store(static_cast<float>(m_leastGain), std::memory_order_relaxed);
 }
 
 void CompressorDsp::processBlock(const float* in, float* out, int frames) {

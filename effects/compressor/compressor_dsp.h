@@ -11,16 +11,25 @@
 #include "compressor_derive.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "simd/simd_level.h"
 #include "simd/target.h"
+#include "stream_rate.h"
 
 // A move of the Gain, the threshold, the ratio, the softness or the Volume while audio plays takes
 // kRideSeconds: the output factor and the static curve glide.
-CompressorSettings Blend(const CompressorSettings& from, const CompressorSettings& to, double t);
-bool Glides(const CompressorSettings& from, const CompressorSettings& to);
+template <> struct GlidingFields<CompressorSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&CompressorSettings::outFactor, &CompressorSettings::loLevel);
+        f.in(&CompressorSettings::curve)
+            .line(&CompressorCurve::threshold, &CompressorCurve::lo, &CompressorCurve::hi,
+                  &CompressorCurve::slope, &CompressorCurve::knee);
+    }
+};
 
-class CompressorDsp : public DspStream<CompressorSettings>, public NoTail {
+class CompressorDsp : public DspStream<CompressorSettings>,
+                      public NoTail,
+                      public GlidingDsp<CompressorDsp, CompressorSettings> {
 public:
     // Streaming set-up: allocates and clears the two look-ahead lines for `sampleRateHz` and starts
     // the detector, the smoother and the gain from rest (attack, gain 1). Channel counts 1 or 2.
@@ -32,13 +41,6 @@ public:
     void reset();
     bool prepared() const { return m_lines[0].allocated(); }
 
-    // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
-    // lines are kept; the smoothing coefficient follows the flag.
-    void configure(const CompressorSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const CompressorSettings& settings);
-
     // No tail (NoTail): the look-ahead is not played out after the end of the stream.
 
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
@@ -49,15 +51,22 @@ public:
     // to the bit.
     void limitSimd(SimdLevel widest) { m_widestSimd = widest; }
 
-    // The smallest smoothed gain of the last block, linear; 1.0 (no reduction) while no stream
-    // runs: before the first block and from release on. Any thread.
+    // The smallest smoothed gain of the last block (all of it, a move under way too), linear; 1.0 (no
+    // reduction) while no stream runs: before the first block and from release on. Any thread.
     float gainReduction() const { return m_reduction.load(std::memory_order_relaxed); }
     // The state between blocks (tests).
     double smoothedGain() const { return m_gs; }
     bool attacking() const { return m_attack; }
 
 private:
+    friend class GlidingDsp<CompressorDsp, CompressorSettings>;
+
+    // New coefficients; the envelope, the smoother, the gain, the attack/release flag and the
+    // lines are kept; the smoothing coefficient follows the flag.
     void use(const CompressorSettings& settings);
+    int glideFrames(const CompressorSettings&) const {
+        return GlideFrames(kRideSeconds, StreamRateHz(m_sampleRateHz));
+    }
     void processBlock(const float* in, float* out, int frames);
     // The block routine for a channel layout: the frame loop built for the baseline and for
     // AVX-512, whose more registers hold every state of the recursions; the same operations.
@@ -76,6 +85,6 @@ private:
     bool m_attack = true;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     std::atomic<float> m_reduction{1.0f};
-    SettingsRide<CompressorSettings> m_ride;
+    double m_leastGain = 1.0; // the smallest smoothed gain of the block so far
     double m_sampleRateHz = 44100.0;
 };

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "channel_map.h"
@@ -254,7 +255,7 @@ ZEPH_SIMD_INLINE void CompressorDsp::runFrames(const float* in, float* out, int 
     const int moved = m_lines[0].writePosition() - loop.position();
     m_lines[0].advance(moved < 0 ? moved + length : moved);
     m_lines[1].advance(moved < 0 ? moved + length : moved);
-    m_reduction.store(static_cast<float>(loop.minimum()), std::memory_order_relaxed);
+    m_leastGain = std::min(m_leastGain, loop.minimum());
 }
 
 template <int InChannels, int OutChannels> void CompressorDsp::run(const float* in, float* out, int frames) {

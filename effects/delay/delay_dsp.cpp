@@ -21,27 +21,6 @@ bool DelayDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     return true;
 }
 
-DelaySettings Blend(const DelaySettings& from, const DelaySettings& to, double t) {
-    DelaySettings s = to;
-    for (int c = 0; c < 2; ++c) {
-        s.channel[c].dryGain = Between(from.channel[c].dryGain, to.channel[c].dryGain, t);
-        s.channel[c].wetGain = Between(from.channel[c].wetGain, to.channel[c].wetGain, t);
-        s.channel[c].feedbackGain = Between(from.channel[c].feedbackGain, to.channel[c].feedbackGain, t);
-    }
-    return s;
-}
-
-bool Glides(const DelaySettings& from, const DelaySettings& to) {
-    for (int c = 0; c < 2; ++c) {
-        const DelaySettings::Channel& a = from.channel[c];
-        const DelaySettings::Channel& b = to.channel[c];
-        if (a.delayFrames != b.delayFrames || a.dryGain != b.dryGain || a.wetGain != b.wetGain ||
-            a.feedbackGain != b.feedbackGain)
-            return true;
-    }
-    return false;
-}
-
 void DelayDsp::reset() {
     clearLines();
     m_tail.arm(0);

@@ -25,9 +25,14 @@ constexpr double kSectionFlush = 1e-12;
 // A move of the gains or the delays while audio plays takes kRideSeconds: the gains glide and each
 // changed delay crossfades from its old read point to its new one. 20 ms keeps the crossfade of a
 // full-scale sine at either end below -85 dBc above 8 kHz.
-// The gains glide; the delays keep the target's (the crossfade reads both ends' points).
-DelaySettings Blend(const DelaySettings& from, const DelaySettings& to, double t);
-bool Glides(const DelaySettings& from, const DelaySettings& to);
+template <> struct GlidingFields<DelaySettings> {
+    template <class Fields> static void visit(Fields& f) {
+        using Channel = DelaySettings::Channel;
+        f.in(&DelaySettings::channel)
+            .line(&Channel::dryGain, &Channel::wetGain, &Channel::feedbackGain)
+            .crossfaded(&Channel::delayFrames);
+    }
+};
 
 class DelayDsp : public DspStream<DelaySettings>, public TonedLines {
 public:

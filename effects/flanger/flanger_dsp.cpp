@@ -14,24 +14,6 @@ bool FlangerDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     return true;
 }
 
-FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t) {
-    FlangerSettings s = to;
-    BlendFlangeLoop(s, from, to, t);
-    return s;
-}
-
-bool Glides(const FlangerSettings& from, const FlangerSettings& to) {
-    return FlangeLoopGlides(from, to);
-}
-
-void FlangerDsp::configure(const FlangerSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void FlangerDsp::glideTo(const FlangerSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
-}
-
 void FlangerDsp::use(const FlangerSettings& settings) {
     m_settings = settings;
     m_channels.configure(m_settings);
@@ -57,14 +39,6 @@ template <LfoShape Shape> void FlangerDsp::run(const float* in, float* out, int 
         out[i * outCh + c] = static_cast<float>(dry * x + wet * y);
     }
     m_channels.lfo(c) = lfo;
-}
-
-void FlangerDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const FlangerSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * inChannels() : nullptr, out + first * outChannels(), n);
-        });
 }
 
 void FlangerDsp::processBlock(const float* in, float* out, int frames) {

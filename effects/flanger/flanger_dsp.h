@@ -7,14 +7,16 @@
 #include <cstdint>
 
 #include "flange_glide.h"
+#include "gliding_dsp.h"
 #include "flanger_derive.h"
 #include "tail_counter.h"
 
 // A move of the gains, the feedback, the delay or the lead while audio plays takes kRideSeconds.
-FlangerSettings Blend(const FlangerSettings& from, const FlangerSettings& to, double t);
-bool Glides(const FlangerSettings& from, const FlangerSettings& to);
+template <> struct GlidingFields<FlangerSettings> {
+    template <class Fields> static void visit(Fields& f) { FlangeLoopFields(f); }
+};
 
-class FlangerDsp {
+class FlangerDsp : public GlidingDsp<FlangerDsp, FlangerSettings> {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2); both LFOs start at position 0, rising. False, with nothing held, when out of memory.
@@ -25,7 +27,7 @@ public:
     void reset() {
         m_channels.reset();
         m_tail.arm(0);
-        if (m_ride.rest()) use(m_ride.target());
+        restGlide();
     }
     bool prepared() const { return m_channels.prepared(); }
     int inChannels() const { return m_channels.inChannels(); }
@@ -35,12 +37,6 @@ public:
     // under way continues on both sides.
     void setOutChannels(int outChannels);
 
-    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
-    // re-aligned to channel 0. The tail counter is left as it is.
-    void configure(const FlangerSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const FlangerSettings& settings);
     const FlangerSettings& settings() const { return m_settings; }
     const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
@@ -48,17 +44,18 @@ public:
     int64_t tailLeft() const { return m_tail.left(); }
     int takeTail(int frames) { return m_tail.take(frames); }
 
+private:
+    friend class GlidingDsp<FlangerDsp, FlangerSettings>;
+
+    template <LfoShape Shape> void run(const float* in, float* out, int frames, int c);
+    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
+    // re-aligned to channel 0. The tail counter is left as it is.
+    void use(const FlangerSettings& settings);
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no library call.
-    void process(const float* in, float* out, int frames);
-
-private:
-    template <LfoShape Shape> void run(const float* in, float* out, int frames, int c);
-    void use(const FlangerSettings& settings);
     void processBlock(const float* in, float* out, int frames);
 
     FlangeChannels m_channels;
     FlangerSettings m_settings{};
     TailCounter m_tail;
-    SettingsRide<FlangerSettings> m_ride;
 };

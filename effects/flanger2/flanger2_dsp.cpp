@@ -13,26 +13,7 @@ void AmbrotFlangerDsp::reset() {
     m_channels.reset();
     m_lowPass[0] = m_lowPass[1] = BiquadState{};
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
-}
-
-AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t) {
-    AmbrotFlangerSettings s = to;
-    BlendFlangeLoop(s, from, to, t);
-    s.lowPass = BlendSection(from.lowPass, to.lowPass, t);
-    return s;
-}
-
-bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to) {
-    return FlangeLoopGlides(from, to) || (from.shape == to.shape && SectionsDiffer(from.lowPass, to.lowPass));
-}
-
-void AmbrotFlangerDsp::configure(const AmbrotFlangerSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void AmbrotFlangerDsp::glideTo(const AmbrotFlangerSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    restGlide();
 }
 
 void AmbrotFlangerDsp::use(const AmbrotFlangerSettings& settings) {
@@ -86,14 +67,6 @@ template <LfoShape Shape> void AmbrotFlangerDsp::runShape(const float* in, float
         shaped ? runStereoFor<Shape, true>(in, out, frames) : runStereoFor<Shape, false>(in, out, frames);
     else
         shaped ? run<Shape, true>(in, out, frames, 0) : run<Shape, false>(in, out, frames, 0);
-}
-
-void AmbrotFlangerDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const AmbrotFlangerSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * inChannels() : nullptr, out + first * outChannels(), n);
-        });
 }
 
 void AmbrotFlangerDsp::processBlock(const float* in, float* out, int frames) {

@@ -9,6 +9,7 @@
 
 #include "biquad.h"
 #include "flange_glide.h"
+#include "gliding_dsp.h"
 #include "flanger2_derive.h"
 #include "flanger2_shaper.h"
 #include "power_shaper.h"
@@ -19,10 +20,14 @@
 
 // A move of the gains, the feedback, the delay, the lead or the low pass while audio plays takes
 // kRideSeconds.
-AmbrotFlangerSettings Blend(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to, double t);
-bool Glides(const AmbrotFlangerSettings& from, const AmbrotFlangerSettings& to);
+template <> struct GlidingFields<AmbrotFlangerSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        FlangeLoopFields(f);
+        f.line(&AmbrotFlangerSettings::lowPass);
+    }
+};
 
-class AmbrotFlangerDsp {
+class AmbrotFlangerDsp : public GlidingDsp<AmbrotFlangerDsp, AmbrotFlangerSettings> {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2); both LFOs start at position 0, rising; the low-pass states are cleared. False, with
@@ -40,13 +45,6 @@ public:
     // delayed copy under way continues on both sides.
     void setOutChannels(int outChannels);
 
-    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
-    // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
-    // the exponent changes. The tail counter is left as it is.
-    void configure(const AmbrotFlangerSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const AmbrotFlangerSettings& settings);
     const AmbrotFlangerSettings& settings() const { return m_settings; }
     const FoldingLfo& lfo(int channel) const { return m_channels.lfo(channel); }
 
@@ -54,11 +52,6 @@ public:
     int64_t tailLeft() const { return m_tail.left(); }
     int takeTail(int frames) { return m_tail.take(frames); }
 
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
-    // out has outChannels. No allocation, no lock, no library call. A mono output runs the plain
-    // loop below; a stereo one runs both channels in the two lanes of a register
-    // (flanger2_kernels.cpp), to the bit what the plain loop gives each channel.
-    void process(const float* in, float* out, int frames);
     // The width hook (simd/simd_level.h): the stereo loop has baseline (SSE2), AVX2 and AVX-512
     // builds. Kept across prepare.
     void limitSimd(SimdLevel widest);
@@ -68,7 +61,16 @@ public:
     static constexpr double kLowPassFlush = 1e-12;
 
 private:
+    friend class GlidingDsp<AmbrotFlangerDsp, AmbrotFlangerSettings>;
+
+    // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
+    // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
+    // the exponent changes. The tail counter is left as it is.
     void use(const AmbrotFlangerSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no library call. A mono output runs the plain
+    // loop below; a stereo one runs both channels in the two lanes of a register
+    // (flanger2_kernels.cpp), to the bit what the plain loop gives each channel.
     void processBlock(const float* in, float* out, int frames);
     // The plain loop: channel c of the output through its own line, LFO and low pass.
     template <LfoShape Shape, bool Shaped> void run(const float* in, float* out, int frames, int c);
@@ -93,7 +95,6 @@ private:
     EightLaneShaper m_wideShaper; // the same shaper for the AVX-512 loop
     AmbrotFlangerSettings m_settings{};
     TailCounter m_tail;
-    SettingsRide<AmbrotFlangerSettings> m_ride;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     SimdLevel m_simdLevel = SimdLevel::Baseline; // the stereo loop's build
 };

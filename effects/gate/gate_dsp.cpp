@@ -122,7 +122,7 @@ void GateDsp::restartEnvelope() {
 void GateDsp::reset() {
     restartEnvelope();
     m_env = 0.0;
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double origin) {
@@ -134,25 +134,6 @@ GateDsp::Ramp GateDsp::RampOf(GateStage stage, const GateSettings& s, double ori
     default:
         return {origin, 0.0, static_cast<double>(s.releaseLen)};
     }
-}
-
-GateSettings Blend(const GateSettings& from, const GateSettings& to, double t) {
-    GateSettings s = to;
-    s.outGain = Between(from.outGain, to.outGain, t);
-    s.sustainGain = Between(from.sustainGain, to.sustainGain, t);
-    return s;
-}
-
-bool Glides(const GateSettings& from, const GateSettings& to) {
-    return from.outGain != to.outGain || from.sustainGain != to.sustainGain;
-}
-
-void GateDsp::configure(const GateSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void GateDsp::glideTo(const GateSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void GateDsp::use(const GateSettings& settings) {
@@ -179,14 +160,6 @@ void GateDsp::use(const GateSettings& settings) {
         break;
     }
     }
-}
-
-void GateDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const GateSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
 }
 
 void GateDsp::processBlock(const float* in, float* out, int frames) {

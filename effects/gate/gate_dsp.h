@@ -9,7 +9,7 @@
 
 #include "dsp_stream.h"
 #include "gate_derive.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 
 enum class GateStage : int { Idle = 0, Attack = 1, Decay = 2, Sustain = 3, Release = 4 };
 
@@ -47,10 +47,13 @@ private:
 
 // A move of the Gain, the Volume or the Sustain while audio plays takes kRideSeconds: the levels the
 // envelope reaches glide.
-GateSettings Blend(const GateSettings& from, const GateSettings& to, double t);
-bool Glides(const GateSettings& from, const GateSettings& to);
+template <> struct GlidingFields<GateSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&GateSettings::outGain, &GateSettings::sustainGain);
+    }
+};
 
-class GateDsp : public FixedDspStream<GateSettings>, public NoTail {
+class GateDsp : public FixedDspStream<GateSettings>, public NoTail, public GlidingDsp<GateDsp, GateSettings> {
 public:
     // Streaming set-up: the envelope starts idle at level 0; the detector keeps its value from an
     // earlier stream. Channel counts 1 or 2. Nothing is allocated.
@@ -58,24 +61,6 @@ public:
     // The state of a new gate's first stream (a flush while streaming): the envelope idle at 0 as
     // prepare leaves it, and the detector at 0, where a restart keeps it. No allocation.
     void reset();
-
-    // New settings. A running attack, decay or release whose segment they change goes on from the
-    // level it has reached towards its new target, in steps no larger than those of its new
-    // segment from end to end (an attack from 0 or the level a release was cut short at to
-    // outGain in attackLen, a decay from outGain to sustainGain in decayLen, a release from the
-    // level it began at to 0 in releaseLen); a segment with no change of level between its ends
-    // takes its whole new length. So a change while the gate opens or closes never steps the
-    // gain. The sustain level follows sustainGain at once. A change that leaves the running
-    // segment as it was leaves it untouched.
-    void configure(const GateSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const GateSettings& settings);
-
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
-    // outChannels. Output channel c takes input channel InputChannelOf(c, inChannels()). No
-    // allocation, no lock, no transcendental call.
-    void process(const float* in, float* out, int frames);
 
     // The envelope and detector (tests and the page's lights).
     GateStage stage() const { return m_stage; }
@@ -94,7 +79,20 @@ public:
     };
 
 private:
+    friend class GlidingDsp<GateDsp, GateSettings>;
+
+    // New settings. A running attack, decay or release whose segment they change goes on from the
+    // level it has reached towards its new target, in steps no larger than those of its new
+    // segment from end to end (an attack from 0 or the level a release was cut short at to
+    // outGain in attackLen, a decay from outGain to sustainGain in decayLen, a release from the
+    // level it began at to 0 in releaseLen); a segment with no change of level between its ends
+    // takes its whole new length. So a change while the gate opens or closes never steps the
+    // gain. The sustain level follows sustainGain at once. A change that leaves the running
+    // segment as it was leaves it untouched.
     void use(const GateSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. Output channel c takes input channel InputChannelOf(c, inChannels()). No
+    // allocation, no lock, no transcendental call.
     void processBlock(const float* in, float* out, int frames);
     // A segment from end to end under some settings.
     struct Ramp {
@@ -109,5 +107,4 @@ private:
     double m_length = 1.0, m_start = 0.0, m_target = 0.0, m_level = 0.0, m_origin = 0.0;
     double m_env = 0.0;
     GateStageLights m_lights;
-    SettingsRide<GateSettings> m_ride;
 };

@@ -81,37 +81,7 @@ bool MultiTapDsp::prepare(double sampleRateHz, int inChannels, int outChannels) 
 void MultiTapDsp::reset() {
     clearLines();
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
-}
-
-MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t) {
-    MultiTapSettings s = to;
-    for (int c = 0; c < 2; ++c) {
-        s.dryGain[c] = Between(from.dryGain[c], to.dryGain[c], t);
-        for (int k = 0; k < kMultiTapTaps; ++k) {
-            s.monoGain[c][k] = Between(from.monoGain[c][k], to.monoGain[c][k], t);
-            s.stereoGain[c][k] = Between(from.stereoGain[c][k], to.stereoGain[c][k], t);
-        }
-    }
-    return s;
-}
-
-bool Glides(const MultiTapSettings& from, const MultiTapSettings& to) {
-    for (int c = 0; c < 2; ++c) {
-        if (from.dryGain[c] != to.dryGain[c]) return true;
-        for (int k = 0; k < kMultiTapTaps; ++k)
-            if (from.monoGain[c][k] != to.monoGain[c][k] || from.stereoGain[c][k] != to.stereoGain[c][k])
-                return true;
-    }
-    return false;
-}
-
-void MultiTapDsp::configure(const MultiTapSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void MultiTapDsp::glideTo(const MultiTapSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    restGlide();
 }
 
 void MultiTapDsp::use(const MultiTapSettings& settings) {
@@ -125,14 +95,6 @@ void MultiTapDsp::use(const MultiTapSettings& settings) {
 
 void MultiTapDsp::setOutChannels(int outChannels) {
     m_outChannels = followOutChannels(m_inChannels, m_outChannels, outChannels);
-}
-
-void MultiTapDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const MultiTapSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
 }
 
 void MultiTapDsp::processBlock(const float* in, float* out, int frames) {

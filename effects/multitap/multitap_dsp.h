@@ -10,14 +10,19 @@
 #include "delay_line.h"
 #include "dsp_stream.h"
 #include "multitap_derive.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "toned_lines.h"
 
 // A move of the Gain or a tap's level or pan while audio plays takes kRideSeconds: the gains glide.
-MultiTapSettings Blend(const MultiTapSettings& from, const MultiTapSettings& to, double t);
-bool Glides(const MultiTapSettings& from, const MultiTapSettings& to);
+template <> struct GlidingFields<MultiTapSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&MultiTapSettings::dryGain, &MultiTapSettings::monoGain, &MultiTapSettings::stereoGain);
+    }
+};
 
-class MultiTapDsp : public RingingDspStream<MultiTapSettings>, public TonedLines {
+class MultiTapDsp : public RingingDspStream<MultiTapSettings>,
+                    public TonedLines,
+                    public GlidingDsp<MultiTapDsp, MultiTapSettings> {
 public:
     // Streaming set-up: allocates and clears both lines for `sampleRateHz` and the channel counts
     // (1 or 2). False, with nothing held, when out of memory.
@@ -30,20 +35,14 @@ public:
     // under way sound on both sides.
     void setOutChannels(int outChannels);
 
-    // New coefficients; the lines, filter states and the tail counter are left as they are.
-    void configure(const MultiTapSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const MultiTapSettings& settings);
     // The tail (armTail): the longest of the eight tap delays.
 
+private:
+    friend class GlidingDsp<MultiTapDsp, MultiTapSettings>;
+
+    // New coefficients; the lines, filter states and the tail counter are left as they are.
+    void use(const MultiTapSettings& settings);
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
     // out has outChannels. No allocation, no lock, no transcendental call.
-    void process(const float* in, float* out, int frames);
-
-private:
-    void use(const MultiTapSettings& settings);
     void processBlock(const float* in, float* out, int frames);
-
-    SettingsRide<MultiTapSettings> m_ride;
 };

@@ -33,7 +33,7 @@ void EqDsp::reset() {
         for (int k = 0; k < kPositions; ++k)
             m_last[c][k] = m_before[c][k] = 0.0;
     m_ownFrames = 0;
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void EqDsp::setOutChannels(int outChannels) {
@@ -47,31 +47,6 @@ void EqDsp::setOutChannels(int outChannels) {
             m_own[1][k] = m_own[0][k];
     }
     m_outChannels = outChannels;
-}
-
-EqSettings Blend(const EqSettings& from, const EqSettings& to, double t) {
-    EqSettings s = to;
-    for (int k = 0; k < to.sectionCount; ++k)
-        s.sections[k] = BlendSection(from.sections[k], to.sections[k], t);
-    return s;
-}
-
-bool Glides(const EqSettings& from, const EqSettings& to) {
-    if (from.sectionCount != to.sectionCount) return false;
-    bool differ = false;
-    for (int k = 0; k < to.sectionCount; ++k) {
-        if (from.sectionBand[k] != to.sectionBand[k]) return false;
-        differ = differ || SectionsDiffer(from.sections[k], to.sections[k]);
-    }
-    return differ;
-}
-
-void EqDsp::configure(const EqSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void EqDsp::glideTo(const EqSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void EqDsp::use(const EqSettings& settings) {
@@ -239,14 +214,6 @@ template <int N> void EqDsp::runSections(const float* in, float* out, int frames
         runStereo<N>(in, out, frames);
     else
         runMono<N>(in, out, frames);
-}
-
-void EqDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const EqSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
 }
 
 void EqDsp::processBlock(const float* in, float* out, int frames) {

@@ -12,6 +12,7 @@
 
 #include "biquad.h"
 #include "dsp_stream.h"
+#include "gliding_dsp.h"
 #include "paramEq_derive.h"
 #include "section_glide.h"
 #include "simd/simd_level.h"
@@ -19,10 +20,13 @@
 // A move of the master gain or of a band's gain, frequency or Q while audio plays takes
 // kRideSeconds: each section's coefficients move on the line between its two designs (section_glide.h),
 // frame by frame. Bands switched on or off apply at once.
-EqSettings Blend(const EqSettings& from, const EqSettings& to, double t);
-bool Glides(const EqSettings& from, const EqSettings& to);
+template <> struct GlidingFields<EqSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.kept(&EqSettings::sectionCount, &EqSettings::sectionBand).line(&EqSettings::sections);
+    }
+};
 
-class EqDsp : public FixedDspStream<EqSettings>, public NoTail {
+class EqDsp : public FixedDspStream<EqSettings>, public NoTail, public GlidingDsp<EqDsp, EqSettings> {
 public:
     // One section passing its input through, no band on, until the first configure.
     EqDsp() : FixedDspStream<EqSettings>({44100.0, 1, {{1.0, 0.0, 0.0, 0.0, 0.0}}, {-1, -1, -1, -1}}) {}
@@ -35,23 +39,19 @@ public:
     // A channel widened while streaming starts from channel 0's history.
     void setOutChannels(int outChannels);
 
-    // New sections; a change of the bands that are on regroups the histories by band (above).
-    void configure(const EqSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const EqSettings& settings);
-
-    // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
-    // outChannels; output channel c filters input channel InputChannelOf(c, inChannels). No
-    // allocation, no lock, no transcendental call. A NaN or infinite sample may give non-finite
-    // output for its block; the channel starts again from silence in the next.
-    void process(const float* in, float* out, int frames);
     // The width hook (simd/simd_level.h): AVX and AVX-512 run the cascade skewed by bands
     // (paramEq_kernels.h), the baseline the plain loop below.
     void limitSimd(SimdLevel widest) { m_simd = UsableSimdLevel(widest); }
 
 private:
+    friend class GlidingDsp<EqDsp, EqSettings>;
+
+    // New sections; a change of the bands that are on regroups the histories by band (above).
     void use(const EqSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr: nothing to do), out has
+    // outChannels; output channel c filters input channel InputChannelOf(c, inChannels). No
+    // allocation, no lock, no transcendental call. A NaN or infinite sample may give non-finite
+    // output for its block; the channel starts again from silence in the next.
     void processBlock(const float* in, float* out, int frames);
     static constexpr int kPositions = eq::kBandCount + 1;
     template <int N> void runMono(const float* in, float* out, int frames);
@@ -73,6 +73,5 @@ private:
     // While m_ownFrames > 0 the sections run on these (the input's history stays at position 0).
     SectionHistory m_own[2][eq::kBandCount] = {};
     int m_ownFrames = 0;
-    SettingsRide<EqSettings> m_ride;
     SimdLevel m_simd = MachineSimdLevel();
 };

@@ -22,7 +22,7 @@ void PhaserDsp::reset() {
     for (auto& channel : m_state)
         for (BiquadState& st : channel)
             st = BiquadState{};
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void PhaserDsp::setDepths(Lfo& lfo) const {
@@ -44,25 +44,6 @@ void PhaserDsp::alignChannel1() {
         right.direction = left.direction;
     }
     setDepths(right);
-}
-
-PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t) {
-    PhaserSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.wetGain = Between(from.wetGain, to.wetGain, t);
-    return s;
-}
-
-bool Glides(const PhaserSettings& from, const PhaserSettings& to) {
-    return from.dryGain != to.dryGain || from.wetGain != to.wetGain;
-}
-
-void PhaserDsp::configure(const PhaserSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void PhaserDsp::glideTo(const PhaserSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void PhaserDsp::use(const PhaserSettings& settings) {

@@ -10,14 +10,19 @@
 #include "biquad.h"
 #include "dsp_stream.h"
 #include "phaser_derive.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "simd/simd_level.h"
 
 // A move of the Gain or the Mix while audio plays takes kRideSeconds.
-PhaserSettings Blend(const PhaserSettings& from, const PhaserSettings& to, double t);
-bool Glides(const PhaserSettings& from, const PhaserSettings& to);
+template <> struct GlidingFields<PhaserSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&PhaserSettings::dryGain, &PhaserSettings::wetGain);
+    }
+};
 
-class PhaserDsp : public FixedDspStream<PhaserSettings>, public NoTail {
+class PhaserDsp : public FixedDspStream<PhaserSettings>,
+                  public NoTail,
+                  public GlidingDsp<PhaserDsp, PhaserSettings> {
 public:
     // Stream start: the first sweep update falls on the first frame; channel 0's LFO starts at
     // phase 0 in direction 0 (so two runs of one input agree); the sections are cleared.
@@ -33,20 +38,7 @@ public:
     // builds, each giving the same output bit for bit.
     void limitSimd(SimdLevel widest);
 
-    // New settings: the depths follow each channel's own direction, channel 1's phase is channel
-    // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
-    // running run on; sections added to the cascade start cleared.
-    void configure(const PhaserSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const PhaserSettings& settings);
-
     // No tail: end of stream passes at once.
-
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
-    // outChannels. A mono input feeds both output channels. No allocation, no lock; one tangent
-    // per sweep update and channel.
-    void process(const float* in, float* out, int frames);
 
     // One channel's LFO: phase, the half-period flag of the triangle and the sine, the depths it
     // gives and the channel's current section.
@@ -59,7 +51,15 @@ public:
     const Lfo& lfo(int channel) const { return m_lfo[channel]; }
 
 private:
+    friend class GlidingDsp<PhaserDsp, PhaserSettings>;
+
+    // New settings: the depths follow each channel's own direction, channel 1's phase is channel
+    // 0's plus the offset, wrapped once. The LFO phases and the states of the sections that keep
+    // running run on; sections added to the cascade start cleared.
     void use(const PhaserSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. A mono input feeds both output channels. No allocation, no lock; one tangent
+    // per sweep update and channel.
     void processBlock(const float* in, float* out, int frames);
     void setDepths(Lfo& lfo) const;
     void alignChannel1();
@@ -83,5 +83,4 @@ private:
     int m_counter = 1;                           // frames left until the next sweep update
     SimdLevel m_simdLevel = SimdLevel::Baseline; // the block routine's build
     SimdLevel m_widestSimd = SimdLevel::Avx512;
-    SettingsRide<PhaserSettings> m_ride;
 };

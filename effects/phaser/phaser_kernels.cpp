@@ -298,14 +298,6 @@ template <int N> void PhaserDsp::processCascade(const float* in, float* out, int
     if (frames > 0) runBlock<N, true>(in, out, frames);
 }
 
-void PhaserDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const PhaserSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
-}
-
 void PhaserDsp::processBlock(const float* in, float* out, int frames) {
     switch (m_settings.sectionCount) {
     case 1:

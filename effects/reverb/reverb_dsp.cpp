@@ -54,7 +54,7 @@ void ReverbDsp::reset() {
     m_front = m_bass = HistoryLanes{};
     m_trebleY1 = m_trebleY2 = Lanes{};
     m_tail.arm(0);
-    if (m_ride.rest()) use(m_ride.target());
+    restGlide();
 }
 
 void ReverbDsp::release() {
@@ -65,41 +65,6 @@ void ReverbDsp::release() {
     }
     for (DelayLine& line : m_comb)
         line.release();
-}
-
-ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t) {
-    ReverbSettings s = to;
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
-            s.taps[c][k].gain = Between(from.taps[c][k].gain, to.taps[c][k].gain, t);
-    s.feed = BlendSection(from.feed, to.feed, t);
-    s.output = BlendSection(from.output, to.output, t);
-    for (int k = 0; k < reverb::kCombs; ++k) {
-        s.bass[k] = BlendSection(from.bass[k], to.bass[k], t);
-        s.treble[k] = BlendSection(from.treble[k], to.treble[k], t);
-    }
-    return s;
-}
-
-bool Glides(const ReverbSettings& from, const ReverbSettings& to) {
-    bool differ = from.dryGain != to.dryGain || SectionsDiffer(from.feed, to.feed) ||
-                  SectionsDiffer(from.output, to.output);
-    for (int c = 0; c < 2; ++c)
-        for (int k = 0; k < reverb::kTapsPerChannel; ++k)
-            differ = differ || from.taps[c][k].gain != to.taps[c][k].gain;
-    for (int k = 0; k < reverb::kCombs; ++k)
-        differ = differ || SectionsDiffer(from.bass[k], to.bass[k]) ||
-                 SectionsDiffer(from.treble[k], to.treble[k]);
-    return differ;
-}
-
-void ReverbDsp::configure(const ReverbSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void ReverbDsp::glideTo(const ReverbSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void ReverbDsp::use(const ReverbSettings& settings) {
@@ -142,14 +107,6 @@ int wrapped(int write, int ago, int length) {
 const float kSilence[2 * kRunFrames] = {};
 
 } // namespace
-
-void ReverbDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const ReverbSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
-}
 
 void ReverbDsp::processBlock(const float* in, float* out, int frames) {
     if (m_outChannels == 2)

@@ -10,16 +10,22 @@
 #include "biquad.h"
 #include "delay_line.h"
 #include "dsp_stream.h"
+#include "gliding_dsp.h"
 #include "reverb_derive.h"
 #include "section_glide.h"
 #include "simd/simd_level.h"
 
 // A move of the Gain, the Mix or a tone while audio plays takes kRideSeconds: the gains glide and
 // the sections' coefficients move on the line between their designs (section_glide.h).
-ReverbSettings Blend(const ReverbSettings& from, const ReverbSettings& to, double t);
-bool Glides(const ReverbSettings& from, const ReverbSettings& to);
+template <> struct GlidingFields<ReverbSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&ReverbSettings::dryGain, &ReverbSettings::feed, &ReverbSettings::output,
+               &ReverbSettings::bass, &ReverbSettings::treble);
+        f.in(&ReverbSettings::taps).line(&ReverbSettings::Tap::gain);
+    }
+};
 
-class ReverbDsp : public RingingDspStream<ReverbSettings> {
+class ReverbDsp : public RingingDspStream<ReverbSettings>, public GlidingDsp<ReverbDsp, ReverbSettings> {
 public:
     // Streaming set-up: allocates and clears every line for `sampleRateHz` and the channel counts
     // (1 or 2). False, with nothing held, when out of memory.
@@ -34,19 +40,9 @@ public:
     // cross-feed from silence.
     void setOutChannels(int outChannels);
 
-    // New coefficients; the lines, histories and the tail counter are left as they are.
-    void configure(const ReverbSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const ReverbSettings& settings);
-
     // The width hook (simd/simd_level.h): the kernel has a baseline and an AVX2 build, which give
     // the same output bit for bit.
     void limitSimd(SimdLevel widest);
-
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
-    // out has outChannels. No allocation, no lock, no transcendental call.
-    void process(const float* in, float* out, int frames);
 
     // Four doubles side by side in memory (the lanes of the block routine's sections).
     struct Lanes {
@@ -61,7 +57,12 @@ public:
     };
 
 private:
+    friend class GlidingDsp<ReverbDsp, ReverbSettings>;
+
+    // New coefficients; the lines, histories and the tail counter are left as they are.
     void use(const ReverbSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence, the tail),
+    // out has outChannels. No allocation, no lock, no transcendental call.
     void processBlock(const float* in, float* out, int frames);
     template <bool Stereo> void run(const float* in, float* out, int frames);
 
@@ -81,5 +82,4 @@ private:
     DelayLine m_comb[reverb::kCombs];
     DelayLine m_diffuser[2];
     DelayLine m_cross[2];
-    SettingsRide<ReverbSettings> m_ride;
 };

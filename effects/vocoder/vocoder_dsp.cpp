@@ -41,33 +41,7 @@ void VocoderDsp::reset() {
         a = Analysis{};
         a.resting = true;
     }
-    if (m_ride.rest()) use(m_ride.target());
-}
-
-VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t) {
-    VocoderSettings s = to;
-    s.dryFactor = Between(from.dryFactor, to.dryFactor, t);
-    s.carrierFactor = Between(from.carrierFactor, to.carrierFactor, t);
-    s.vocodedFactor = Between(from.vocodedFactor, to.vocodedFactor, t);
-    for (int k = 0; k < vocoder::kBandCount; ++k)
-        s.bandLevel[k] = Between(from.bandLevel[k], to.bandLevel[k], t);
-    return s;
-}
-
-bool Glides(const VocoderSettings& from, const VocoderSettings& to) {
-    bool differ = from.dryFactor != to.dryFactor || from.carrierFactor != to.carrierFactor ||
-                  from.vocodedFactor != to.vocodedFactor;
-    for (int k = 0; k < vocoder::kBandCount; ++k)
-        differ = differ || from.bandLevel[k] != to.bandLevel[k];
-    return differ;
-}
-
-void VocoderDsp::configure(const VocoderSettings& settings) {
-    use(m_ride.jump(settings));
-}
-
-void VocoderDsp::glideTo(const VocoderSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    restGlide();
 }
 
 void VocoderDsp::use(const VocoderSettings& settings) {
@@ -78,14 +52,6 @@ void VocoderDsp::use(const VocoderSettings& settings) {
         m_level[k] = k < vocoder::kBandCount ? settings.bandLevel[k] : 0.0;
     for (int i = 0; i < 2 * kLanes; ++i)
         m_pairLevel[i] = m_level[i / 2];
-}
-
-void VocoderDsp::process(const float* in, float* out, int frames) {
-    m_ride.run(
-        frames, [this](const VocoderSettings& s) { use(s); },
-        [&](int first, int n) {
-            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
-        });
 }
 
 void VocoderDsp::processBlock(const float* in, float* out, int frames) {

@@ -16,16 +16,22 @@
 #include <cstdint>
 
 #include "dsp_stream.h"
-#include "settings_glide.h"
+#include "gliding_dsp.h"
 #include "simd/simd_level.h"
 #include "vocoder_derive.h"
 
 // A move of a level (the Gain, the dry, carrier and vocoded levels, a band's) while audio plays
 // takes kRideSeconds.
-VocoderSettings Blend(const VocoderSettings& from, const VocoderSettings& to, double t);
-bool Glides(const VocoderSettings& from, const VocoderSettings& to);
+template <> struct GlidingFields<VocoderSettings> {
+    template <class Fields> static void visit(Fields& f) {
+        f.line(&VocoderSettings::dryFactor, &VocoderSettings::carrierFactor, &VocoderSettings::vocodedFactor,
+               &VocoderSettings::bandLevel);
+    }
+};
 
-class VocoderDsp : public FixedDspStream<VocoderSettings>, public NoTail {
+class VocoderDsp : public FixedDspStream<VocoderSettings>,
+                   public NoTail,
+                   public GlidingDsp<VocoderDsp, VocoderSettings> {
 public:
     static constexpr int kLanes = 12;
 
@@ -35,17 +41,6 @@ public:
     // Back to the state prepare leaves: every line, history, envelope and LFO as a new stream
     // has them and no tail, for the same rate and channels. No allocation (a flush while streaming).
     void reset();
-
-    // New settings; every state goes on from where it is.
-    void configure(const VocoderSettings& settings);
-    // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
-    void glideTo(const VocoderSettings& settings);
-
-    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
-    // outChannels. Output channel c analyses input channel InputChannelOf(c, inChannels()). No
-    // allocation, no lock, no transcendental call.
-    void process(const float* in, float* out, int frames);
 
     // The width hook (simd/simd_level.h): the block routine (vocoder_kernels.cpp) runs two
     // doubles a step in the baseline build, four from AVX on, and both channels side by side with
@@ -82,7 +77,13 @@ public:
     };
 
 private:
+    friend class GlidingDsp<VocoderDsp, VocoderSettings>;
+
+    // New settings; every state goes on from where it is.
     void use(const VocoderSettings& settings);
+    // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
+    // outChannels. Output channel c analyses input channel InputChannelOf(c, inChannels()). No
+    // allocation, no lock, no transcendental call.
     void processBlock(const float* in, float* out, int frames);
     Sections m_first{}, m_second{};
     double m_level[kLanes]{};
@@ -93,5 +94,4 @@ private:
     Analysis m_analysis[2]{};
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     int m_latest = 0;
-    SettingsRide<VocoderSettings> m_ride;
 };

@@ -6,16 +6,9 @@
 #include "flange_sweep.h"
 #include "settings_glide.h"
 
-inline void BlendFlangeLoop(FlangeLoop& s, const FlangeLoop& from, const FlangeLoop& to, double t) {
-    s.dryGain = Between(from.dryGain, to.dryGain, t);
-    s.wetGain = Between(from.wetGain, to.wetGain, t);
-    s.feedback = Between(from.feedback, to.feedback, t);
-    s.baseDelay = Between(from.baseDelay, to.baseDelay, Eased(t));
-    s.phaseOffset = Between(from.phaseOffset, to.phaseOffset, t);
-}
-
-inline bool FlangeLoopGlides(const FlangeLoop& from, const FlangeLoop& to) {
-    return from.shape == to.shape &&
-           (from.dryGain != to.dryGain || from.wetGain != to.wetGain || from.feedback != to.feedback ||
-            from.baseDelay != to.baseDelay || from.phaseOffset != to.phaseOffset);
+// A flanger's fields, as its GlidingFields names them; a shape change applies at once.
+template <class Fields> void FlangeLoopFields(Fields& f) {
+    f.kept(&FlangeLoop::shape)
+        .line(&FlangeLoop::dryGain, &FlangeLoop::wetGain, &FlangeLoop::feedback, &FlangeLoop::phaseOffset)
+        .eased(&FlangeLoop::baseDelay);
 }

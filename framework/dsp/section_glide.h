@@ -14,3 +14,11 @@ inline BiquadSection BlendSection(const BiquadSection& from, const BiquadSection
 inline bool SectionsDiffer(const BiquadSection& a, const BiquadSection& b) {
     return a.b0 != b.b0 || a.b1 != b.b1 || a.b2 != b.b2 || a.a1 != b.a1 || a.a2 != b.a2;
 }
+
+// A section as a field GlidingFields names (settings_glide.h).
+inline BiquadSection Between(const BiquadSection& from, const BiquadSection& to, double t) {
+    return BlendSection(from, to, t);
+}
+inline bool Differ(const BiquadSection& a, const BiquadSection& b) {
+    return SectionsDiffer(a, b);
+}

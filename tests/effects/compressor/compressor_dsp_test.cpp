@@ -298,6 +298,35 @@ TEST(CompressorDsp, SilenceBurstsAndReduction) {
     EXPECT_LT(dsp.gainReduction(), 0.5f);
 }
 
+TEST(CompressorDsp, AMovingBlockReportsItsMostReduction) {
+    // A ride of the threshold from 40 dB to 5 dB below full scale over a loud square: the gain
+    // recovers while the move runs a frame at a time. The block's meter is its smallest gain, as
+    // at rest: the smallest of the meters of a twin fed the same frames one at a time.
+    const double fs = 44100.0;
+    const int settle = 4410, block = 400;
+    CompressorProgram deep = kDefault, shallow = kDefault;
+    deep.threshold = thresholdWord(40.0);
+    shallow.threshold = thresholdWord(5.0);
+    const std::vector<float> loud = square(0.9, settle + block, 2);
+    std::vector<float> out(loud.size());
+    CompressorDsp whole, frameByFrame;
+    for (CompressorDsp* dsp : {&whole, &frameByFrame}) {
+        ASSERT_TRUE(dsp->prepare(fs, 2, 2));
+        dsp->configure(Derive(deep, fs));
+        dsp->process(loud.data(), out.data(), settle);
+        dsp->glideTo(Derive(shallow, fs));
+    }
+    whole.process(loud.data() + 2 * settle, out.data(), block);
+    float least = 1.0f, last = 1.0f;
+    for (int n = 0; n < block; ++n) {
+        frameByFrame.process(loud.data() + 2 * (settle + n), out.data(), 1);
+        last = frameByFrame.gainReduction();
+        least = std::min(least, last);
+    }
+    EXPECT_EQ(whole.gainReduction(), least);
+    EXPECT_LT(least, last) << "the gain recovers within the block: its last frame is not its most reduction";
+}
+
 TEST(CompressorDsp, EveryBuildOfTheFrameLoopGivesTheSameOutput) {
     // The baseline and the AVX-512 build of the frame loop, to the bit: the output, the smoothed
     // gain, the attack flag and the reduction, for every channel layout, over level steps across

@@ -152,6 +152,83 @@ TEST(SettingsGlide, GlidingFieldsMoveAndTheOthersJump) {
     EXPECT_EQ(g.inUse().gain, 3.0);
 }
 
+// A record shaped as effects' settings are: a member of a base record, a kept count, a switch, an
+// eased delay, a section, and an array of nested records each with an array of gains and a read
+// point the DSP crossfades itself.
+struct RigBase {
+    double level;
+};
+struct RigChannel {
+    double gain[2];
+    int readFrames;
+};
+struct Rig : RigBase {
+    int count;
+    int mode;
+    double delay;
+    BiquadSection tone;
+    RigChannel channel[2];
+};
+
+} // namespace
+
+template <> struct GlidingFields<Rig> {
+    template <class Fields> static void visit(Fields& f) {
+        f.kept(&Rig::count).line(&Rig::level, &Rig::tone).eased(&Rig::delay);
+        f.in(&Rig::channel).line(&RigChannel::gain).crossfaded(&RigChannel::readFrames);
+    }
+};
+
+namespace {
+
+const Rig kRigFrom = {{1.0}, 2, 0, 100.0, {0.1, 0.2, 0.3, 0.4, 0.5}, {{{1.0, 2.0}, 10}, {{3.0, 4.0}, 20}}};
+const Rig kRigTo = {{3.0}, 2, 1, 200.0, {0.5, 0.4, 0.3, 0.2, 0.1}, {{{5.0, 6.0}, 11}, {{7.0, 8.0}, 21}}};
+
+TEST(GlidingFields, EachFieldMovesAsItIsNamedAndTheOthersAreTheTargets) {
+    for (const double t : {0.25, 0.5, 0.9}) {
+        const Rig s = ::Blend(kRigFrom, kRigTo, t);
+        const auto line = [t](double a, double b) { return a + (b - a) * t; };
+        EXPECT_DOUBLE_EQ(s.level, line(1.0, 3.0)) << "t " << t << ": a base record's member";
+        EXPECT_DOUBLE_EQ(s.delay, 100.0 + 100.0 * (3.0 * t * t - 2.0 * t * t * t)) << "t " << t << ": eased";
+        const double from[5] = {0.1, 0.2, 0.3, 0.4, 0.5}, to[5] = {0.5, 0.4, 0.3, 0.2, 0.1};
+        const double got[5] = {s.tone.b0, s.tone.b1, s.tone.b2, s.tone.a1, s.tone.a2};
+        for (int k = 0; k < 5; ++k)
+            EXPECT_DOUBLE_EQ(got[k], line(from[k], to[k])) << "t " << t << ": section coefficient " << k;
+        for (int c = 0; c < 2; ++c) {
+            for (int k = 0; k < 2; ++k)
+                EXPECT_DOUBLE_EQ(s.channel[c].gain[k],
+                                 line(kRigFrom.channel[c].gain[k], kRigTo.channel[c].gain[k]))
+                    << "t " << t << ": channel " << c << " gain " << k;
+            EXPECT_EQ(s.channel[c].readFrames, kRigTo.channel[c].readFrames) << "t " << t << ": crossfaded";
+        }
+        EXPECT_EQ(s.mode, 1) << "t " << t << ": a switch is the target's";
+        EXPECT_EQ(s.count, 2) << "t " << t;
+    }
+}
+
+TEST(GlidingFields, AMoveIsAChangeOfAFieldThatGlidesWithTheKeptOnesAlike) {
+    struct Case {
+        const char* name;
+        void (*change)(Rig&);
+        bool glides;
+    };
+    const Case cases[] = {
+        {"nothing", [](Rig&) {}, false},
+        {"a switch alone", [](Rig& r) { r.mode = 1; }, false},
+        {"a base record's member", [](Rig& r) { r.level = 1.5; }, true},
+        {"an eased field", [](Rig& r) { r.delay = 101.0; }, true},
+        {"one coefficient of a section", [](Rig& r) { r.tone.a2 = 0.0; }, true},
+        {"the last gain of the last channel", [](Rig& r) { r.channel[1].gain[1] = 0.0; }, true},
+        {"a crossfaded read point", [](Rig& r) { r.channel[0].readFrames = 12; }, true},
+        {"a kept count, with a gain", [](Rig& r) { r.count = 3, r.level = 1.5; }, false},
+    };
+    for (const Case& c : cases) {
+        Rig to = kRigFrom;
+        c.change(to);
+        EXPECT_EQ(::Glides(kRigFrom, to), c.glides) << "case " << c.name;
+    }
+}
+
 TEST(SettingsGlide, AQueuedMoveStartsWhereTheMoveUnderWayEnds) {
     SettingsGlide<Ridden> g;
     g.jump({0.0, 0});
