@@ -18,6 +18,13 @@ struct StereoSettings {
     double dryGain, lowGain, highGain;
     double sideGain[2]; // left +0.6 g M, right -0.6 g M
     int64_t tailFrames; // phase delay + spatial delay
+    // While a move of the delays runs (stereo_dsp.h): each line is read at the delay it leaves
+    // too, that point weighed 1 - fadeIn and the delay above fadeIn. Derive leaves it off.
+    struct Fade {
+        bool on;
+        int phaseDelay, spatialDelay[2];
+        double fadeIn;
+    } fade;
 };
 
 // Every word is clamped (NaN-safe) before use; sampleRateHz <= 0 means 44100.

@@ -1,6 +1,7 @@
 #include "stereo_dsp.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "stereo_kernels.h"
@@ -67,13 +68,20 @@ StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, doubl
     s.sideGain[0] = Between(from.sideGain[0], to.sideGain[0], t);
     s.sideGain[1] = Between(from.sideGain[1], to.sideGain[1], t);
     s.lowpass = BlendSection(from.lowpass, to.lowpass, t);
+    s.fade.on = from.phaseDelay != to.phaseDelay || from.spatialDelay[0] != to.spatialDelay[0] ||
+                from.spatialDelay[1] != to.spatialDelay[1];
+    s.fade.phaseDelay = from.phaseDelay;
+    s.fade.spatialDelay[0] = from.spatialDelay[0];
+    s.fade.spatialDelay[1] = from.spatialDelay[1];
+    s.fade.fadeIn = t;
     return s;
 }
 
 bool Glides(const StereoSettings& from, const StereoSettings& to) {
     return from.dryGain != to.dryGain || from.lowGain != to.lowGain || from.highGain != to.highGain ||
            from.sideGain[0] != to.sideGain[0] || from.sideGain[1] != to.sideGain[1] ||
-           SectionsDiffer(from.lowpass, to.lowpass);
+           SectionsDiffer(from.lowpass, to.lowpass) || from.phaseDelay != to.phaseDelay ||
+           from.spatialDelay[0] != to.spatialDelay[0] || from.spatialDelay[1] != to.spatialDelay[1];
 }
 
 void StereoDsp::configure(const StereoSettings& settings) {
@@ -81,7 +89,7 @@ void StereoDsp::configure(const StereoSettings& settings) {
 }
 
 void StereoDsp::glideTo(const StereoSettings& settings) {
-    use(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    use(m_ride.queue(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
 }
 
 void StereoDsp::use(const StereoSettings& settings) {
@@ -89,9 +97,11 @@ void StereoDsp::use(const StereoSettings& settings) {
     // The lines were sized for the rate given to prepare; never read beyond them.
     const int phaseMax = m_phase.length();
     const int spatialMax = m_spatial[0].length() - 1;
-    if (m_settings.phaseDelay > phaseMax) m_settings.phaseDelay = phaseMax;
-    for (int& d : m_settings.spatialDelay)
-        if (d > spatialMax) d = spatialMax > 0 ? spatialMax : 0;
+    for (int* phase : {&m_settings.phaseDelay, &m_settings.fade.phaseDelay})
+        if (*phase > phaseMax) *phase = phaseMax;
+    for (int* spatial : {&m_settings.spatialDelay[0], &m_settings.spatialDelay[1],
+                         &m_settings.fade.spatialDelay[0], &m_settings.fade.spatialDelay[1]})
+        if (*spatial > spatialMax) *spatial = spatialMax > 0 ? spatialMax : 0;
 
     const double a1 = m_settings.lowpass.a1;
     // The derive step's one-pole design has b1 = b0, and its sides take opposite gains: the block
@@ -139,6 +149,9 @@ void StereoDsp::processBlock(const float* in, float* out, int frames) {
     c.spatialWrite = m_spatial[0].writePosition();
     c.spatialDelay[0] = s.spatialDelay[0];
     c.spatialDelay[1] = s.spatialDelay[1];
+    // The ride runs a move of the delays a frame a call.
+    c.fade = s.fade;
+    if (c.fade.phaseDelay <= 0) c.fade.phaseDelay = c.phaseLength;
     for (int i = 0; i < 3; ++i)
         c.windowBase[i] = m_windowBase[i];
     c.loadWindows = c.phaseDelay != m_windowDelays[0] || c.spatialDelay[0] != m_windowDelays[1] ||

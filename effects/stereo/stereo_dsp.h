@@ -13,8 +13,10 @@
 #include "simd/simd_level.h"
 #include "stereo_derive.h"
 
-// A move of the Gain, the Mix, the width or the band split while audio plays takes kRideSeconds:
-// the gains glide and the split's low pass moves on the line between its designs.
+// A move of the Gain, the Mix, the width, the band split, the Phase or the Spatial while audio
+// plays takes kRideSeconds: the gains glide, the split's low pass moves on the line between its
+// designs, and each line whose delay changed crossfades from its old read point to its new one. A
+// move under way ends before the next starts, since a crossfade's in-between state has two points.
 StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, double t);
 bool Glides(const StereoSettings& from, const StereoSettings& to);
 

@@ -335,6 +335,38 @@ ZEPH_SIMD_INLINE void RunDirectPass(const Call& c, const Pass& p, const double* 
     SplitChunk<W>(c.split, xs, c.history, p.n, frames);
 }
 
+// A fading call's one frame, after its pass: the sides take the high band from both of the phase
+// line's read points, and each side is heard from both of its spatial line's, each pair weighed
+// 1 - fadeIn and fadeIn. `centre` is the frame's centre.
+template <int OutChannels> inline void FadeFrame(const Call& c, const Pass& p, double centre) {
+    const StereoSettings::Fade& f = c.fade;
+    auto between = [&f](double from, double to) { return from + (to - from) * f.fadeIn; };
+    // The frame d frames ago (1 <= d <= length) of a line as the call found it.
+    auto ago = [](const float* line, int write, int length, int d) {
+        return static_cast<double>(line[write + d < length ? write + d : write + d - length]);
+    };
+    if (f.phaseDelay != c.phaseDelay) {
+        const double t =
+            c.side * between(ago(c.phase, c.phaseWrite, c.phaseLength, f.phaseDelay), p.highWindow[0]);
+        p.sideWindow[0][c.spatialDelay[0]] = static_cast<float>(centre + t);
+        p.sideWindow[1][c.spatialDelay[1]] = static_cast<float>(centre - t);
+    }
+    float heard[2];
+    for (int side = 0; side < 2; ++side) {
+        const float now = p.sideWindow[side][0];
+        const int from = f.spatialDelay[side];
+        if (from == c.spatialDelay[side]) {
+            heard[side] = now;
+            continue;
+        }
+        const double then = from == 0 ? p.sideWindow[side][c.spatialDelay[side]]
+                                      : ago(c.spatial[side], c.spatialWrite, c.spatialLength, from);
+        heard[side] = static_cast<float>(between(then, now));
+    }
+    p.out[0] = heard[0];
+    if (OutChannels == 2) p.out[1] = heard[1];
+}
+
 // The pass in three: the split with the high band and the centre kept, each side into its window
 // after the spatial line's last frames, and each side heard its spatial delay late (the window's
 // start).
@@ -383,6 +415,7 @@ ZEPH_SIMD_INLINE void RunThreePasses(const Call& c, const Pass& p, const double*
         for (int k = 0; k < n; ++k)
             out[k] = heardLeft[k];
     }
+    if (c.fade.on) FadeFrame<OutChannels>(c, p, centre[0]);
 }
 
 // The lines keep what the frames of the pass leave in them (of a line of N frames, only the last N

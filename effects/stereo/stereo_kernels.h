@@ -32,6 +32,9 @@ struct Call {
     int spatialLength, spatialWrite, spatialDelay[2]; // 0..spatialLength - 1 frames
     float* windowBase[3];                             // the windows: high band, left, right
     bool loadWindows;                                 // the windows hold other delays' frames
+    // A call of one frame while a move of the delays runs (fade.on): each line read at both
+    // points, phase 1..phaseLength and spatial 0..spatialLength - 1 frames back at the old one.
+    StereoSettings::Fade fade;
 };
 
 // The call through the build of `level` the machine has (UsableSimdLevel): two frames a step for

@@ -184,6 +184,8 @@ public:
     const Settings& from() const { return m_from; }
     const Settings& target() const { return m_to; }
     double progress() const { return m_t.value(); }
+    // Where the glide comes to rest once every move has run: the queued settings, or the target.
+    const Settings& latest() const { return m_queued ? m_next : m_to; }
 
 private:
     void start(const Settings& from, const Settings& to, int frames) {
@@ -207,6 +209,7 @@ private:
 //   configure  use(ride.jump(settings)): the settings at once;
 //   glideTo    use(ride.glide(settings, frames)): the settings to use now, on a move of `frames`
 //              frames to `settings` after audio since the last rest, at once before any;
+//              ride.queue(settings, frames) in its place where a move under way must end first;
 //   reset      if (ride.rest()) use(ride.target()): back at rest on the target, a new stream;
 //   process    ride.run(frames, use, block): block(first, count) over the frames, a frame at a
 //              time while moving with use(settings in use) before each, in one call at rest.
@@ -216,16 +219,15 @@ public:
         m_glide.jump(settings);
         return m_glide.target();
     }
-    const Settings& glide(const Settings& settings, int frames) {
-        if (!m_streamed) return jump(settings);
-        m_glide.moveTo(settings, frames);
-        m_inUse = m_glide.inUse();
-        return m_inUse;
-    }
-    // True when it stopped a move: the DSP then takes target() as it is.
+    const Settings& glide(const Settings& settings, int frames) { return move(settings, frames, false); }
+    // As glide, but a move under way ends first and the new one starts from its target
+    // (SettingsGlide::queue): for a DSP whose in-between settings cannot be a move's start.
+    const Settings& queue(const Settings& settings, int frames) { return move(settings, frames, true); }
+    // True when it stopped a move: the DSP then takes target() as it is, the queued settings
+    // where a move waited.
     bool rest() {
         const bool stopped = m_glide.moving();
-        m_glide.jump(m_glide.target());
+        m_glide.jump(m_glide.latest());
         m_streamed = false;
         return stopped;
     }
@@ -243,6 +245,16 @@ public:
     }
 
 private:
+    const Settings& move(const Settings& settings, int frames, bool afterTheMoveUnderWay) {
+        if (!m_streamed) return jump(settings);
+        if (afterTheMoveUnderWay)
+            m_glide.queue(settings, frames);
+        else
+            m_glide.moveTo(settings, frames);
+        m_inUse = m_glide.inUse();
+        return m_inUse;
+    }
+
     SettingsGlide<Settings> m_glide;
     Settings m_inUse{};
     bool m_streamed = false;

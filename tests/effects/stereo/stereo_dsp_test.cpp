@@ -192,39 +192,93 @@ TEST(StereoDsp, PartitioningDoesNotChangeTheOutput) {
     }
 }
 
+// The settings of one frame: `to`, or on a ride from `from` to `to` at t of its way (0 <= t < 1),
+// the gains on their straight lines and each line read at both delays, weighed 1 - t and t.
+struct FrameSettings {
+    const StereoSettings* from;
+    const StereoSettings* to;
+    double t;
+};
+
 // The routine as a naive model frame by frame, in double, from the derived settings: the one-pole
 // split as its recursion, the three lines as rings with a read and a write per frame. Frame n takes
-// settings[n / every] (all of one rate).
-std::vector<double> naiveModel(const std::vector<StereoSettings>& settings, int every,
-                               const std::vector<float>& in, int inChannels) {
+// settingsAt(n) (all of one rate and one split).
+template <class SettingsAt>
+std::vector<double> naiveModel(SettingsAt settingsAt, const std::vector<float>& in, int inChannels) {
     const int frames = static_cast<int>(in.size()) / inChannels;
-    const StereoSettings& first = settings.front();
-    std::vector<double> phase(first.phaseLineFrames, 0.0), spatial[2];
-    spatial[0].assign(first.spatialLineFrames, 0.0);
-    spatial[1].assign(first.spatialLineFrames, 0.0);
+    const StereoSettings& first = *settingsAt(0).to;
+    const int n5 = first.phaseLineFrames, n30 = first.spatialLineFrames;
+    std::vector<double> phase(n5, 0.0), spatial[2];
+    spatial[0].assign(n30, 0.0);
+    spatial[1].assign(n30, 0.0);
     std::vector<double> out(2 * static_cast<size_t>(frames));
     double x1 = 0.0, low = 0.0;
     for (int n = 0; n < frames; ++n) {
-        const StereoSettings& s = settings[std::min<size_t>(n / every, settings.size() - 1)];
+        const FrameSettings f = settingsAt(n);
+        const StereoSettings &a = *f.from, &s = *f.to;
+        auto between = [&f](double from, double to) { return from + (to - from) * f.t; };
         const double x = inChannels == 1 ? in[n] : 0.5 * (static_cast<double>(in[2 * n]) + in[2 * n + 1]);
         low = s.lowpass.b0 * x + s.lowpass.b1 * x1 + s.lowpass.a1 * low;
         x1 = x;
         const double high = x - low;
         // The high band P frames ago; P = 0 reads the whole line back, as P = N5 does.
-        const int p = s.phaseDelay % s.phaseLineFrames;
-        const double lagged = phase[(n - p + 2 * s.phaseLineFrames) % s.phaseLineFrames];
-        phase[n % s.phaseLineFrames] = static_cast<float>(high);
-        const double centre = s.dryGain * x + s.lowGain * low + s.highGain * high;
+        auto lagged = [&](int delay) { return phase[(n - delay % n5 + 2 * n5) % n5]; };
+        const double side = between(lagged(a.phaseDelay), lagged(s.phaseDelay));
+        phase[n % n5] = static_cast<float>(high);
+        const double centre = between(a.dryGain, s.dryGain) * x + between(a.lowGain, s.lowGain) * low +
+                              between(a.highGain, s.highGain) * high;
         for (int c = 0; c < 2; ++c) {
-            spatial[c][n % s.spatialLineFrames] = static_cast<float>(centre + s.sideGain[c] * lagged);
-            out[2 * n + c] = spatial[c][(n - s.spatialDelay[c] + s.spatialLineFrames) % s.spatialLineFrames];
+            spatial[c][n % n30] = static_cast<float>(centre + between(a.sideGain[c], s.sideGain[c]) * side);
+            auto heard = [&](int delay) { return spatial[c][(n - delay + n30) % n30]; };
+            out[2 * n + c] = between(heard(a.spatialDelay[c]), heard(s.spatialDelay[c]));
         }
     }
     return out;
 }
 
+// Frame n takes settings[n / every].
+std::vector<double> naiveModel(const std::vector<StereoSettings>& settings, int every,
+                               const std::vector<float>& in, int inChannels) {
+    return naiveModel(
+        [&](int n) {
+            const StereoSettings* s = &settings[std::min<size_t>(n / every, settings.size() - 1)];
+            return FrameSettings{s, s, 1.0};
+        },
+        in, inChannels);
+}
+
 std::vector<double> naiveModel(const StereoSettings& s, const std::vector<float>& in, int inChannels) {
     return naiveModel(std::vector<StereoSettings>{s}, 1, in, inChannels);
+}
+
+// The largest difference of the output from the model's, and where.
+struct Worst {
+    double error = 0.0;
+    size_t at = 0;
+};
+Worst worstError(const std::vector<float>& y, const std::vector<double>& want) {
+    Worst w;
+    for (size_t i = 0; i < y.size(); ++i) {
+        const double e = std::fabs(y[i] - want[i]);
+        if (e > w.error) w.error = e, w.at = i;
+    }
+    return w;
+}
+
+// Stereo input through `dsp`, two channels out, in blocks of at most `block` frames that never
+// cross a multiple of `every`; change(i) runs before frame i * every.
+template <class Change>
+std::vector<float> runInSegments(StereoDsp& dsp, const std::vector<float>& x, int every, int block,
+                                 Change change) {
+    const int frames = static_cast<int>(x.size()) / 2;
+    std::vector<float> y(x.size());
+    for (int done = 0; done < frames;) {
+        if (done % every == 0) change(done / every);
+        const int n = std::min({block, frames - done, every - done % every});
+        dsp.process(x.data() + 2 * done, y.data() + 2 * done, n);
+        done += n;
+    }
+    return y;
 }
 
 TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
@@ -243,16 +297,11 @@ TEST(StereoDsp, NoiseMatchesANaiveModelAtAnyRateAndBlock) {
                 const std::vector<float> in(x.begin(), x.begin() + 3000 * inChannels);
                 const std::vector<double> want = naiveModel(s, in, inChannels);
                 for (int block : blocks) {
-                    const std::vector<float> y = run(p, fs, in, inChannels, block);
-                    double worst = 0;
-                    size_t at = 0;
-                    for (size_t i = 0; i < y.size(); ++i) {
-                        const double e = std::fabs(y[i] - want[i]);
-                        if (e > worst) worst = e, at = i;
-                    }
-                    EXPECT_LT(worst, 2e-6) << "case fs " << fs << " in " << inChannels << " block " << block
-                                           << " phase " << s.phaseDelay << " spatial " << s.spatialDelay[0]
-                                           << "/" << s.spatialDelay[1] << " sample " << at;
+                    const Worst worst = worstError(run(p, fs, in, inChannels, block), want);
+                    EXPECT_LT(worst.error, 2e-6)
+                        << "case fs " << fs << " in " << inChannels << " block " << block << " phase "
+                        << s.phaseDelay << " spatial " << s.spatialDelay[0] << "/" << s.spatialDelay[1]
+                        << " sample " << worst.at;
                 }
             }
         }
@@ -276,21 +325,46 @@ TEST(StereoDsp, DelayChangesMidStreamMatchTheNaiveModel) {
         for (int block : {64, 333, 4096}) {
             StereoDsp dsp;
             ASSERT_TRUE(dsp.prepare(fs, 2, 2));
-            std::vector<float> y(2 * static_cast<size_t>(frames));
-            for (int done = 0; done < frames;) {
-                if (done % every == 0) dsp.configure(settings[done / every]);
-                const int n = std::min({block, frames - done, every - done % every});
-                dsp.process(x.data() + 2 * done, y.data() + 2 * done, n);
-                done += n;
-            }
-            double worst = 0;
-            size_t at = 0;
-            for (size_t i = 0; i < y.size(); ++i) {
-                const double e = std::fabs(y[i] - want[i]);
-                if (e > worst) worst = e, at = i;
-            }
-            EXPECT_LT(worst, 2e-6) << "case fs " << fs << " block " << block << " sample " << at;
+            const Worst worst = worstError(
+                runInSegments(dsp, x, every, block, [&](int i) { dsp.configure(settings[i]); }), want);
+            EXPECT_LT(worst.error, 2e-6) << "case fs " << fs << " block " << block << " sample " << worst.at;
         }
+    }
+}
+
+TEST(StereoDsp, ARideCrossfadesEachLineFromItsOldDelayToItsNew) {
+    // Phase, Spatial (over to the other side and back) and Mix moved while streaming, every
+    // `every` frames: over the ride's 20 ms each line is read at its old and its new delay and the
+    // gains move on their straight lines, then the new program alone; in every build.
+    const StereoProgram programs[] = {
+        program(0.5f, 0.9f, 0.7f, 0.8f, 0.5f), program(0.5f, 0.3f, 0.1f, 0.2f, 0.5f),
+        program(0.5f, 0.6f, 1.0f, 0.5f, 0.5f), program(0.5f, 0.6f, 0.4f, 0.9f, 0.5f)};
+    const int every = 1500, frames = 4 * every;
+    const std::vector<float> x = noise(2 * static_cast<size_t>(frames), 19, 1.0f);
+    for (double fs : {8000.0, 44100.0}) {
+        std::vector<StereoSettings> settings;
+        for (const StereoProgram& p : programs)
+            settings.push_back(Derive(p, fs));
+        const int ride = static_cast<int>(std::lround(0.020 * fs));
+        const std::vector<double> want = naiveModel(
+            [&](int n) {
+                const int i = n / every, k = n % every;
+                if (i == 0 || k >= ride) return FrameSettings{&settings[i], &settings[i], 1.0};
+                return FrameSettings{&settings[i - 1], &settings[i], static_cast<double>(k) / ride};
+            },
+            x, 2);
+        for (SimdLevel level : {SimdLevel::Baseline, SimdLevel::Avx2, SimdLevel::Avx512})
+            for (int block : {1, 37, 4096}) {
+                if (level > MachineSimdLevel()) continue; // no such build here
+                StereoDsp dsp;
+                dsp.limitSimd(level);
+                ASSERT_TRUE(dsp.prepare(fs, 2, 2));
+                // The first program at once, each after it on a ride.
+                auto change = [&](int i) { i == 0 ? dsp.configure(settings[0]) : dsp.glideTo(settings[i]); };
+                const Worst worst = worstError(runInSegments(dsp, x, every, block, change), want);
+                EXPECT_LT(worst.error, 2e-6) << "case " << SimdLevelName(level) << " fs " << fs << " block "
+                                             << block << " sample " << worst.at;
+            }
     }
 }
 

@@ -1,7 +1,8 @@
 // The glide of a ridden setting: each frame of a move on the straight line from the value in use
 // to the target, the target itself to the bit at the end, a new target taken from where the value
 // is; the block cut into pieces only while something moves; a settings record whose gliding
-// fields move while the others jump; a biquad section stable all the way between two designs.
+// fields move while the others jump, a move queued behind the one under way; a biquad section
+// stable all the way between two designs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,6 +245,31 @@ TEST(SettingsGlide, AQueuedMoveStartsWhereTheMoveUnderWayEnds) {
     g.advance(4);
     EXPECT_FALSE(g.moving());
     EXPECT_EQ(g.inUse().gain, 5.0);
+}
+
+TEST(SettingsRide, AQueuedMoveWaitsForTheOneUnderWayAndARestLandsOnIt) {
+    SettingsRide<Ridden> ride;
+    EXPECT_EQ(ride.queue({1.0, 0}, 4).gain, 1.0) << "before any audio: at once";
+    std::vector<double> used;
+    auto use = [&](const Ridden& r) { used.push_back(r.gain); };
+    auto block = [](int, int) {};
+    ride.run(2, use, block);
+    EXPECT_TRUE(used.empty()) << "at rest: the block runs whole, nothing to use";
+    ride.queue({3.0, 0}, 4);
+    EXPECT_EQ(ride.queue({5.0, 0}, 2).gain, 1.0) << "the move under way keeps the gain in use";
+    ride.run(8, use, block);
+    // Frame by frame 1 -> 3 over four frames, then 3 -> 5 over two, then the rest on 5.
+    const std::vector<double> want = {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0};
+    ASSERT_EQ(used.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(used[i], want[i], 1e-12) << "frame " << i;
+    // A rest while a move waits: the waiting settings, at once.
+    ride.queue({7.0, 0}, 4);
+    ride.run(1, use, block);
+    ride.queue({9.0, 0}, 4);
+    EXPECT_TRUE(ride.rest()) << "it stopped a move";
+    EXPECT_FALSE(ride.moving());
+    EXPECT_EQ(ride.target().gain, 9.0);
 }
 
 TEST(SettingsGlide, EasedEndsAtRestOnItsEnds) {

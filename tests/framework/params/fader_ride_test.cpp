@@ -41,14 +41,8 @@ constexpr double kClickLimitDbc = -75.0;
 constexpr double kSteadyMarginDb = 6.0;
 
 // Moves that still click, "<plug-in> <fader> <move>": each fails once it holds the limit, so the
-// list names exactly the moves still to smooth. The stereo processor's block routine reads its
-// phase and spatial lines at one whole-frame point each, with no second point to crossfade to.
+// list names exactly the moves still to smooth.
 const std::set<std::string> kKnownClicks = {
-    "ZephStereo Phase small step",
-    "ZephStereo Phase big step",
-    "ZephStereo Phase drag",
-    "ZephStereo Spatial big step",
-    "ZephStereo Spatial drag",
     // The filter does not glide yet: a program changed while streaming applies at once.
     "ZephFilter Mix big step",
     "ZephFilter Frequency big step",
