@@ -11,6 +11,9 @@
 //                                                      kRideSeconds at the settings' sampleRateHz;
 //   void useInMove(const Settings&)                    optional: use() for each frame of a move and
 //                                                      where it ends, where that takes more;
+//   int glidePiece()                                   optional: frames a move runs on one settings
+//                                                      record (1: each frame its own), for fields
+//                                                      whose steps are inaudible at that spacing;
 // and its reset calls restGlide() once its own state is back. Nothing here allocates or locks.
 #pragma once
 
@@ -25,8 +28,8 @@ public:
     void glideTo(const Settings& settings) {
         self().use(m_ride.glide(settings, self().glideFrames(settings)));
     }
-    // `frames` interleaved frames through processBlock: in one call at rest, a frame at a time
-    // while a move runs.
+    // `frames` interleaved frames through processBlock: in one call at rest, a frame (or
+    // glidePiece() frames) at a time while a move runs.
     void process(const float* in, float* out, int frames) {
         Dsp& dsp = self();
         m_ride.run(
@@ -34,7 +37,8 @@ public:
             [&](int first, int n) {
                 dsp.processBlock(in ? in + first * dsp.inChannels() : nullptr,
                                  out + first * dsp.outChannels(), n);
-            });
+            },
+            dsp.glidePiece());
     }
 
 protected:
@@ -42,6 +46,7 @@ protected:
         return GlideFrames(kRideSeconds, settings.sampleRateHz);
     }
     void useInMove(const Settings& settings) { self().use(settings); }
+    int glidePiece() const { return 1; }
     // Back at rest on the target (reset: a new stream), the DSP handed it when a move stopped.
     void restGlide() {
         if (m_ride.rest()) self().use(m_ride.target());

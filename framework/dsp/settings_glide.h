@@ -212,7 +212,8 @@ private:
 //              ride.queue(settings, frames) in its place where a move under way must end first;
 //   reset      if (ride.rest()) use(ride.target()): back at rest on the target, a new stream;
 //   process    ride.run(frames, use, block): block(first, count) over the frames, a frame at a
-//              time while moving with use(settings in use) before each, in one call at rest.
+//              time while moving with use(settings in use) before each, in one call at rest;
+//              ride.run(frames, use, block, piece): `piece` frames at a time while moving.
 template <class Settings> class SettingsRide {
 public:
     const Settings& jump(const Settings& settings) {
@@ -233,10 +234,10 @@ public:
     }
     const Settings& target() const { return m_glide.target(); }
     bool moving() const { return m_glide.moving(); }
-    template <class Use, class Block> void run(int frames, Use use, Block block) {
+    template <class Use, class Block> void run(int frames, Use use, Block block, int piece = 1) {
         m_streamed = true;
         RunGliding(
-            frames, 1, [this] { return m_glide.moving(); },
+            frames, piece, [this] { return m_glide.moving(); },
             [&] {
                 m_inUse = m_glide.inUse();
                 use(m_inUse);

@@ -12,8 +12,11 @@
 // clock where it can be read finely (thread_clock.h; all of it runs on this thread); the figure is
 // frames per second per channel over several runs. A row "(no plug-in)" times the same source and
 // sink connected directly: the benchmark's own cost per block.
-//   bench_blocks [--runs N] [--seconds S] [--programs NAME] [--only NAME] [INPUT.wav]
+//   bench_blocks [--runs N] [--seconds S] [--programs NAME] [--only NAME] [--moving] [INPUT.wav]
 // --only NAME times that plug-in alone (and the row without one).
+// --moving also times each plug-in at 64 and 512 frames while its Gain is ridden (gain_ride.h):
+// "name<TAB>moving-<frames><TAB>median fps<TAB>lowest<TAB>highest", and the same program written as
+// often unchanged, "name<TAB>written-<frames><TAB>...": what the writes cost without a move.
 // --programs NAME also times every factory program of plug-in NAME at 4096 frames
 // ("name<TAB>program<TAB>median fps<TAB>lowest<TAB>highest<TAB>index: program name").
 // Prints first "(clock)<TAB>clock<TAB>thread CPU" (or "wall"), then one tab-separated line per
@@ -28,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "gain_ride.h"
 #include "thread_clock.h"
 #include "known_plugins.h"
 #include "plugin_catalog.h"
@@ -98,10 +102,12 @@ public:
 // One timed pass of `audio` in blocks of `blockFrames`; seconds, or a negative value with *why.
 // `program`: the factory program to load first (null: the plug-in's program 0). With `after`,
 // `audio` goes through first untimed and the pass of `after` that follows it on the same state is
-// timed (silence right after noise: decaying states must cost no more).
+// timed (silence right after noise: decaying states must cost no more). With `rideStep` the Gain
+// is ridden by that step through the timed pass (GainRide; 0: the program written unchanged).
 double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
                  const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
-                 std::string* why, const std::vector<float>* after = nullptr) {
+                 std::string* why, const std::vector<float>* after = nullptr,
+                 const float* rideStep = nullptr) {
     const WAVEFORMATEX format = [] {
         WAVEFORMATEX wf{};
         wf.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
@@ -135,6 +141,10 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
         }
     }
     IBaseFilter* const pluginFilter = filter;
+    GainRide ride;
+    if (SUCCEEDED(hr) && pluginFilter && rideStep &&
+        !ride.begin(pluginFilter, plugin->paramsIid, *rideStep, why))
+        hr = E_NOINTERFACE;
     IPin* pluginIn = pluginFilter ? FindPinByDirection(pluginFilter, PINDIR_INPUT) : nullptr;
     IPin* pluginOut = pluginFilter ? FindPinByDirection(pluginFilter, PINDIR_OUTPUT) : nullptr;
     if (SUCCEEDED(hr) && pluginFilter) {
@@ -144,9 +154,11 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
         hr = source->OutputPin()->Connect(sink->InputPin(), nullptr);
     }
     if (FAILED(hr)) {
-        char text[64];
-        wsprintfA(text, "does not connect (0x%08lX)", static_cast<unsigned long>(hr));
-        *why = text;
+        if (why->empty()) {
+            char text[64];
+            wsprintfA(text, "does not connect (0x%08lX)", static_cast<unsigned long>(hr));
+            *why = text;
+        }
     } else {
         sink->Filter()->Run(0);
         if (pluginFilter) pluginFilter->Run(0);
@@ -155,6 +167,7 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
             const size_t frames = part.size() / 2;
             for (size_t at = 0; at < frames && SUCCEEDED(hr); at += size_t(blockFrames)) {
                 const long n = long(std::min<size_t>(size_t(blockFrames), frames - at));
+                if (rideStep) ride.beforeBlock(at, n);
                 // The input itself goes downstream, lent to the sample: no copy.
                 upstream->LendNext(reinterpret_cast<BYTE*>(const_cast<float*>(&part[2 * at])));
                 IMediaSample* sample = nullptr;
@@ -197,10 +210,11 @@ double timedPass(const ThreadClock& clock, PluginModule* module, const PluginDes
 // `runs` timed passes into *times, sorted; false with *why at the first that fails.
 bool timeRuns(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
               const BenchProgram* program, const std::vector<float>& audio, long blockFrames,
-              const std::vector<float>* after, int runs, std::vector<double>* times, std::string* why) {
+              const std::vector<float>* after, int runs, std::vector<double>* times, std::string* why,
+              const float* rideStep = nullptr) {
     times->clear();
     for (int r = 0; r < runs; ++r) {
-        const double t = timedPass(clock, module, plugin, program, audio, blockFrames, why, after);
+        const double t = timedPass(clock, module, plugin, program, audio, blockFrames, why, after, rideStep);
         if (t <= 0.0) return false;
         times->push_back(t);
     }
@@ -239,12 +253,35 @@ std::vector<float> loadInput(const std::wstring& path, double seconds) {
     return audio;
 }
 
+// The --moving rows of one plug-in: its Gain ridden, and its program written unchanged, at 64 and
+// 512 frames.
+void timeRides(const ThreadClock& clock, PluginModule* module, const PluginDescriptor* plugin,
+               const BenchProgram* program, const std::vector<float>& audio, int runs) {
+    const std::string name = narrow(plugin->name);
+    for (long block : {64L, 512L}) {
+        for (const float step : {GainRide::kStep, 0.0f}) {
+            std::vector<double> times;
+            std::string why;
+            const char* what = step != 0.0f ? "moving" : "written";
+            if (!timeRuns(clock, module, plugin, program, audio, block, nullptr, runs, &times, &why, &step)) {
+                std::fprintf(stderr, "%s: %s-%ld not timed: %s\n", name.c_str(), what, block, why.c_str());
+                continue;
+            }
+            std::printf("%s\t%s-%ld\t", name.c_str(), what, block);
+            printRates(double(audio.size() / 2), times);
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     int runs = 3;
     double seconds = 10.0;
     std::wstring input, everyProgram, only;
+    bool moving = false;
     for (int i = 1; i < argc; ++i) {
         const std::wstring arg = argv[i];
         if (arg == L"--runs" && i + 1 < argc)
@@ -255,6 +292,8 @@ int wmain(int argc, wchar_t** argv) {
             everyProgram = argv[++i];
         else if (arg == L"--only" && i + 1 < argc)
             only = argv[++i];
+        else if (arg == L"--moving")
+            moving = true;
         else
             input = arg;
     }
@@ -312,6 +351,7 @@ int wmain(int argc, wchar_t** argv) {
             std::printf("\n");
             std::fflush(stdout);
         }
+        if (p >= 0 && moving) timeRides(clock, &module, plugins[p], program, audio, runs);
         if (p >= 0 && everyProgram == plugins[p]->name) {
             std::vector<std::wstring> programNames;
             IBaseFilter* filter = nullptr;
