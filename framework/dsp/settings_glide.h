@@ -11,6 +11,8 @@
 // Nothing here allocates or locks.
 #pragma once
 
+#include <cmath>
+
 #include "glide.h"
 
 template <class Settings> class SettingsGlide {
@@ -75,6 +77,12 @@ private:
 // The value a field takes at t of its way from `from` to `to`.
 inline double Between(double from, double to, double t) {
     return from + (to - from) * t;
+}
+
+// The same for a field heard on a ratio scale (a frequency, a Q; both ends above 0): from (to /
+// from)^t, so that each stretch of the move covers the same number of octaves.
+inline double BetweenRatio(double from, double to, double t) {
+    return from * std::pow(to / from, t);
 }
 
 // t eased in and out, 3 t^2 - 2 t^3 (0 and 1 to the bit at the ends): a field whose rate of change

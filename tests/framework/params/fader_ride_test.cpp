@@ -43,16 +43,15 @@ constexpr double kSteadyMarginDb = 6.0;
 // Moves that still click, "<plug-in> <fader> <move>": each fails once it holds the limit, so the
 // list names exactly the moves still to smooth. The stereo processor's block routine reads its
 // phase and spatial lines at one whole-frame point each, with no second point to crossfade to.
+// clang-format off
 const std::set<std::string> kKnownClicks = {
     "ZephStereo Phase small step",
     "ZephStereo Phase big step",
     "ZephStereo Phase drag",
     "ZephStereo Spatial big step",
     "ZephStereo Spatial drag",
-    // The filter does not glide yet: a program changed while streaming applies at once.
-    "ZephFilter Mix big step",
-    "ZephFilter Frequency big step",
 };
+// clang-format on
 
 // An 8th-order Butterworth high-pass at kCutoffHz in double: four bilinear-transform sections
 // (cookbook high-pass) with the Butterworth pole quality factors 1 / (2 cos((2k - 1) pi / 16)).
