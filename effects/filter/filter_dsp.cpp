@@ -48,10 +48,55 @@ void FilterDsp::clearHistories() {
 void FilterDsp::reset() {
     clearHistories();
     m_lfoPhase = 0.0;
+    if (m_ride.rest()) configure(m_ride.target());
+}
+
+FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t) {
+    FilterSettings s = to;
+    s.wetGain = Between(from.wetGain, to.wetGain, t);
+    s.dryGain = Between(from.dryGain, to.dryGain, t);
+    s.frequencyHz = BetweenRatio(from.frequencyHz, to.frequencyHz, t);
+    s.q = BetweenRatio(from.q, to.q, t);
+    // Both ends hold the band bound, and so does every point between them (the bound is convex on
+    // the ratio scales); held here against the rounding.
+    if (filter::IsBand(s.mode)) s.q = std::fmax(s.q, filter::BandMinQ(s.frequencyHz, s.sampleRateHz));
+    s.sectionCount =
+        filter::DesignSections(s.mode, s.poles, s.frequencyHz, s.q, s.wetGain, s.sampleRateHz, s.sections);
+    s.lfoAmountPercent = Between(from.lfoAmountPercent, to.lfoAmountPercent, t);
+    s.trackAmountPercent = Between(from.trackAmountPercent, to.trackAmountPercent, t);
+    s.lfoPeriod = Between(from.lfoPeriod, to.lfoPeriod, t);
+    s.lfoHalfPeriod = s.lfoPeriod * 0.5;
+    s.lfoPhaseOffset = Between(from.lfoPhaseOffset, to.lfoPhaseOffset, t);
+    s.trackCoefficient = Between(from.trackCoefficient, to.trackCoefficient, t);
+    return s;
+}
+
+bool Glides(const FilterSettings& from, const FilterSettings& to) {
+    return from.mode == to.mode && from.poles == to.poles &&
+           (from.wetGain != to.wetGain || from.dryGain != to.dryGain || from.frequencyHz != to.frequencyHz ||
+            from.q != to.q || from.lfoAmountPercent != to.lfoAmountPercent ||
+            from.trackAmountPercent != to.trackAmountPercent || from.lfoPeriod != to.lfoPeriod ||
+            from.lfoPhaseOffset != to.lfoPhaseOffset || from.trackCoefficient != to.trackCoefficient);
 }
 
 void FilterDsp::configure(const FilterSettings& settings) {
+    m_settings = m_ride.jump(settings);
+    for (int c = 0; c < 2; ++c) {
+        m_sections[c][0] = settings.sections[0];
+        m_sections[c][1] = settings.sections[1];
+    }
+}
+
+void FilterDsp::glideTo(const FilterSettings& settings) {
+    follow(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+}
+
+// The sweep's sections stay as it designed them: writing the static design on the frames between
+// its updates would switch the recursion between two designs every frame, which is not stable
+// (under a stream of program writes the output runs to infinity).
+void FilterDsp::follow(const FilterSettings& settings) {
     m_settings = settings;
+    if (settings.modulationActive) return;
     for (int c = 0; c < 2; ++c) {
         m_sections[c][0] = settings.sections[0];
         m_sections[c][1] = settings.sections[1];
@@ -269,6 +314,14 @@ void FilterDsp::recoverChannels() {
 }
 
 void FilterDsp::process(const float* in, float* out, int frames) {
+    m_ride.run(
+        frames, [this](const FilterSettings& s) { follow(s); },
+        [&](int first, int n) {
+            processBlock(in ? in + first * m_inChannels : nullptr, out + first * m_outChannels, n);
+        });
+}
+
+void FilterDsp::processBlock(const float* in, float* out, int frames) {
     if (!in || frames <= 0) return;
     if (!m_settings.modulationActive)
         runChannels(in, out, frames);

@@ -12,7 +12,15 @@
 #include "double_pair.h"
 #include "dsp_stream.h"
 #include "filter_derive.h"
+#include "settings_glide.h"
 #include "simd/simd_level.h"
+
+// A move of a fader while audio plays takes kRideSeconds: the gains, and what the sections are
+// designed from (the frequency and Q on a ratio scale, the LFO's amount, rate and phase offset,
+// the tracking's amount and slope); the sections of each frame are designed from the values in
+// between. A new mode or pole count applies at once.
+FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t);
+bool Glides(const FilterSettings& from, const FilterSettings& to);
 
 class FilterDsp : public FixedDspStream<FilterSettings>, public NoTail {
 public:
@@ -27,6 +35,9 @@ public:
 
     // New static sections for both channels (the modulation redesigns them from the next update).
     void configure(const FilterSettings& settings);
+    // Settings of a program changed while streaming: what glides moves there from the settings in
+    // use (at once before any audio since prepare or reset).
+    void glideTo(const FilterSettings& settings);
     const BiquadSection* channelSections(int c) const { return m_sections[c]; }
     double lfoPhase() const { return m_lfoPhase; }
 
@@ -40,6 +51,10 @@ public:
     void limitSimd(SimdLevel widest);
 
 private:
+    // The settings in use on a glide's frame. While modulation is on, the sweep owns the sections
+    // and redesigns them at its next update from these settings; else they are these settings'.
+    void follow(const FilterSettings& settings);
+    void processBlock(const float* in, float* out, int frames);
     // The next `updates` steps of the LFO phase: channel 0's phase (kept) and channel 1's at the
     // offset, both wrapped into the period.
     void lfoPhases(int updates, DoublePair* phase);
@@ -75,4 +90,5 @@ private:
     int m_counter = 4;
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
+    SettingsRide<FilterSettings> m_ride;
 };

@@ -6,6 +6,7 @@
 // without it. Nothing here allocates or locks.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 
@@ -21,6 +22,12 @@ inline double Between(double from, double to, double t) {
 // sudden start or stop of the bend would splatter.
 inline double Eased(double t) {
     return t * t * (3.0 - 2.0 * t);
+}
+
+// Between for a field heard on a ratio scale (a frequency, a Q; both ends above 0): from (to /
+// from)^t, so that each stretch of the move covers the same number of octaves.
+inline double BetweenRatio(double from, double to, double t) {
+    return from * std::pow(to / from, t);
 }
 
 // Whether a field's two ends differ (a type without != gives its own overload, as a biquad section).

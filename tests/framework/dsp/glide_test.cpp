@@ -288,6 +288,15 @@ TEST(SettingsGlide, EasedEndsAtRestOnItsEnds) {
     EXPECT_GT(Eased(1.0 - 1e-4), 1.0 - 1e-7);
 }
 
+TEST(SettingsGlide, BetweenRatioCoversEqualOctavesInEqualStretches) {
+    // 100 Hz to 1600 Hz is four octaves: a quarter of the way is one octave up, the ends are the ends.
+    EXPECT_EQ(BetweenRatio(100.0, 1600.0, 0.0), 100.0);
+    EXPECT_NEAR(BetweenRatio(100.0, 1600.0, 1.0), 1600.0, 1e-12);
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_NEAR(BetweenRatio(100.0, 1600.0, k / 4.0), 100.0 * std::ldexp(1.0, k), 1e-9) << "octave " << k;
+    EXPECT_NEAR(BetweenRatio(8.0, 0.5, 0.5), 2.0, 1e-15);
+}
+
 // The cookbook low pass (bilinear transform, prewarped) at f Hz and Q at 44.1 kHz.
 BiquadSection LowPass(double f, double q) {
     const double w = 2.0 * 3.14159265358979323846 * f / 44100.0;

@@ -41,12 +41,8 @@ constexpr double kClickLimitDbc = -75.0;
 constexpr double kSteadyMarginDb = 6.0;
 
 // Moves that still click, "<plug-in> <fader> <move>": each fails once it holds the limit, so the
-// list names exactly the moves still to smooth.
-const std::set<std::string> kKnownClicks = {
-    // The filter does not glide yet: a program changed while streaming applies at once.
-    "ZephFilter Mix big step",
-    "ZephFilter Frequency big step",
-};
+// list names exactly the moves still to smooth (none now).
+const std::set<std::string> kKnownClicks = {};
 
 // An 8th-order Butterworth high-pass at kCutoffHz in double: four bilinear-transform sections
 // (cookbook high-pass) with the Butterworth pole quality factors 1 / (2 cos((2k - 1) pi / 16)).
