@@ -5,6 +5,10 @@
 // zero coefficients and are never read. The first count - 1 steps and the last count - 1 leave
 // the lanes of frames outside the block as they are (the skew's fill and drain).
 //
+// Between the fill and the drain the steps run first on the sections' unflushed sums, which keeps
+// the flush's compare and select out of each recursion; a run of steps in which a used section's
+// output was flushed is taken back and run again with the flush, which silence needs at every step.
+//
 // The lanes' vectors never cross a call: everything that takes them is inlined into the builds.
 #include "simd/vector_kernel.h"
 #include "paramEq_kernels.h"
@@ -98,11 +102,10 @@ template <class V, int C, int N> ZEPH_SIMD_INLINE void Store(const Lanes<V>& l, 
 }
 
 // One section update of a half with the arithmetic of the plain loop (the history terms summed
-// first, the newest input's product `input` added last); y1 and its mask `flushed` are of the
-// sum s1. Masked, only the lanes of `active` move on.
+// first, the newest input's product `input` added last); `a1y1` is a1 times the section's output
+// y1. Masked, only the lanes of `active` move on.
 template <class V, bool Masked>
-ZEPH_SIMD_INLINE void Update(Half<V>& l, V x, V input, V y1, MaskOf<V> flushed, MaskOf<V> active) {
-    const V a1y1 = flushed ? l.a1Zero : l.a1 * l.s1;
+ZEPH_SIMD_INLINE void Update(Half<V>& l, V x, V input, V y1, V a1y1, MaskOf<V> active) {
     const V s = l.b1 * l.x1 + l.b2 * l.x2 + (a1y1 + l.a2 * l.y2) + input;
     if (Masked) {
         l.x2 = active ? l.x1 : l.x2;
@@ -135,8 +138,21 @@ ZEPH_SIMD_INLINE void Step(Lanes<V>& l, V frame, MaskOf<V> even, MaskOf<V> odd) 
     const V nextProduct = oddFlushed ? l.even.b0Zero : l.even.b0Next * l.odd.s1;
     const V evenInput = EvenInput(l.even.b0 * frame, nextProduct);
     const V oddInput = evenFlushed ? l.odd.b0 * 0.0 : l.odd.b0 * l.even.s1;
-    Update<V, Masked>(l.even, EvenInput(frame, oddY), evenInput, evenY, evenFlushed, even);
-    Update<V, Masked>(l.odd, evenY, oddInput, oddY, oddFlushed, odd);
+    const V evenA1Y1 = evenFlushed ? l.even.a1Zero : l.even.a1 * l.even.s1;
+    const V oddA1Y1 = oddFlushed ? l.odd.a1Zero : l.odd.a1 * l.odd.s1;
+    Update<V, Masked>(l.even, EvenInput(frame, oddY), evenInput, evenY, evenA1Y1, even);
+    Update<V, Masked>(l.odd, evenY, oddInput, oddY, oddA1Y1, odd);
+}
+
+// Step where no output it reads is flushed: each y1 is its sum s1, and the flush's compares
+// leave the recursion. The caller checks the sums (Flushed) and runs the steps again with Step
+// where one was.
+template <class V> ZEPH_SIMD_INLINE void UnflushedStep(Lanes<V>& l, V frame) {
+    const V evenInput = EvenInput(l.even.b0 * frame, l.even.b0Next * l.odd.s1);
+    const V oddInput = l.odd.b0 * l.even.s1;
+    const V evenY = l.even.s1, oddY = l.odd.s1;
+    Update<V, false>(l.even, EvenInput(frame, oddY), evenInput, evenY, l.even.a1 * evenY, MaskOf<V>{});
+    Update<V, false>(l.odd, evenY, oddInput, oddY, l.odd.a1 * oddY, MaskOf<V>{});
 }
 
 template <class V, int C> ZEPH_SIMD_INLINE V FrameAt(const float* in, int inChannels, int right, int i) {
@@ -147,10 +163,11 @@ template <class V, int C> ZEPH_SIMD_INLINE V FrameAt(const float* in, int inChan
     return frame;
 }
 
-// The newest output of the last section: frame t - (N - 1).
-template <class V, int C, int N> ZEPH_SIMD_INLINE void Emit(const Lanes<V>& l, float* out, int i) {
+// The newest output of the last section: frame t - (N - 1). Unflushed: its sum, as UnflushedStep takes it.
+template <class V, int C, int N, bool Unflushed = false>
+ZEPH_SIMD_INLINE void Emit(const Lanes<V>& l, float* out, int i) {
     const V s1 = (N - 1) % 2 ? l.odd.s1 : l.even.s1;
-    const V y1 = Zeroed(s1, Flushed(s1));
+    const V y1 = Unflushed ? s1 : Zeroed(s1, Flushed(s1));
     for (int c = 0; c < C; ++c)
         out[static_cast<ptrdiff_t>(i) * C + c] = static_cast<float>(y1[((N - 1) / 2) * C + c]);
 }
@@ -166,6 +183,65 @@ ZEPH_SIMD_INLINE void EdgeStep(Lanes<V>& l, const float* in, int inChannels, int
     if (t >= N - 1) Emit<V, C, N>(l, out, t - (N - 1));
 }
 
+template <class V> ZEPH_SIMD_INLINE bool AnyOf(MaskOf<V> m) {
+    bool any = false;
+    for (int j = 0; j < kLanesOf<V>; ++j)
+        any = any || m[j];
+    return any;
+}
+
+// Where a used section's output was flushed: the sums s1 of both halves, lanes past the count left out.
+template <class V, int N> ZEPH_SIMD_INLINE MaskOf<V> FlushedUsed(const Lanes<V>& l) {
+    return (Flushed(l.even.s1) & (l.even.band < N)) | (Flushed(l.odd.s1) & (l.odd.band < N));
+}
+
+// The part of a half that the steps move on, kept to take a run of them back.
+template <class V> struct HalfHistory { V x1, x2, s1, y2; };
+template <class V> ZEPH_SIMD_INLINE HalfHistory<V> Save(const Half<V>& l) {
+    return {l.x1, l.x2, l.s1, l.y2};
+}
+template <class V> ZEPH_SIMD_INLINE void Restore(Half<V>& l, const HalfHistory<V>& s) {
+    l.x1 = s.x1, l.x2 = s.x2, l.s1 = s.s1, l.y2 = s.y2;
+}
+
+// Steps first..end-1, in which every section has a frame of the block, with UnflushedStep or
+// Step; where the used sections' outputs were flushed after any of them.
+template <class V, int C, int N, bool Unflushed>
+ZEPH_SIMD_INLINE MaskOf<V> RunSteps(Lanes<V>& l, const float* in, int inChannels, int right, float* out,
+                                    int first, int end) {
+    MaskOf<V> flushed{};
+    for (int t = first; t < end; ++t) {
+        const V frame = FrameAt<V, C>(in, inChannels, right, t);
+        if (Unflushed)
+            UnflushedStep(l, frame);
+        else
+            Step<V, false>(l, frame, MaskOf<V>{}, MaskOf<V>{});
+        flushed |= FlushedUsed<V, N>(l);
+        Emit<V, C, N, Unflushed>(l, out, t - (N - 1));
+    }
+    return flushed;
+}
+
+// The same in runs of kRun steps, each with UnflushedStep and again with Step where an output it
+// read or made was flushed. After a run that flushed, and from a flushed start, the next run
+// takes Step at once: silence flushes every step.
+template <class V, int C, int N>
+ZEPH_SIMD_INLINE void RunFull(Lanes<V>& l, const float* in, int inChannels, int right, float* out, int first,
+                              int end) {
+    constexpr int kRun = 32;
+    bool flushing = AnyOf<V>(FlushedUsed<V, N>(l));
+    for (int t = first; t < end; t += kRun) {
+        const int stop = end - t < kRun ? end : t + kRun;
+        if (!flushing) {
+            const HalfHistory<V> even = Save(l.even), odd = Save(l.odd);
+            if (!AnyOf<V>(RunSteps<V, C, N, true>(l, in, inChannels, right, out, t, stop))) continue;
+            Restore(l.even, even);
+            Restore(l.odd, odd);
+        }
+        flushing = AnyOf<V>(RunSteps<V, C, N, false>(l, in, inChannels, right, out, t, stop));
+    }
+}
+
 template <class V, int C, int N>
 ZEPH_SIMD_INLINE void RunSkewed(const EqSettings& s, const float* in, int inChannels, float* out, int frames,
                                 eq::CascadeHistory& h) {
@@ -177,9 +253,9 @@ ZEPH_SIMD_INLINE void RunSkewed(const EqSettings& s, const float* in, int inChan
     int t = 0;
     for (; t < N - 1; ++t)
         EdgeStep<V, C, N>(l, in, inChannels, right, out, frames, t);
-    for (; t < frames; ++t) {
-        Step<V, false>(l, FrameAt<V, C>(in, inChannels, right, t), MaskOf<V>{}, MaskOf<V>{});
-        Emit<V, C, N>(l, out, t - (N - 1));
+    if (t < frames) {
+        RunFull<V, C, N>(l, in, inChannels, right, out, t, frames);
+        t = frames;
     }
     for (; t < steps; ++t)
         EdgeStep<V, C, N>(l, in, inChannels, right, out, frames, t);

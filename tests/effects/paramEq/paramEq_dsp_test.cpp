@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -259,6 +260,53 @@ TEST(EqDsp, BlockSizesChannelsAndWidthsAgree) {
     for (int i = 0; i < 9000; ++i) {
         ASSERT_EQ(wide[2 * i], one[i]);
         ASSERT_EQ(wide[2 * i + 1], one[i]);
+    }
+}
+
+// The wide builds take a section's output unflushed while none is flushed and go back where one
+// is: noise, one channel silent while the other plays (its sections decay into the flush, lane by
+// lane), both near the flush level, both silent, noise again. Each build against the plain loop, to
+// the bit, for one to four sections, every layout and a few block lengths.
+TEST(EqDsp, WideBuildsGiveThePlainLoopThroughTheFlushes) {
+    constexpr int kFrames = 90000;
+    std::vector<float> in = noise(2 * kFrames, 11);
+    const std::vector<float> tiny = noise(2 * kFrames, 12, 3e-12);
+    for (int i = 4000; i < kFrames; ++i) {
+        if (i < 50000) in[2 * i] = 0.0f;
+        if (i >= 50000 && i < 60000) in[2 * i] = tiny[2 * i], in[2 * i + 1] = tiny[2 * i + 1];
+        if (i >= 60000 && i < 85000) in[2 * i] = in[2 * i + 1] = 0.0f;
+    }
+    std::vector<float> left(kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        left[i] = in[2 * i];
+    struct Layout {
+        int in, out;
+    };
+    for (int bands = 1; bands <= 4; ++bands) {
+        EqProgram p = loudness();
+        for (int b = 0; b < 4; ++b)
+            p.bandOn[b] = b < bands;
+        p.bandGain[1] = word(-8);
+        p.bandGain[2] = word(9);
+        for (Layout layout : {Layout{1, 1}, Layout{1, 2}, Layout{2, 2}})
+            for (int block : {64, 333}) {
+                const std::vector<float>& input = layout.in == 2 ? in : left;
+                auto at = [&](SimdLevel level) {
+                    EqDsp dsp;
+                    dsp.limitSimd(level);
+                    dsp.prepare(44100, layout.in, layout.out);
+                    dsp.configure(Derive(p, 44100));
+                    return run(dsp, input, block);
+                };
+                const std::vector<float> plain = at(SimdLevel::Baseline);
+                for (SimdLevel level : kSimdLevels) {
+                    if (level == SimdLevel::Baseline) continue;
+                    const std::vector<float> wide = at(level);
+                    EXPECT_EQ(std::memcmp(wide.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                        << "case " << bands << " bands, " << layout.in << " to " << layout.out
+                        << ", blocks of " << block << ", build " << static_cast<int>(level);
+                }
+            }
     }
 }
 
