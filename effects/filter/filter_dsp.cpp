@@ -33,6 +33,8 @@ bool FilterDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_outChannels = outChannels;
     clearHistories();
     limitSimd(m_widestSimd);
+    m_streamed = false;
+    m_fade.jump(0.0);
     m_prepared = true;
     return true;
 }
@@ -48,8 +50,20 @@ void FilterDsp::clearHistories() {
 void FilterDsp::reset() {
     clearHistories();
     m_lfoPhase = 0.0;
+    m_streamed = false;
+    m_fade.jump(0.0);
     if (m_ride.rest()) configure(m_ride.target());
 }
+
+namespace {
+
+// The same sections and sweep but for the values of its faders.
+bool SameForm(const FilterSettings& a, const FilterSettings& b) {
+    return a.mode == b.mode && a.poles == b.poles && a.lfoDest == b.lfoDest && a.lfoShape == b.lfoShape &&
+           a.trackDest == b.trackDest;
+}
+
+} // namespace
 
 FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t) {
     FilterSettings s = to;
@@ -72,7 +86,7 @@ FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, doubl
 }
 
 bool Glides(const FilterSettings& from, const FilterSettings& to) {
-    return from.mode == to.mode && from.poles == to.poles &&
+    return SameForm(from, to) &&
            (from.wetGain != to.wetGain || from.dryGain != to.dryGain || from.frequencyHz != to.frequencyHz ||
             from.q != to.q || from.lfoAmountPercent != to.lfoAmountPercent ||
             from.trackAmountPercent != to.trackAmountPercent || from.lfoPeriod != to.lfoPeriod ||
@@ -88,7 +102,25 @@ void FilterDsp::configure(const FilterSettings& settings) {
 }
 
 void FilterDsp::glideTo(const FilterSettings& settings) {
-    follow(m_ride.glide(settings, GlideFrames(kRideSeconds, settings.sampleRateHz)));
+    const int frames = GlideFrames(kRideSeconds, settings.sampleRateHz);
+    if (!m_streamed || SameForm(m_settings, settings)) {
+        follow(m_ride.glide(settings, frames));
+        return;
+    }
+    // The recursion of one form carried on under another's coefficients rings with what it held;
+    // forms changed block after block drive it without bound. The new form starts from silence;
+    // a form still fading from an earlier change stops.
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 2; ++k) {
+            m_fadeSections[c][k] = m_sections[c][k];
+            m_fadeState[c][k] = m_state[c][k];
+            m_state[c][k] = BiquadState{};
+        }
+    m_fadeDry = m_settings.dryGain;
+    m_fadeTwo = m_settings.sectionCount > 1;
+    m_fade.jump(1.0);
+    m_fade.moveTo(0.0, frames);
+    configure(settings);
 }
 
 // The sweep's sections stay as it designed them: writing the static design on the frames between
@@ -112,6 +144,10 @@ void FilterDsp::setOutChannels(int outChannels) {
         }
         m_level[1] = m_level[0];
         m_envelope[1] = m_envelope[0];
+        for (int k = 0; k < 2; ++k) {
+            m_fadeSections[1][k] = m_fadeSections[0][k];
+            m_fadeState[1][k] = m_fadeState[0][k];
+        }
     }
     m_outChannels = outChannels;
 }
@@ -311,9 +347,30 @@ void FilterDsp::recoverChannels() {
         m_state[c][0] = m_state[c][1] = BiquadState{};
         m_level[c] = m_envelope[c] = 0.0;
     }
+    double fading = 0.0;
+    for (int c = 0; c < m_outChannels; ++c)
+        for (const BiquadState& st : m_fadeState[c])
+            fading += st.x1 + st.x2 + st.y1 + st.y2;
+    if (!std::isfinite(fading)) m_fade.jump(0.0);
+}
+
+void FilterDsp::fadeOutgoing(const float* in, float* out, int frames) {
+    const int inCh = m_inChannels, outCh = m_outChannels;
+    for (int i = 0; i < frames && m_fade.moving(); ++i) {
+        const double share = m_fade.value();
+        for (int c = 0; c < outCh; ++c) {
+            const double x = in[i * inCh + InputChannelOf(c, inCh)];
+            double y = ProcessBiquad(m_fadeSections[c][0], m_fadeState[c][0], x, kSectionFlush);
+            if (m_fadeTwo) y = ProcessBiquad(m_fadeSections[c][1], m_fadeState[c][1], y, kSectionFlush);
+            float& o = out[i * outCh + c];
+            o = static_cast<float>((1.0 - share) * o + share * (y + m_fadeDry * x));
+        }
+        m_fade.advance(1);
+    }
 }
 
 void FilterDsp::process(const float* in, float* out, int frames) {
+    m_streamed = true;
     m_ride.run(
         frames, [this](const FilterSettings& s) { follow(s); },
         [&](int first, int n) {
@@ -327,6 +384,7 @@ void FilterDsp::processBlock(const float* in, float* out, int frames) {
         runChannels(in, out, frames);
     else
         processModulated(in, out, frames);
+    if (m_fade.moving()) fadeOutgoing(in, out, frames);
     recoverChannels();
 }
 

@@ -18,7 +18,8 @@
 // A move of a fader while audio plays takes kRideSeconds: the gains, and what the sections are
 // designed from (the frequency and Q on a ratio scale, the LFO's amount, rate and phase offset,
 // the tracking's amount and slope); the sections of each frame are designed from the values in
-// between. A new mode or pole count applies at once.
+// between. A new form (mode, pole count, LFO shape or destination, tracking destination) applies
+// at once.
 FilterSettings Blend(const FilterSettings& from, const FilterSettings& to, double t);
 bool Glides(const FilterSettings& from, const FilterSettings& to);
 
@@ -36,7 +37,8 @@ public:
     // New static sections for both channels (the modulation redesigns them from the next update).
     void configure(const FilterSettings& settings);
     // Settings of a program changed while streaming: what glides moves there from the settings in
-    // use (at once before any audio since prepare or reset).
+    // use (at once before any audio since prepare or reset). A new form starts from silence while
+    // the sections that ran fade out beside it over kRideSeconds, on their last design.
     void glideTo(const FilterSettings& settings);
     const BiquadSection* channelSections(int c) const { return m_sections[c]; }
     double lfoPhase() const { return m_lfoPhase; }
@@ -55,6 +57,9 @@ private:
     // and redesigns them at its next update from these settings; else they are these settings'.
     void follow(const FilterSettings& settings);
     void processBlock(const float* in, float* out, int frames);
+    // The form that ran before the last new one on `frames` frames of the input, mixed into `out`
+    // at its share while it fades.
+    void fadeOutgoing(const float* in, float* out, int frames);
     // The next `updates` steps of the LFO phase: channel 0's phase (kept) and channel 1's at the
     // offset, both wrapped into the period.
     void lfoPhases(int updates, DoublePair* phase);
@@ -91,4 +96,12 @@ private:
     SimdLevel m_widestSimd = SimdLevel::Avx512;
     bool m_wide = false; // the AVX2 loop runs
     SettingsRide<FilterSettings> m_ride;
+    bool m_streamed = false; // audio since prepare or reset
+    // The form that ran before the last new one, fading out: its sections, their states, its dry
+    // gain; m_fade its share of the output, 1 down to 0.
+    BiquadSection m_fadeSections[2][2] = {};
+    BiquadState m_fadeState[2][2] = {};
+    double m_fadeDry = 0.0;
+    bool m_fadeTwo = false;
+    Glide m_fade;
 };

@@ -4,6 +4,7 @@
 // settings that used to run a design away. Win32-free: links the filter's DSP library only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -528,9 +529,34 @@ TEST(FilterRide, ProgramsWithNoAudioBeforeThemAndNewModesApplyAtOnce) {
     EXPECT_TRUE(sameSections(st.dsp.channelSections(0), band.sections, 0.0)) << "a new mode";
 }
 
-// A program written before every block, as a host thread writing as fast as it can: swept ones
-// among them (the sweep's sections stay its own while the gains and its settings glide), and words
-// no setter stores. The output stays finite and bounded.
+// A new form while streaming: it starts from silence, and the form that ran fades out beside it,
+// share (n - i) / n at frame i of the fade's n frames, on the sections it last ran.
+TEST(FilterRide, ANewFormStartsFromSilenceWhileTheOldOneFadesOut) {
+    const double fs = 44100.0;
+    const FilterProgram before = program(0, 1, 0.6f, 0.5f), after = program(1, 3, 0.4f, 0.3f, 0.7f);
+    const std::vector<float> first = noise(2 * 300, 3, 0.5f), second = noise(2 * 2000, 4, 0.5f);
+    Stream ridden(before, fs, 2, 2), kept(before, fs, 2, 2), fresh(after, fs, 2, 2);
+    ridden.run(first);
+    kept.run(first);
+    ridden.dsp.glideTo(Derive(after, fs));
+    const std::vector<float> y = ridden.run(second, 441);
+    const std::vector<float> old = kept.run(second), incoming = fresh.run(second);
+    const int n = GlideFrames(kRideSeconds, fs);
+    testkit::ExpectFramesNear(
+        y, n, 2,
+        [&](int i, double* expected) {
+            const double share = static_cast<double>(n - i) / n;
+            for (int c = 0; c < 2; ++c)
+                expected[c] = (1.0 - share) * incoming[2 * i + c] + share * old[2 * i + c];
+        },
+        "the fade");
+    EXPECT_TRUE(std::equal(y.begin() + 2 * n, y.end(), incoming.begin() + 2 * n)) << "after the fade";
+}
+
+// A program written before every block, as a host thread writing as fast as it can, in blocks from
+// 7 frames up: swept ones among them (the sweep's sections stay its own while the gains and its
+// settings glide), forms changing from block to block, and words no setter stores. The output
+// stays finite and bounded.
 TEST(FilterRide, AProgramOnEveryBlockStaysFiniteAndBounded) {
     FilterProgram autoWah = program(0, 1, 0.435755581f, 0.5f, 0.9f);
     autoWah.trackDest = filter::kDestFrequency;
@@ -555,20 +581,20 @@ TEST(FilterRide, AProgramOnEveryBlockStaysFiniteAndBounded) {
         programs.push_back(p);
     }
     const double fs = 44100.0;
-    for (int block : {512}) {
-        for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (int block : {7, 64, 512, 4096}) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
             std::mt19937 pick(seed);
             Stream st(programs[0], fs, 2, 2);
             const std::vector<float> x = noise(2 * block, seed, 0.5f);
             float peak = 0.0f;
-            for (int b = 0; b < 300000 / block; ++b) {
+            for (int b = 0; b < 200000 / block; ++b) {
                 st.dsp.glideTo(Derive(programs[pick() % programs.size()], fs));
                 for (float v : st.run(x, block)) {
                     ASSERT_TRUE(std::isfinite(v)) << "block " << block << " seed " << seed << " at " << b;
                     peak = std::max(peak, std::fabs(v));
                 }
             }
-            EXPECT_LT(peak, 1e4f) << "block " << block << " seed " << seed;
+            EXPECT_LT(peak, 1000.0f) << "block " << block << " seed " << seed;
         }
     }
 }
