@@ -17,9 +17,11 @@ bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     const double fs = StreamRateHz(sampleRateHz);
     const int phaseFrames = stereo::PhaseLineFrames(fs);
     const int spatialFrames = stereo::SpatialLineFrames(fs);
-    // A window holds the line's delay (at most its length) and a pass, and a step past it.
-    const size_t highFloats = static_cast<size_t>(phaseFrames) + kChunk + kStep;
-    const size_t sideFloats = static_cast<size_t>(spatialFrames) + kChunk + kStep;
+    // A window holds the line's delay (at most its length) and a pass, and a step past it, from
+    // a start that moves on by up to kWindowSlide frames.
+    const size_t room = kChunk + kStep + stereo_kernels::kWindowSlide;
+    const size_t highFloats = static_cast<size_t>(phaseFrames) + room;
+    const size_t sideFloats = static_cast<size_t>(spatialFrames) + room;
     if (!m_phase.allocate(phaseFrames) || !m_spatial[0].allocate(spatialFrames) ||
         !m_spatial[1].allocate(spatialFrames)) {
         release();
@@ -34,6 +36,9 @@ bool StereoDsp::prepare(double sampleRateHz, int inChannels, int outChannels) {
     m_windowBase[0] = m_window.get();
     m_windowBase[1] = m_windowBase[0] + highFloats;
     m_windowBase[2] = m_windowBase[1] + sideFloats;
+    m_windowEnd[0] = m_windowBase[1];
+    m_windowEnd[1] = m_windowBase[2];
+    m_windowEnd[2] = m_windowBase[2] + sideFloats;
     m_inChannels = inChannels;
     m_outChannels = outChannels;
     reset();
@@ -47,6 +52,8 @@ void StereoDsp::reset() {
     if (m_window) memset(m_window.get(), 0, sizeof(float) * m_windowFloats);
     memset(m_history, 0, sizeof m_history);
     m_windowDelays[0] = m_windowDelays[1] = m_windowDelays[2] = -1;
+    for (int i = 0; i < 3; ++i)
+        m_windowStart[i] = m_windowBase[i];
     m_tail.arm(0);
     if (m_ride.rest()) use(m_ride.target());
 }
@@ -57,7 +64,8 @@ void StereoDsp::release() {
     m_spatial[1].release();
     m_window.reset();
     m_windowFloats = 0;
-    m_windowBase[0] = m_windowBase[1] = m_windowBase[2] = nullptr;
+    for (int i = 0; i < 3; ++i)
+        m_windowBase[i] = m_windowEnd[i] = m_windowStart[i] = nullptr;
 }
 
 StereoSettings Blend(const StereoSettings& from, const StereoSettings& to, double t) {
@@ -126,7 +134,7 @@ void StereoDsp::process(const float* in, float* out, int frames) {
 void StereoDsp::processBlock(const float* in, float* out, int frames) {
     if (frames <= 0) return;
     const StereoSettings& s = m_settings;
-    stereo_kernels::Call c{};
+    stereo_kernels::Call c; // every field is set below
     c.in = in;
     c.out = out;
     c.frames = frames;
@@ -152,15 +160,21 @@ void StereoDsp::processBlock(const float* in, float* out, int frames) {
     // The ride runs a move of the delays a frame a call.
     c.fade = s.fade;
     if (c.fade.phaseDelay <= 0) c.fade.phaseDelay = c.phaseLength;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         c.windowBase[i] = m_windowBase[i];
+        c.windowEnd[i] = m_windowEnd[i];
+        c.windowStart[i] = m_windowStart[i];
+    }
     c.loadWindows = c.phaseDelay != m_windowDelays[0] || c.spatialDelay[0] != m_windowDelays[1] ||
                     c.spatialDelay[1] != m_windowDelays[2];
     stereo_kernels::RunStereoCall(UsableSimdLevel(m_widestSimd), c);
+    for (int i = 0; i < 3; ++i)
+        m_windowStart[i] = c.windowStart[i];
     m_windowDelays[0] = c.phaseDelay;
     m_windowDelays[1] = c.spatialDelay[0];
     m_windowDelays[2] = c.spatialDelay[1];
-    m_phase.advance(frames % c.phaseLength);
-    m_spatial[0].advance(frames % c.spatialLength);
-    m_spatial[1].advance(frames % c.spatialLength);
+    m_phase.advance(frames < c.phaseLength ? frames : frames % c.phaseLength);
+    const int spatialFrames = frames < c.spatialLength ? frames : frames % c.spatialLength;
+    m_spatial[0].advance(spatialFrames);
+    m_spatial[1].advance(spatialFrames);
 }

@@ -71,10 +71,14 @@ private:
     DelayLine m_spatial[2]; // advanced together, so they share one write position
     // The block routine's windows on the lines, in time order: the phase line's last frames
     // (as many as its delay) and then a pass's high band; each side's last frames (as many as its
-    // spatial delay) and then a pass's side. Sized by prepare.
+    // spatial delay) and then a pass's side. Sized by prepare; each window's frames start at
+    // m_windowStart, which moves on by each pass and goes back to its base only where a pass
+    // would not fit (stereo_kernels.h), so that a short block moves no window's frames.
     std::unique_ptr<float[]> m_window;
     size_t m_windowFloats = 0;
     float* m_windowBase[3] = {}; // phase, left, right
+    float* m_windowEnd[3] = {};
+    float* m_windowStart[3] = {};
     // The delays whose frames the windows hold from the last call (phase, left, right); -1: none.
     int m_windowDelays[3] = {-1, -1, -1};
     Lowpass m_lowpass{};

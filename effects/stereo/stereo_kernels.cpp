@@ -31,7 +31,7 @@ int smallest(int a, int b) {
 // A line's position of the frame `framesAfter` frames after the one at `position`, the line
 // running downwards.
 int ringPosition(int position, int framesAfter, int length) {
-    const int p = (position - framesAfter) % length;
+    const int p = position - (framesAfter < length ? framesAfter : framesAfter % length);
     return p < 0 ? p + length : p;
 }
 
@@ -420,7 +420,7 @@ ZEPH_SIMD_INLINE void RunThreePasses(const Call& c, const Pass& p, const double*
 
 // The lines keep what the frames of the pass leave in them (of a line of N frames, only the last N
 // frames of the call need writing), and the windows move on by the pass.
-inline void KeepPass(const Call& c, const Pass& p, int done, int phaseFrom) {
+inline void KeepPass(Call& c, const Pass& p, int done, int phaseFrom) {
     const int n = p.n;
     WriteRing(c.phase, c.phaseLength, ringPosition(c.phaseWrite, done + phaseFrom, c.phaseLength),
               p.high + phaseFrom, n - phaseFrom);
@@ -429,8 +429,14 @@ inline void KeepPass(const Call& c, const Pass& p, int done, int phaseFrom) {
                   ringPosition(c.spatialWrite, done + p.spatialFrom, c.spatialLength),
                   p.sideWindow[side] + c.spatialDelay[side] + p.spatialFrom, n - p.spatialFrom);
     const int windowDelay[3] = {c.phaseDelay, c.spatialDelay[0], c.spatialDelay[1]};
-    for (int i = 0; i < 3; ++i)
-        memmove(c.windowBase[i], c.windowBase[i] + n, sizeof(float) * windowDelay[i]);
+    for (int i = 0; i < 3; ++i) {
+        float* start = c.windowStart[i] + n;
+        if (start + windowDelay[i] + kChunk + kStep > c.windowEnd[i]) {
+            memmove(c.windowBase[i], start, sizeof(float) * windowDelay[i]);
+            start = c.windowBase[i];
+        }
+        c.windowStart[i] = start;
+    }
 }
 
 // The block routine for the baseline, the AVX2 and the AVX-512 builds alike, one call at a time in
@@ -448,9 +454,11 @@ template <int InChannels, int OutChannels, int W> ZEPH_SIMD_INLINE void RunCall(
     // The windows start with the lines' frames before this call: as the last call left them,
     // unless the delays changed since.
     if (c.loadWindows) {
-        ReadRing(c.phase, c.phaseLength, c.phaseWrite, c.windowBase[0], delay);
+        for (int i = 0; i < 3; ++i)
+            c.windowStart[i] = c.windowBase[i];
+        ReadRing(c.phase, c.phaseLength, c.phaseWrite, c.windowStart[0], delay);
         for (int side = 0; side < 2; ++side)
-            ReadRing(c.spatial[side], c.spatialLength, c.spatialWrite, c.windowBase[1 + side],
+            ReadRing(c.spatial[side], c.spatialLength, c.spatialWrite, c.windowStart[1 + side],
                      c.spatialDelay[side]);
     }
 
@@ -466,9 +474,9 @@ template <int InChannels, int OutChannels, int W> ZEPH_SIMD_INLINE void RunCall(
         // The split, and the centre: dry + low + 0.6 high, scaled. The high band goes to the
         // window after the phase line's last `delay` frames, where the sides read it `delay`
         // frames later. The sides: the centre and that high band with opposite signs.
-        p.highWindow = c.windowBase[0];
-        p.sideWindow[0] = c.windowBase[1];
-        p.sideWindow[1] = c.windowBase[2];
+        p.highWindow = c.windowStart[0];
+        p.sideWindow[0] = c.windowStart[1];
+        p.sideWindow[1] = c.windowStart[2];
         p.high = p.highWindow + delay;
         p.out = c.out + done * OutChannels;
         // The next pass's input is asked for while this one computes, a vector's frames (a line of

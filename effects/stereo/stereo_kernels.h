@@ -9,6 +9,8 @@ namespace stereo_kernels {
 
 constexpr int kStep = StereoDsp::kLowpassStep;
 constexpr int kChunk = 1024; // frames a pass of the block routine takes at most, whole steps
+// The frames a window's start moves on by before its frames go back to its base.
+constexpr int kWindowSlide = 1024;
 constexpr int kStages = StereoDsp::kLowpassStages;
 
 // The split's coefficients and the centre's.
@@ -30,8 +32,13 @@ struct Call {
     int phaseLength, phaseWrite, phaseDelay; // 1..phaseLength frames
     float* spatial[2];
     int spatialLength, spatialWrite, spatialDelay[2]; // 0..spatialLength - 1 frames
-    float* windowBase[3];                             // the windows: high band, left, right
-    bool loadWindows;                                 // the windows hold other delays' frames
+    // The windows (high band, left, right): each from its base to its end, its frames from its
+    // start, which each pass moves on; the start goes back to the base, the frames with it, where
+    // a pass would not fit after them.
+    float* windowBase[3];
+    float* windowEnd[3];
+    float* windowStart[3];
+    bool loadWindows; // the windows hold other delays' frames
     // A call of one frame while a move of the delays runs (fade.on): each line read at both
     // points, phase 1..phaseLength and spatial 0..spatialLength - 1 frames back at the old one.
     StereoSettings::Fade fade;
