@@ -19,6 +19,10 @@ using distortion::SingleCurve;
 
 namespace {
 
+ZEPH_SIMD_INLINE float Larger(float a, float b) {
+    return a > b ? a : b;
+}
+
 // ShapeSingle on `count` samples, W of them a step: the same operations in the same order, so
 // every build gives the same bits (no multiply-add fused: -ffp-contract=off). With Measure, the
 // largest input and output magnitudes of each channel (`channels` 1 or 2, interleaved) come out
@@ -58,14 +62,18 @@ ZEPH_SIMD_INLINE void shapeSamples(const SingleCurve& curve, const float* in, fl
         }
         std::memcpy(out + i, &y, sizeof y);
     }
-    float inLanes[W], outLanes[W];
-    std::memcpy(inLanes, &inPeak, sizeof inLanes);
-    std::memcpy(outLanes, &outPeak, sizeof outLanes);
     float p[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // in left, in right, out left, out right
-    for (int lane = 0; Measure && lane < W; ++lane) {
-        const int c = channels == 2 ? lane & 1 : 0; // W is even: a lane keeps its channel
-        p[c] = inLanes[lane] > p[c] ? inLanes[lane] : p[c];
-        p[2 + c] = outLanes[lane] > p[2 + c] ? outLanes[lane] : p[2 + c];
+    if (Measure) {
+        // W is even: a lane keeps its channel. The peaks are never NaN.
+        const Float4 in4 = LargestOfEachFour(inPeak), out4 = LargestOfEachFour(outPeak);
+        p[0] = Larger(in4[0], in4[2]);
+        p[1] = Larger(in4[1], in4[3]);
+        p[2] = Larger(out4[0], out4[2]);
+        p[3] = Larger(out4[1], out4[3]);
+        if (channels != 2) { // every lane of a mono block is its one channel
+            p[0] = Larger(p[0], p[1]);
+            p[2] = Larger(p[2], p[3]);
+        }
     }
     for (; i < count; ++i) {
         const float x = FiniteOrZero(in[i]);

@@ -6,13 +6,10 @@
 #include "simd/cpu_features.h"
 #include "finite_or_zero.h"
 #include "simd/vector_kernel.h"
+#include "simd/lanes.h"
 #include "simd/target.h"
 
 namespace {
-
-typedef float Float4 __attribute__((vector_size(16)));
-typedef float Float8 __attribute__((vector_size(32)));
-typedef float Float16 __attribute__((vector_size(64)));
 
 // b when it is larger than a; a when b is NaN.
 inline float Larger(float a, float b) {
@@ -54,14 +51,10 @@ template <class V, bool Zero> ZEPH_SIMD_INLINE void scanLanes(const float* p, in
     }
     for (; i + W <= count; i += W)
         a = larger(a, magnitudeAt<V, Zero>(p + i));
-    float all[W];
-    const V m = larger(larger(a, b), larger(c, d));
-    std::memcpy(all, &m, sizeof all);
-    // W is a multiple of 4: lane j holds the samples at positions j mod 4 too.
-    for (int k = 0; k < 4; ++k)
-        lanes[k] = all[k];
-    for (int j = 4; j < W; ++j)
-        lanes[j & 3] = Larger(lanes[j & 3], all[j]);
+    // W is a multiple of 4: lane j holds the samples at positions j mod 4 too. No lane is NaN (a
+    // NaN never replaces an accumulator).
+    const Float4 four = LargestOfEachFour(larger(larger(a, b), larger(c, d)));
+    std::memcpy(lanes, &four, sizeof four);
     // The samples from the last whole step on.
     for (; i < count; ++i)
         lanes[i & 3] = Larger(lanes[i & 3], magnitudeOf<Zero>(p[i]));

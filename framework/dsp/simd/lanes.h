@@ -41,3 +41,19 @@ template <> struct VectorOf<double, 8> { using Type = Double8; };
 template <class T, int N> using Vector = typename simd_detail::VectorOf<T, N>::Type;
 // The number of lanes of V.
 template <class V> constexpr int kLanesOf = static_cast<int>(sizeof(V) / sizeof(V{}[0]));
+
+// The lane-wise larger (b > a ? b : a) of v's two halves, halved again down to four lanes: lane j
+// of the result is the largest of v's lanes at positions j mod 4. Lanes that are never NaN give the
+// same as a walk over them one by one in any order. Kept in registers: a walk through memory lane
+// by lane stalls on each load, longer than a block of 64 frames takes to process.
+template <class V> inline __attribute__((always_inline)) Float4 LargestOfEachFour(V v) {
+    if constexpr (kLanesOf<V> == 4) {
+        return v;
+    } else {
+        using Half = Vector<float, kLanesOf<V> / 2>;
+        Half low, high;
+        __builtin_memcpy(&low, &v, sizeof low);
+        __builtin_memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);
+        return LargestOfEachFour(high > low ? high : low);
+    }
+}
