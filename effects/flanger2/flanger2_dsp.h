@@ -63,6 +63,9 @@ public:
 private:
     friend class GlidingDsp<AmbrotFlangerDsp, AmbrotFlangerSettings>;
 
+    // A move runs on one settings record 16 frames at a time: the steps it takes stay below the
+    // effect's own output above 8 kHz (its shaper's harmonics), and the move costs a sixteenth.
+    int glidePiece() const { return 16; }
     // New coefficients: both LFOs take the new depth in their current direction and channel 1 is
     // re-aligned to channel 0; the low-pass states are kept; the shaper's tables are renewed when
     // the exponent changes. The tail counter is left as it is.

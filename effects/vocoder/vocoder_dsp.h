@@ -79,6 +79,9 @@ public:
 private:
     friend class GlidingDsp<VocoderDsp, VocoderSettings>;
 
+    // A move runs on one settings record 4 frames at a time: the levels' steps stay below the
+    // vocoder's own output above 8 kHz (16 frames do not), and the move costs a quarter.
+    int glidePiece() const { return 4; }
     // New settings; every state goes on from where it is.
     void use(const VocoderSettings& settings);
     // `frames` interleaved frames: in has inChannels per frame (nullptr = silence), out has
