@@ -1,4 +1,4 @@
-# add_effect_plugin(NAME <PluginName> [ROWS <rows>] [PLATE_SKIN <skin>])
+# add_effect_plugin(NAME <PluginName> [ROWS <rows>] [VIEW <interface>] [PLATE_SKIN <skin>])
 #   Builds the plug-in of the calling folder (effects/<stem>/) from its descriptor.cpp, whose
 #   descriptor is k<PluginName> (cmake/EffectDescriptor.cmake), and the folder's files, in three
 #   parts:
@@ -13,10 +13,11 @@
 #   and <Name>.dll from the module part, the framework's exports and <Name>_core. Exports exactly
 #   DllGetClassObject, DllCanUnloadNow, DllRegisterServer and DllUnregisterServer, undecorated.
 #   <Name> is NAME, the descriptor's name. ROWS: the parameter rows of <stem>_program.h
-#   (<stem>::kRows when not given). Appends the target to the
+#   (<stem>::kRows when not given). VIEW: the client view of <stem>_interface.h
+#   (I<Stem>Params when not given, the stem's first letter in capitals). Appends the target to the
 #   global property ZEPH_PLUGINS (the setup's pack and the suites over every plug-in read it); the
-#   target property ZEPH_PLUGIN_DIR names its folder (the conformance suite compiles
-#   descriptor.cpp from it). PLATE_SKIN: the skin index of the name plate (zeph_ctrl.h's SKIN_*,
+#   target properties ZEPH_PLUGIN_DIR, ZEPH_PLUGIN_ROWS and ZEPH_PLUGIN_VIEW name its folder (the
+#   conformance suite compiles descriptor.cpp from it), its rows and its view. PLATE_SKIN: the skin index of the name plate (zeph_ctrl.h's SKIN_*,
 #   0 azure when not given), the skin of the plug-in's pages.
 include(${CMAKE_CURRENT_LIST_DIR}/EffectDsp.cmake)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -45,7 +46,7 @@ function(zeph_effect_resource_script out name pages title plate bitmap)
 endfunction()
 
 function(add_effect_plugin)
-  cmake_parse_arguments(P "" "NAME;ROWS;PLATE_SKIN" "" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;ROWS;VIEW;PLATE_SKIN" "" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   get_filename_component(stem ${dir} NAME)
   if(NOT P_NAME)
@@ -53,6 +54,12 @@ function(add_effect_plugin)
   endif()
   if(NOT P_ROWS)
     set(P_ROWS ${stem}::kRows)
+  endif()
+  if(NOT P_VIEW)
+    string(SUBSTRING ${stem} 0 1 first)
+    string(SUBSTRING ${stem} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    set(P_VIEW I${first}${rest}Params)
   endif()
   zeph_read_descriptor(${dir} ${P_NAME} ${P_ROWS} D)
   set(name ${D_NAME})
@@ -86,7 +93,8 @@ function(add_effect_plugin)
 
   add_library(${name} SHARED $<TARGET_OBJECTS:${name}_module> ${ZEPH_EFFECT_PLUGIN_MODULE_SOURCE}
     ${ZEPH_EFFECT_PLUGIN_DEF_FILE})
-  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} ZEPH_PLUGIN_DIR ${dir})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} ZEPH_PLUGIN_DIR ${dir}
+    ZEPH_PLUGIN_ROWS ${P_ROWS} ZEPH_PLUGIN_VIEW ${P_VIEW})
   target_link_libraries(${name} PRIVATE ${name}_core)
   # Only the .def file's names leave the DLL.
   target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
@@ -113,4 +121,29 @@ function(zeph_add_plugin_descriptors target)
   set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_plugins)
   file(CONFIGURE OUTPUT ${folder}/built_plugins.inc CONTENT "${table}")
   target_include_directories(${target} PRIVATE ${folder} ${ZEPH_FRAMEWORK_DIR})
+endfunction()
+
+# zeph_add_plugin_views(<target>)
+#   Puts built_plugin_views.h on <target>'s include path: the program and interface headers of
+#   every plug-in add_effect_plugin built, and the list macro ZEPH_BUILT_PLUGIN_VIEWS(X), one
+#   X(<Name>, <rows>, <view>) per plug-in in ZEPH_PLUGINS' order, for a table of each plug-in's rows
+#   and the client view of its groups. Call it after the effects' folders.
+function(zeph_add_plugin_views target)
+  get_property(plugins GLOBAL PROPERTY ZEPH_PLUGINS)
+  set(text "// Made by zeph_add_plugin_views (cmake/EffectPlugin.cmake).\n#pragma once\n")
+  set(list "#define ZEPH_BUILT_PLUGIN_VIEWS(X)")
+  foreach(plugin ${plugins})
+    get_target_property(dir ${plugin} ZEPH_PLUGIN_DIR)
+    get_target_property(rows ${plugin} ZEPH_PLUGIN_ROWS)
+    get_target_property(view ${plugin} ZEPH_PLUGIN_VIEW)
+    get_filename_component(stem ${dir} NAME)
+    if(NOT EXISTS ${dir}/${stem}_interface.h)
+      message(FATAL_ERROR "${dir}: no ${stem}_interface.h, the client view ${view} of ${plugin}'s groups")
+    endif()
+    string(APPEND text "#include \"${dir}/${stem}_program.h\"\n#include \"${dir}/${stem}_interface.h\"\n")
+    string(APPEND list " X(${plugin}, ${rows}, ${view})")
+  endforeach()
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}_views)
+  file(CONFIGURE OUTPUT ${folder}/built_plugin_views.h CONTENT "${text}${list}\n")
+  target_include_directories(${target} PRIVATE ${folder})
 endfunction()

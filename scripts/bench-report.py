@@ -1,8 +1,7 @@
-# The table of scripts/bench.sh from its results file:
-#   bench-report.py RESULTS FRAMES SECONDS SHORT_FRAMES BLOCK_FRAMES
+# The table of scripts/bench.sh from its results file, over the plug-ins the build lists:
+#   bench-report.py RESULTS FRAMES SECONDS SHORT_FRAMES BLOCK_FRAMES PLUGIN_LIST
+#   bench-report.py --check PLUGIN_LIST   only whether every plug-in listed has its effect below
 import sys
-path, frames, seconds, short_frames, block_frames = (sys.argv[1], int(sys.argv[2]), float(sys.argv[3]),
-                                                     int(sys.argv[4]), int(sys.argv[5]))
 ours = {  # effect -> plug-ins
     "delay": ["ZephDelay"], "multitap": ["ZephMultiTap"], "chorus": ["ZephChorus"],
     "flanger": ["ZephFlanger", "AmbrotFlanger"], "phaser": ["ZephPhaser"], "reverb": ["ZephReverb"],
@@ -10,6 +9,23 @@ ours = {  # effect -> plug-ins
     "vocoder": ["AmbrotVocoder"], "compressor": ["ZephCompressor"], "gate": ["ZephGate"],
     "distortion": ["PyrelDistortion"],
 }
+
+def check_plugins(list_path):
+    """Stops with the names of the plug-ins of the build's list (bin/zeph_plugins.txt) that no
+    effect of `ours` holds: a plug-in the table would leave out."""
+    built = [line.strip() for line in open(list_path) if line.strip()]
+    grouped = {name for names in ours.values() for name in names}
+    missing = [name for name in built if name not in grouped]
+    if missing:
+        sys.exit("bench-report.py: %s built but in no effect of its table `ours`; add each to the "
+                 "effect whose peers it is measured against" % ", ".join(missing))
+
+if sys.argv[1] == "--check":
+    check_plugins(sys.argv[2])
+    sys.exit(0)
+path, frames, seconds, short_frames, block_frames = (sys.argv[1], int(sys.argv[2]), float(sys.argv[3]),
+                                                     int(sys.argv[4]), int(sys.argv[5]))
+check_plugins(sys.argv[6])
 copies, copies_short = [], []
 peers = {}          # effect -> name -> block -> {round: fps}; sox's whole-input figure stands at 4096
 peer_kind, chains, settings, left_out = {}, {}, {}, []

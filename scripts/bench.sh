@@ -63,6 +63,8 @@ zeph_apt_install --no-install-recommends -- "${peer_packages[@]}"
 "$root/scripts/build.sh" bench_blocks >&2
 
 bin=$BUILD_DIR/bin
+# Every plug-in built has its row in the table before anything is measured.
+python3 "$root/scripts/bench-report.py" --check "$bin/zeph_plugins.txt"
 work=$BUILD_DIR/bench
 mkdir -p "$work"
 export LADSPA_PATH=${LADSPA_PATH:-/usr/lib/ladspa}
@@ -204,6 +206,7 @@ for round in $(seq "$runs"); do
   fi
 done
 
-python3 "$root/scripts/bench-report.py" "$results" "$frames" "$seconds" "$short_frames" "$block_frames"
+python3 "$root/scripts/bench-report.py" "$results" "$frames" "$seconds" "$short_frames" "$block_frames" \
+  "$bin/zeph_plugins.txt"
 main_job_bench
 main_job_report

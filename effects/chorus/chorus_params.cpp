@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {chorus::kRows, ChorusParams::kRowCount, nullptr, 0, kChorusPresets};
+const ParamTable kTable = ParamTableOf(chorus::kRows, kChorusPresets);
 static_assert(ParamViewServes<IChorusParams>(chorus::kRows, 0, 0), "the chorus's view is its rows");
 
 } // namespace

@@ -14,11 +14,8 @@ using C = CompressorParams;
 using R = CompressorRows;
 
 // The own meters, the gain reduction between the input and the output three.
-const void* const kMeterExtras[] = {
-    ComSlot(&OwnMeterOps::GetInputMeter),      ComSlot(&OwnMeterOps::GetInputPeakHold),
-    ComSlot(&OwnMeterOps::ResetInputPeakHold), MethodSlot<&C::GetGainReduction>(),
-    ComSlot(&OwnMeterOps::GetOutputMeter),     ComSlot(&OwnMeterOps::GetOutputPeakHold),
-    ComSlot(&OwnMeterOps::ResetOutputPeakHold)};
+const void* const kMeterExtras[] = {ZEPH_INPUT_METER_SLOTS, MethodSlot<&C::GetGainReduction>(),
+                                    ZEPH_OUTPUT_METER_SLOTS};
 
 constexpr GroupExtras kHandles[] = {
     InGroup(R::kRowGain, kMethodSlots<&C::GetGainHandle, &C::SetGainHandle>),
@@ -30,7 +27,7 @@ static_assert(ParamViewServes<ICompressorParams>(compressor::kRows, kHandles, st
 
 // The rows of compressor_program.h with the plot handles inside their groups.
 constexpr auto kHandledRows = RowsWithGroupExtras(compressor::kRows, kHandles);
-const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kMeterExtras, 7, kCompressorPresets};
+const ParamTable kTable = ParamTableOf(kHandledRows, kMeterExtras, kCompressorPresets);
 
 } // namespace
 

@@ -14,7 +14,7 @@ using tempo_grid::kTempoMax;
 using tempo_grid::kTempoMin;
 
 const auto& kExtras = kMethodSlots<&DelayParams::GetDivisionValue>;
-const ParamTable kTable = {delay::kRows, DelayParams::kRowCount, kExtras, 1, kDelayPresets};
+const ParamTable kTable = ParamTableOf(delay::kRows, kExtras, kDelayPresets);
 static_assert(ParamViewServes<IDelayParams>(delay::kRows, 0, std::size(kExtras)),
               "the delay's view is its rows and extras");
 

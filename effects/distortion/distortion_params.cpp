@@ -9,16 +9,9 @@
 namespace {
 
 // Slots 50 to 55, after the seven groups; the distortion has no indicators between the sides.
-const void* const kExtras[] = {
-    reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetInputPeakHold),
-    reinterpret_cast<const void*>(&OwnMeterOps::ResetInputPeakHold),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputMeter),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputPeakHold),
-    reinterpret_cast<const void*>(&OwnMeterOps::ResetOutputPeakHold),
-};
+const void* const kExtras[] = {ZEPH_INPUT_METER_SLOTS, ZEPH_OUTPUT_METER_SLOTS};
 
-const ParamTable kTable = {distortion::kRows, DistortionParams::kRowCount, kExtras, 6, kDistortionPresets};
+const ParamTable kTable = ParamTableOf(distortion::kRows, kExtras, kDistortionPresets);
 static_assert(ParamViewServes<IDistortionParams>(distortion::kRows, 0, std::size(kExtras)),
               "the distortion's view is its rows and extras");
 

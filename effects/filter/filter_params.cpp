@@ -42,7 +42,7 @@ static_assert(ParamViewServes<IFilterParams>(filter::kRows, kHandles, std::size(
 
 // The rows of filter_program.h with the plot handles inside their groups.
 constexpr auto kHandledRows = RowsWithGroupExtras(filter::kRows, kHandles);
-const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kPlotExtras, 4, kFilterPresets};
+const ParamTable kTable = ParamTableOf(kHandledRows, kPlotExtras, kFilterPresets);
 
 // The plot's scales: x = log10(f / 20) / 3 over 20 Hz .. 20 kHz, y = (dB + 60) / 80; the gain
 // word g sits at 0.5625 + 0.375 g.

@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {flanger::kRows, FlangerParams::kRowCount, nullptr, 0, kFlangerPresets};
+const ParamTable kTable = ParamTableOf(flanger::kRows, kFlangerPresets);
 static_assert(ParamViewServes<IFlangerParams>(flanger::kRows, 0, 0), "the flanger's view is its rows");
 
 } // namespace

@@ -5,8 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {flanger2::kRows, AmbrotFlangerParams::kRowCount, nullptr, 0,
-                           kAmbrotFlangerPresets};
+const ParamTable kTable = ParamTableOf(flanger2::kRows, kAmbrotFlangerPresets);
 static_assert(ParamViewServes<IAmbrotFlangerParams>(flanger2::kRows, 0, 0),
               "the second flanger's view is its rows");
 

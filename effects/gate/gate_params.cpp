@@ -16,21 +16,14 @@ template <GateStage Stage> HRESULT STDMETHODCALLTYPE getStageFlag(void* face, BY
 }
 
 // After the eight groups: the input meter, the four stage lights, the output meter.
-const void* const kExtras[] = {
-    reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetInputPeakHold),
-    reinterpret_cast<const void*>(&OwnMeterOps::ResetInputPeakHold),
-    reinterpret_cast<const void*>(&getStageFlag<GateStage::Attack>),
-    reinterpret_cast<const void*>(&getStageFlag<GateStage::Decay>),
-    reinterpret_cast<const void*>(&getStageFlag<GateStage::Sustain>),
-    reinterpret_cast<const void*>(&getStageFlag<GateStage::Release>),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputMeter),
-    reinterpret_cast<const void*>(&OwnMeterOps::GetOutputPeakHold),
-    reinterpret_cast<const void*>(&OwnMeterOps::ResetOutputPeakHold),
-};
+const void* const kExtras[] = {ZEPH_INPUT_METER_SLOTS,
+                               ComSlot(&getStageFlag<GateStage::Attack>),
+                               ComSlot(&getStageFlag<GateStage::Decay>),
+                               ComSlot(&getStageFlag<GateStage::Sustain>),
+                               ComSlot(&getStageFlag<GateStage::Release>),
+                               ZEPH_OUTPUT_METER_SLOTS};
 
-const ParamTable kTable = {gate::kRows, GateParams::kRowCount, kExtras, sizeof(kExtras) / sizeof(kExtras[0]),
-                           kGatePresets};
+const ParamTable kTable = ParamTableOf(gate::kRows, kExtras, kGatePresets);
 static_assert(ParamViewServes<IGateParams>(gate::kRows, 0, std::size(kExtras)),
               "the gate's view is its rows and extras");
 

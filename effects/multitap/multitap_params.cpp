@@ -13,7 +13,7 @@ using multitap::kWordTapTime;
 using multitap::kWordTempo;
 
 const auto& kExtras = kMethodSlots<&MultiTapParams::GetGridSteps, &MultiTapParams::RemoveTap>;
-const ParamTable kTable = {multitap::kRows, MultiTapParams::kRowCount, kExtras, 2, kMultiTapPresets};
+const ParamTable kTable = ParamTableOf(multitap::kRows, kExtras, kMultiTapPresets);
 static_assert(ParamViewServes<IMultiTapParams>(multitap::kRows, 0, std::size(kExtras)),
               "the multi-tap delay's view is its rows and extras");
 

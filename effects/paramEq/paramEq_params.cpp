@@ -25,7 +25,7 @@ static_assert(ParamViewServes<IEqParams>(eq::kRows, kHandles, std::size(kPlotExt
 
 // The rows of paramEq_program.h with the plot handles inside their groups, before Format.
 constexpr auto kHandledRows = RowsWithGroupExtras(eq::kRows, kHandles);
-const ParamTable kTable = {kHandledRows.data(), R::kRowCount, kPlotExtras, 2, kEqPresets};
+const ParamTable kTable = ParamTableOf(kHandledRows, kPlotExtras, kEqPresets);
 
 bool validBand(int band) {
     return band >= 0 && band < eq::kBandCount;

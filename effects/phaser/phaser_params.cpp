@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {phaser::kRows, PhaserParams::kRowCount, nullptr, 0, kPhaserPresets};
+const ParamTable kTable = ParamTableOf(phaser::kRows, kPhaserPresets);
 static_assert(ParamViewServes<IPhaserParams>(phaser::kRows, 0, 0), "the phaser's view is its rows");
 
 } // namespace

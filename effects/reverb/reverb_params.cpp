@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {reverb::kRows, ReverbParams::kRowCount, nullptr, 0, kReverbPresets};
+const ParamTable kTable = ParamTableOf(reverb::kRows, kReverbPresets);
 static_assert(ParamViewServes<IReverbParams>(reverb::kRows, 0, 0), "the reverb's view is its rows");
 
 } // namespace

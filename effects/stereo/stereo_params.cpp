@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {stereo::kRows, StereoParams::kRowCount, nullptr, 0, kStereoPresets};
+const ParamTable kTable = ParamTableOf(stereo::kRows, kStereoPresets);
 static_assert(ParamViewServes<IStereoParams>(stereo::kRows, 0, 0), "the stereo processor's view is its rows");
 
 } // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-const ParamTable kTable = {vocoder::kRows, VocoderParams::kRowCount, nullptr, 0, kVocoderPresets};
+const ParamTable kTable = ParamTableOf(vocoder::kRows, kVocoderPresets);
 static_assert(ParamViewServes<IVocoderParams>(vocoder::kRows, 0, 0), "the vocoder's view is its rows");
 
 } // namespace

@@ -1,9 +1,7 @@
 // The effect's own meter accessors of interface layout B as COM functions (the interface pointer
 // first). An effect lists them in its ParamTable extras after its last group, with its indicator
 // operations between the input and the output three:
-//   const void* const kExtras[] = {reinterpret_cast<const void*>(&OwnMeterOps::GetInputMeter),
-//                                  ... GetInputPeakHold, ResetInputPeakHold, the indicators,
-//                                  GetOutputMeter, GetOutputPeakHold, ResetOutputPeakHold};
+//   const void* const kExtras[] = {ZEPH_INPUT_METER_SLOTS, the indicators, ZEPH_OUTPUT_METER_SLOTS};
 // Its interface view lists them in the same order: ZEPH_VIEW_INPUT_METER(METHOD), the indicators,
 // ZEPH_VIEW_OUTPUT_METER(METHOD) (param_view.h).
 // None takes the parameter lock. A level read marks its side as read (which only the
@@ -33,3 +31,11 @@ struct OwnMeterOps {
         return EffectParams::FromInterface(face)->ResetOwnPeakHold(EffectParams::MeterSide::Output);
     }
 };
+
+// The input's three operations and the output's three as table slots (ComSlot, param_table.h).
+#define ZEPH_INPUT_METER_SLOTS                                                                               \
+    ComSlot(&OwnMeterOps::GetInputMeter), ComSlot(&OwnMeterOps::GetInputPeakHold),                           \
+        ComSlot(&OwnMeterOps::ResetInputPeakHold)
+#define ZEPH_OUTPUT_METER_SLOTS                                                                              \
+    ComSlot(&OwnMeterOps::GetOutputMeter), ComSlot(&OwnMeterOps::GetOutputPeakHold),                         \
+        ComSlot(&OwnMeterOps::ResetOutputPeakHold)

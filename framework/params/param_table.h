@@ -21,6 +21,23 @@ struct ParamTable {
     const void* factoryPresets;
 };
 
+// The table of `rows` (an effect's rows, or a copy with its groups' extra operations set:
+// RowsWithGroupExtras), the operations `extras` after the last group, and the factory programs,
+// its counts taken from the arrays.
+template <size_t N, size_t E>
+constexpr ParamTable ParamTableOf(const ParamRow (&rows)[N], const void* const (&extras)[E],
+                                  const void* presets) {
+    return {rows, static_cast<int>(N), extras, static_cast<int>(E), presets};
+}
+template <size_t N> constexpr ParamTable ParamTableOf(const ParamRow (&rows)[N], const void* presets) {
+    return {rows, static_cast<int>(N), nullptr, 0, presets};
+}
+template <size_t N, size_t E>
+constexpr ParamTable ParamTableOf(const std::array<ParamRow, N>& rows, const void* const (&extras)[E],
+                                  const void* presets) {
+    return {rows.data(), static_cast<int>(N), extras, static_cast<int>(E), presets};
+}
+
 // A COM function (STDMETHODCALLTYPE, the interface pointer first) as a table slot.
 template <typename F> const void* ComSlot(F f) {
     return reinterpret_cast<const void*>(f);

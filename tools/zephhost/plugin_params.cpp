@@ -2,76 +2,44 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "wav_file.h"
 
+#include "built_plugin_views.h"
 #include "param_slots.h"
-#include "chorus/chorus_program.h"
-#include "compressor/compressor_program.h"
-#include "delay/delay_program.h"
-#include "distortion/distortion_program.h"
-#include "filter/filter_program.h"
-#include "flanger/flanger_program.h"
-#include "flanger2/flanger2_program.h"
-#include "gate/gate_program.h"
-#include "multitap/multitap_program.h"
-#include "paramEq/paramEq_program.h"
-#include "phaser/phaser_program.h"
-#include "reverb/reverb_program.h"
-#include "stereo/stereo_program.h"
-#include "vocoder/vocoder_program.h"
+#include "param_view.h"
 
 namespace zephhost {
 namespace {
 
-// Operations an effect places inside a group, besides the standard ones (the plot handles of the
-// filter, the equaliser and the compressor): after them, or before Format and Parse.
-struct GroupExtra {
-    int row;
-    int count;
-    bool beforeFormat;
-};
+// The groups of the client view `View` over the rows `Rows`, in slot order: each group's slots as
+// the view's entries give them (the plot handles inside a group among them), Format and Parse the
+// last two of a continuous group.
+template <typename View, const auto& Rows> std::vector<PluginParam> groupsOf(InterfaceLayout layout) {
+    std::vector<PluginParam> params;
+    int slot = FirstGroupSlot(layout);
+    size_t row = 0;
+    for (const ParamViewEntry& entry : View::kView) {
+        if (row == std::size(Rows)) break;
+        const int slots = ViewPartSlots(entry, layout);
+        if (ViewPartIsGroup(entry.part)) {
+            const ParamRow& r = Rows[row++];
+            params.push_back({&r, slot, r.kind == ParamKind::Continuous ? slot + slots - 2 : -1});
+        }
+        slot += slots;
+    }
+    return params;
+}
 
-struct EffectRows {
+struct PluginGroups {
     const wchar_t* name;
-    const ParamRow* rows;
-    int rowCount;
-    std::vector<GroupExtra> extras;
+    std::vector<PluginParam> (*groups)(InterfaceLayout layout);
 };
 
-template <size_t N>
-EffectRows rowsOf(const wchar_t* name, const ParamRow (&rows)[N], std::vector<GroupExtra> extras = {}) {
-    return {name, rows, int(N), std::move(extras)};
-}
-
-const std::vector<EffectRows>& allRows() {
-    static const std::vector<EffectRows> all = {
-        rowsOf(L"ZephFilter", filter::kRows,
-               {{FilterRows::kRowGain, 2, false},
-                {FilterRows::kRowMix, 2, false},
-                {FilterRows::kRowFrequency, 2, false},
-                {FilterRows::kRowQ, 6, false}}),
-        rowsOf(L"ZephParamEQ", eq::kRows,
-               {{EqRows::kRowBandGain, 2, true}, {EqRows::kRowBandFrequency, 2, true}}),
-        rowsOf(L"ZephCompressor", compressor::kRows,
-               {{CompressorRows::kRowGain, 2, false},
-                {CompressorRows::kRowThreshold, 2, false},
-                {CompressorRows::kRowRatio, 2, false},
-                {CompressorRows::kRowVolume, 2, false}}),
-        rowsOf(L"ZephDelay", delay::kRows),
-        rowsOf(L"ZephMultiTap", multitap::kRows),
-        rowsOf(L"ZephPhaser", phaser::kRows),
-        rowsOf(L"ZephReverb", reverb::kRows),
-        rowsOf(L"AmbrotVocoder", vocoder::kRows),
-        rowsOf(L"AmbrotFlanger", flanger2::kRows),
-        rowsOf(L"ZephChorus", chorus::kRows),
-        rowsOf(L"ZephFlanger", flanger::kRows),
-        rowsOf(L"ZephGate", gate::kRows),
-        rowsOf(L"ZephStereo", stereo::kRows),
-        rowsOf(L"PyrelDistortion", distortion::kRows),
-    };
-    return all;
-}
+#define ZEPH_GROUPS_OF(Name, Rows, View) PluginGroups{L"" #Name, &groupsOf<View, Rows>},
+const PluginGroups kAllGroups[] = {ZEPH_BUILT_PLUGIN_VIEWS(ZEPH_GROUPS_OF)};
+#undef ZEPH_GROUPS_OF
 
 bool fail(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -107,24 +75,9 @@ template <typename F> F as(void* p) {
 } // namespace
 
 std::vector<PluginParam> pluginParams(const PluginDescriptor& plugin) {
-    std::vector<PluginParam> params;
-    for (const EffectRows& effect : allRows()) {
-        if (lstrcmpiW(effect.name, plugin.name) != 0) continue;
-        int slot = FirstGroupSlot(plugin.layout);
-        for (int i = 0; i < effect.rowCount; ++i) {
-            const ParamRow& row = effect.rows[i];
-            GroupExtra extra{i, 0, false};
-            for (const GroupExtra& e : effect.extras)
-                if (e.row == i) extra = e;
-            const bool continuous = row.kind == ParamKind::Continuous;
-            const int standard = StandardGroupOps(row, plugin.layout);
-            int format = -1;
-            if (continuous) format = slot + standard - 2 + (extra.beforeFormat ? extra.count : 0);
-            params.push_back({&row, slot, format});
-            slot += standard + extra.count;
-        }
-    }
-    return params;
+    for (const PluginGroups& effect : kAllGroups)
+        if (lstrcmpiW(effect.name, plugin.name) == 0) return effect.groups(plugin.layout);
+    return {};
 }
 
 ParamAccess::~ParamAccess() {

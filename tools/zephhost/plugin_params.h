@@ -1,6 +1,6 @@
 // A pack plug-in's parameters as any client reaches them: by name, through the groups of its
-// IEffectParams (the effect's own rows give their order and kinds, its interface layout the
-// first group's slot), so that a value typed as text is read by the plug-in's own Parse, as its
+// IEffectParams (the effect's own rows give their order and kinds, its client view each group's
+// slots), so that a value typed as text is read by the plug-in's own Parse, as its
 // editor's plate would read it, and shown by its own Format.
 #pragma once
 

@@ -78,13 +78,8 @@ HRESULT STDMETHODCALLTYPE getFullScaleFlag(void* face, char* dest) {
     return S_OK;
 }
 
-template <typename F> const void* op(F f) {
-    return reinterpret_cast<const void*>(f);
-}
-const void* const kMiniExtras[] = {op(&OwnMeterOps::GetInputMeter),      op(&OwnMeterOps::GetInputPeakHold),
-                                   op(&OwnMeterOps::ResetInputPeakHold), op(&getFullScaleFlag),
-                                   op(&OwnMeterOps::GetOutputMeter),     op(&OwnMeterOps::GetOutputPeakHold),
-                                   op(&OwnMeterOps::ResetOutputPeakHold)};
+const void* const kMiniExtras[] = {ZEPH_INPUT_METER_SLOTS, ComSlot(&getFullScaleFlag),
+                                   ZEPH_OUTPUT_METER_SLOTS};
 const FactoryPreset<MiniProgram> kMiniPresets[] = {{"(Default)", {0.5f, 0}}};
 
 PluginDescriptor miniDescriptor(InterfaceLayout layout, MeterKind meter) {
@@ -107,7 +102,7 @@ PluginDescriptor miniDescriptor(InterfaceLayout layout, MeterKind meter) {
 class MiniEffect : public DspEffect<MiniProgram, MiniSettings, MiniDsp> {
 public:
     MiniEffect(const PluginDescriptor& d, MeterForm form)
-        : DspEffect(d, ParamTable{kMiniRows, 2, kMiniExtras, 7, kMiniPresets}) {
+        : DspEffect(d, ParamTableOf(kMiniRows, kMiniExtras, kMiniPresets)) {
         setOwnMeterForm(form);
         LoadFactoryProgram(0);
     }

@@ -102,6 +102,6 @@ TEST_F(ParamsTest, ViewReachesEveryGroupAndTheExtra) {
     int answer = 0;
     EXPECT_EQ(view->GetAnswer(&answer), S_OK);
     EXPECT_EQ(answer, desc.programWords);
-    EXPECT_EQ(InterfaceSlotCount(ParamTable{kRows, 5, kExtras, 1, kPresets}, InterfaceLayout::A),
+    EXPECT_EQ(InterfaceSlotCount(ParamTableOf(kRows, kExtras, kPresets), InterfaceLayout::A),
               ITestParams::kSlotCount);
 }

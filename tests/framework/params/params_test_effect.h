@@ -152,7 +152,7 @@ public:
 class TestParams : public SilentParams {
 public:
     explicit TestParams(const PluginDescriptor& d)
-        : SilentParams(d, ParamTable{kRows, 5, kExtras, 1, kPresets}) {}
+        : SilentParams(d, ParamTableOf(kRows, kExtras, kPresets)) {}
     HRESULT SetProgram(const void* source) override {
         Lock lock(*this);
         memmove(currentSlot(), source, plugin().programBytes());
