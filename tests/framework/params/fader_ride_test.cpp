@@ -1,11 +1,11 @@
 // A user riding a fader while audio plays hears no click. Every fader of the plug-in's pages is
 // ridden while factory program 0 streams a 1 kHz sine at -6 dBFS (44.1 kHz stereo float, blocks of
-// 441 frames): nudged once by the fader's own small step, jumped once by its big step, and dragged
-// through twenty small steps 20 ms apart, each move landing on a block boundary. What the move adds
-// above 8 kHz, from the first move to two blocks after the last, stays below -75 dB against the
-// sine, or below the effect's own level up there plus 6 dB where the effect itself is louder than
-// that at the settings before or after the move. The program holds the whole plug-in (its module's
-// objects, the pages' layouts among them); the build system makes one per plug-in of the pack.
+// 441 frames): nudged by the fader's own small step, jumped by its big step, and dragged on by
+// small steps every other block as a hand moving it does, each move at a block boundary. What the
+// move adds above 8 kHz, from the first move to two blocks after the last, stays below -75 dB
+// against the sine, or below the effect's own level up there plus 6 dB where the effect itself is
+// louder than that at the settings before or after the move. The program holds the whole plug-in
+// (its module's objects, the pages' layouts among them); the build system makes one per plug-in.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,7 +28,7 @@ namespace {
 constexpr double kRateHz = 44100.0;
 constexpr int kBlock = 441;
 constexpr int kChannels = 2;
-// One second of settling before the first move; the drag's steps two blocks apart.
+// One second of settling before the first move; the drag's length and its blocks between steps.
 constexpr int kMoveBlock = 100;
 constexpr int kDragSteps = 20;
 constexpr int kDragSpacing = 2;
