@@ -347,6 +347,7 @@ void FilterDsp::recoverChannels() {
         m_state[c][0] = m_state[c][1] = BiquadState{};
         m_level[c] = m_envelope[c] = 0.0;
     }
+    if (!m_fade.moving()) return;
     double fading = 0.0;
     for (int c = 0; c < m_outChannels; ++c)
         for (const BiquadState& st : m_fadeState[c])
